@@ -1,0 +1,58 @@
+#pragma once
+// The scripted user: answers message boxes and folder choosers from queues, knows which
+// windows "exist", and records every call in order.
+
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "UserInteraction.h"
+
+class ScriptedInteraction : public UserInteraction {
+ public:
+  struct Message {
+    std::string caption;
+    std::string text;
+    MessageIcon icon;
+    MessageButtons buttons;
+    MessageAnswer answer;
+  };
+
+  // Answers for the next message boxes, in order. A box without a queued answer gets the
+  // first button (OK or Yes) and is counted in unanswered().
+  void QueueAnswer(MessageAnswer answer) { answers_.push_back(answer); }
+  // Folders for the next folder choosers; an empty optional cancels.
+  void QueueFolder(std::optional<std::string> folder) { folders_.push_back(std::move(folder)); }
+  void AddWindow(const std::string& title) { windows_.insert(title); }
+
+  MessageAnswer ShowMessage(const std::string& caption, const std::string& text, MessageIcon icon,
+                            MessageButtons buttons) override;
+  bool TopLevelWindowExists(const std::string& title) override;
+  void Beep() override;
+  std::optional<std::string> ChooseFolder(const std::string& start) override;
+  void StartProgram(const std::string& program, const std::string& argument) override;
+  void RequestEnd() override;
+  void ExitNow() override;
+
+  const std::vector<Message>& messages() const { return messages_; }
+  // Every call as one line of text ("beep", "message Caption: text", ...), in order.
+  const std::vector<std::string>& calls() const { return calls_; }
+  int beeps() const { return beeps_; }
+  int unanswered() const { return unanswered_; }
+  bool endRequested() const { return endRequested_; }
+  bool exited() const { return exited_; }
+  const std::vector<std::string>& folderStarts() const { return folderStarts_; }
+
+ private:
+  std::deque<MessageAnswer> answers_;
+  std::deque<std::optional<std::string>> folders_;
+  std::set<std::string> windows_;
+  std::vector<Message> messages_;
+  std::vector<std::string> calls_;
+  std::vector<std::string> folderStarts_;
+  int beeps_ = 0;
+  int unanswered_ = 0;
+  bool endRequested_ = false;
+  bool exited_ = false;
+};

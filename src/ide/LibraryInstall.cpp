@@ -1,0 +1,157 @@
+#include "LibraryInstall.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "AnsiText.h"
+#include "PathList.h"
+
+namespace {
+
+std::string DocumentsFolder() {
+  char path[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path))) return std::string();
+  return path;
+}
+
+std::string EnvironmentValue(const std::string& name) {
+  DWORD size = GetEnvironmentVariableA(name.c_str(), nullptr, 0);
+  if (size == 0) return std::string();
+  std::string value(size, '\0');
+  DWORD got = GetEnvironmentVariableA(name.c_str(), value.data(), size);
+  value.resize(got < size ? got : 0);
+  return value;
+}
+
+}  // namespace
+
+TComponentInstall::TComponentInstall(Registry& registry, UserInteraction& ui, SetupEdition edition,
+                                     const std::string& ideName, int32_t ideVersion)
+    : registry_(registry), ui_(ui), edition_(edition) {
+  IdeName = ideName;
+  IdeVersion = ideVersion;
+  IsDelphi = UpperAscii(ideName) == "DELPHI";
+  IsBds = edition == SetupEdition::Full ? UpperAscii(ideName) == "BDS" : ideVersion > 2000;
+
+  std::string keyName = IsBds ? "BDS" : ideName;
+  int64_t keyNumber = IsBds ? int64_t{ideVersion} - 2002 : ideVersion;
+  BaseKey = "SOFTWARE\\Borland\\" + keyName + "\\" + std::to_string(keyNumber) + ".0";
+
+  RootDir = ReadRegString(RegRoot::LocalMachine, BaseKey, "RootDir");
+  PackageOutputDir = ReadRegString(RegRoot::CurrentUser, BaseKey + "\\Library", "Package DPL Output");
+  if (PackageOutputDir.empty()) PackageOutputDir = AddBackslash(RootDir) + "Lib";
+  HasRootDir = !RootDir.empty();
+
+  const char* editionValue = IsBds ? "Edition" : (IsDelphi || keyNumber >= 4) ? "Version" : "SKU";
+  Edition = ReadRegString(RegRoot::LocalMachine, BaseKey, editionValue);
+
+  if (IsBds) RootMacro = "$(BDS)";
+  else if (keyNumber > 3) RootMacro = IsDelphi ? "$(DELPHI)" : "$(BCB)";
+
+  if (edition == SetupEdition::Full) {
+    if (IsBds) {
+      std::string personalities = BaseKey + "\\Personalities";
+      for (const std::string& name : ReadValueNames(RegRoot::CurrentUser, personalities))
+        Personalities.push_back(ReadRegString(RegRoot::CurrentUser, personalities, name));
+    }
+    if (Personalities.empty()) ui_.Beep();
+  }
+}
+
+std::string TComponentInstall::FullKey(const std::string& key) const {
+  if (key.empty()) return BaseKey;
+  return key[0] == '\\' ? BaseKey + key : key;
+}
+
+RegText TComponentInstall::TryReadRegString(RegRoot root, const std::string& key, const std::string& name) const {
+  RegText result;
+  RegStatus status;
+  std::unique_ptr<RegKey> open = registry_.OpenKey(root, FullKey(key), RegAccess::Read, &status);
+  if (!open) {
+    result.status = status == RegStatus::NotFound ? RegReadStatus::Missing : RegReadStatus::Unreadable;
+    return result;
+  }
+  RegValue value;
+  status = open->QueryValue(name, &value);
+  if (status == RegStatus::NotFound) return result;
+  if (status != RegStatus::Ok) {
+    result.status = RegReadStatus::Unreadable;
+    return result;
+  }
+  result.text = ValueAsAnsi(value);
+  result.status = IsStringType(value.type) ? RegReadStatus::Ok : RegReadStatus::Unreadable;
+  return result;
+}
+
+std::string TComponentInstall::ReadRegString(RegRoot root, const std::string& key, const std::string& name) const {
+  return TryReadRegString(root, key, name).text;
+}
+
+std::vector<std::string> TComponentInstall::ReadValueNames(RegRoot root, const std::string& key) const {
+  std::vector<std::string> names;
+  std::unique_ptr<RegKey> open = registry_.OpenKey(root, FullKey(key), RegAccess::Read);
+  if (!open) return names;
+  std::string name;
+  for (uint32_t index = 0; open->EnumValue(index, &name, nullptr) == RegStatus::Ok; ++index)
+    if (!name.empty()) names.push_back(name);
+  return names;
+}
+
+bool TComponentInstall::WriteRegString(RegRoot root, const std::string& key, const std::string& name,
+                                       const std::string& data) {
+  std::unique_ptr<RegKey> open = registry_.OpenKey(root, FullKey(key), RegAccess::Write);
+  if (!open) return true;
+  return open->SetValue(name, MakeAnsiString(data)) == RegStatus::Ok;
+}
+
+bool TComponentInstall::DeleteRegValue(RegRoot root, const std::string& key, const std::string& name) {
+  std::unique_ptr<RegKey> open = registry_.OpenKey(root, FullKey(key), RegAccess::Write);
+  if (!open) return true;
+  return open->DeleteValue(name) == RegStatus::Ok;
+}
+
+std::string TComponentInstall::CollapsePath(const std::string& path) const {
+  if (RootMacro.empty() || RootDir.empty()) return path;
+  if (!StartsWithAscii(path, RootDir)) return path;
+  return RootMacro + path.substr(RootDir.size());
+}
+
+std::string TComponentInstall::ResolveMacro(const std::string& name) const {
+  std::string value = ReadRegString(RegRoot::CurrentUser, "\\Environment Variables", name);
+  if (value.empty()) value = EnvironmentValue(name);
+  if (value.empty() && SameTextAscii(name, "BDSPROJECTSDIR")) {
+    std::string documents = DocumentsFolder();
+    if (!documents.empty()) value = AddBackslash(documents) + "Borland Studio Projects";
+  }
+  return value;
+}
+
+std::string TComponentInstall::ExpandPath(const std::string& path) const {
+  if (RootMacro.empty()) return path;
+  std::string expanded = path;
+  size_t at = FindAscii(expanded, RootMacro);
+  if (at != std::string::npos) expanded.replace(at, RootMacro.size(), RootDir);
+  // The IDE's other macros; the root macro itself is replaced once only, as above.
+  size_t from = at == std::string::npos ? 0 : at + RootDir.size();
+  while ((at = expanded.find("$(", from)) != std::string::npos) {
+    size_t close = expanded.find(')', at);
+    if (close == std::string::npos) break;
+    std::string macro = expanded.substr(at, close - at + 1);
+    std::string value = SameTextAscii(macro, RootMacro) ? std::string() : ResolveMacro(macro.substr(2, macro.size() - 3));
+    if (value.empty()) {
+      from = close + 1;
+      continue;
+    }
+    expanded.replace(at, macro.size(), value);
+    from = at + value.size();
+  }
+  return expanded;
+}
+
+std::string TComponentInstall::HelpPrefix() const {
+  std::string prefix = IsDelphi ? "delphi" : "bcb";
+  if (IsDelphi || IdeVersion > 3) prefix += std::to_string(IdeVersion);
+  return prefix;
+}
+
+bool HasUnresolvedMacro(const std::string& path) { return path.find("$(") != std::string::npos; }

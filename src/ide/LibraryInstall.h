@@ -1,0 +1,84 @@
+#pragma once
+// TComponentInstall binds the setup to one installed IDE: where the IDE keeps its settings in
+// the registry, its installation directory and directory macro, and the small registry
+// primitives and path conversions that package, palette, library path and help registration
+// build on.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Edition.h"
+#include "Registry.h"
+#include "UserInteraction.h"
+
+// How a read of a value went, for callers that change a value and write it back: they must
+// hold the write when the old value could not be read.
+enum class RegReadStatus {
+  Ok,          // read whole
+  Missing,     // no such key or value: reads as empty
+  Unreadable,  // the value exists but could not be read, or is not text
+};
+
+struct RegText {
+  RegReadStatus status = RegReadStatus::Missing;
+  std::string text;
+  bool readable() const { return status != RegReadStatus::Unreadable; }
+};
+
+class TComponentInstall {
+ public:
+  // Never fails: whatever is missing leaves its field empty.
+  TComponentInstall(Registry& registry, UserInteraction& ui, SetupEdition edition, const std::string& ideName,
+                    int32_t ideVersion);
+
+  // Fields, set once by the constructor.
+  std::string BaseKey;           // SOFTWARE\Borland\<key name>\<key number>.0
+  std::string RootDir;           // as stored, with or without its trailing "\"
+  std::string PackageOutputDir;  // "Package DPL Output", else RootDir\Lib
+  std::string Edition;           // the IDE's edition text
+  bool IsDelphi = false;
+  bool IsBds = false;
+  std::string IdeName;    // as given, case kept
+  int32_t IdeVersion = 0;  // as given: 7 for Delphi 7, 2006 for BDS 2006
+  bool HasRootDir = false;
+  std::string RootMacro;  // "$(BDS)", "$(DELPHI)", "$(BCB)" or empty
+  std::vector<std::string> Personalities;  // full edition, BDS only
+
+  SetupEdition edition() const { return edition_; }
+
+  // BaseKey + key when key begins with "\", else key; BaseKey itself for an empty key.
+  std::string FullKey(const std::string& key) const;
+
+  // The value's data as text whatever its kind; empty when it cannot be read. Read whole.
+  std::string ReadRegString(RegRoot root, const std::string& key, const std::string& name) const;
+  // The same, telling a missing value from one that exists but cannot be read as text.
+  RegText TryReadRegString(RegRoot root, const std::string& key, const std::string& name) const;
+  // The key's value names in enumeration order, the unnamed default value left out.
+  std::vector<std::string> ReadValueNames(RegRoot root, const std::string& key) const;
+  // Never creates the key: a missing key means nothing is written, and the result is true.
+  bool WriteRegString(RegRoot root, const std::string& key, const std::string& name, const std::string& data);
+  bool DeleteRegValue(RegRoot root, const std::string& key, const std::string& name);
+
+  // A leading RootDir replaced by RootMacro.
+  std::string CollapsePath(const std::string& path) const;
+  // The first RootMacro replaced by RootDir; the IDE's other directory macros, such as
+  // $(BDSPROJECTSDIR), resolved from the IDE's environment variables, the process environment
+  // or the IDE's default. A macro that none of these knows stays in the path.
+  std::string ExpandPath(const std::string& path) const;
+  // "delphi" or "bcb", with the version appended for Delphi and from version 4 on.
+  std::string HelpPrefix() const;
+
+  Registry& registry() const { return registry_; }
+
+ private:
+  std::string ResolveMacro(const std::string& name) const;
+
+  Registry& registry_;
+  UserInteraction& ui_;
+  SetupEdition edition_;
+};
+
+// Whether the path still holds a directory macro "$(" after expansion: such a path is never
+// used as a target.
+bool HasUnresolvedMacro(const std::string& path);

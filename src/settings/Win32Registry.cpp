@@ -1,0 +1,153 @@
+#include "Win32Registry.h"
+
+#include <windows.h>
+
+#include "AnsiText.h"
+#include "UniqueHandle.h"
+
+namespace {
+
+// The one place that decides the registry view.
+constexpr REGSAM kView = KEY_WOW64_32KEY;
+
+HKEY RootHandle(RegRoot root) {
+  switch (root) {
+    case RegRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
+    case RegRoot::CurrentUser: return HKEY_CURRENT_USER;
+    case RegRoot::LocalMachine: return HKEY_LOCAL_MACHINE;
+    case RegRoot::Users: return HKEY_USERS;
+    case RegRoot::CurrentConfig: return HKEY_CURRENT_CONFIG;
+    case RegRoot::DynData: return HKEY_DYN_DATA;
+  }
+  return HKEY_CURRENT_USER;
+}
+
+REGSAM Rights(RegAccess access) {
+  switch (access) {
+    case RegAccess::Read: return KEY_READ | kView;
+    case RegAccess::Write: return KEY_WRITE | kView;
+    case RegAccess::All: return KEY_ALL_ACCESS | kView;
+  }
+  return KEY_READ | kView;
+}
+
+RegStatus StatusOf(LONG error) {
+  switch (error) {
+    case ERROR_SUCCESS: return RegStatus::Ok;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_NO_MORE_ITEMS: return RegStatus::NotFound;
+    case ERROR_ACCESS_DENIED: return RegStatus::AccessDenied;
+    default: return RegStatus::Failed;
+  }
+}
+
+void Report(RegStatus* status, RegStatus value) {
+  if (status) *status = value;
+}
+
+class Win32Key : public RegKey {
+ public:
+  explicit Win32Key(HKEY key) : key_(key) {}
+
+  RegStatus QueryValue(const std::string& name, RegValue* value) const override {
+    std::wstring wideName = AnsiToWide(name);
+    DWORD type = 0;
+    DWORD size = 0;
+    LONG error = RegQueryValueExW(key_.get(), wideName.c_str(), nullptr, &type, nullptr, &size);
+    // The value may grow between the two calls: ask again with the size then reported.
+    for (int attempt = 0; error == ERROR_SUCCESS && value && attempt < 8; ++attempt) {
+      value->type = type;
+      value->data.resize(size);
+      DWORD got = size;
+      error = RegQueryValueExW(key_.get(), wideName.c_str(), nullptr, &type,
+                               size ? value->data.data() : nullptr, &got);
+      if (error == ERROR_MORE_DATA) {
+        size = got;
+        error = ERROR_SUCCESS;
+        continue;
+      }
+      if (error == ERROR_SUCCESS) {
+        value->type = type;
+        value->data.resize(got);
+      }
+      break;
+    }
+    return StatusOf(error);
+  }
+
+  RegStatus SetValue(const std::string& name, const RegValue& value) override {
+    std::wstring wideName = AnsiToWide(name);
+    LONG error = RegSetValueExW(key_.get(), wideName.c_str(), 0, value.type,
+                                value.data.empty() ? nullptr : value.data.data(),
+                                static_cast<DWORD>(value.data.size()));
+    return StatusOf(error);
+  }
+
+  RegStatus DeleteValue(const std::string& name) override {
+    return StatusOf(RegDeleteValueW(key_.get(), AnsiToWide(name).c_str()));
+  }
+
+  RegStatus EnumValue(uint32_t index, std::string* name, RegValue* value) const override {
+    DWORD maxName = 0;
+    LONG error = RegQueryInfoKeyW(key_.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, &maxName, nullptr, nullptr, nullptr);
+    if (error != ERROR_SUCCESS) return StatusOf(error);
+    std::wstring buffer(maxName + 2, L'\0');
+    DWORD length = static_cast<DWORD>(buffer.size());
+    error = RegEnumValueW(key_.get(), index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    if (error != ERROR_SUCCESS) return StatusOf(error);
+    buffer.resize(length);
+    std::string ansiName = WideToAnsi(buffer);
+    if (name) *name = ansiName;
+    return value ? QueryValue(ansiName, value) : RegStatus::Ok;
+  }
+
+  RegStatus SubKeyNames(std::vector<std::string>* names) const override {
+    names->clear();
+    for (DWORD index = 0;; ++index) {
+      wchar_t buffer[256];
+      DWORD length = 256;
+      LONG error = RegEnumKeyExW(key_.get(), index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
+      if (error == ERROR_NO_MORE_ITEMS) return RegStatus::Ok;
+      if (error != ERROR_SUCCESS) return StatusOf(error);
+      names->push_back(WideToAnsi(std::wstring(buffer, length)));
+    }
+  }
+
+  RegStatus DeleteSelf() override { return StatusOf(RegDeleteKeyExW(key_.get(), L"", kView, 0)); }
+
+ private:
+  UniqueHkey key_;
+};
+
+}  // namespace
+
+std::unique_ptr<RegKey> Win32Registry::OpenKey(RegRoot root, const std::string& path, RegAccess access,
+                                               RegStatus* status) {
+  HKEY key = nullptr;
+  LONG error = RegOpenKeyExW(RootHandle(root), AnsiToWide(path).c_str(), 0, Rights(access), &key);
+  Report(status, StatusOf(error));
+  if (error != ERROR_SUCCESS) return nullptr;
+  return std::make_unique<Win32Key>(key);
+}
+
+std::unique_ptr<RegKey> Win32Registry::CreateKey(RegRoot root, const std::string& path, RegAccess access,
+                                                 RegStatus* status) {
+  HKEY key = nullptr;
+  LONG error = RegCreateKeyExW(RootHandle(root), AnsiToWide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                               Rights(access), nullptr, &key, nullptr);
+  Report(status, StatusOf(error));
+  if (error != ERROR_SUCCESS) return nullptr;
+  return std::make_unique<Win32Key>(key);
+}
+
+RegStatus Win32Registry::DeleteTree(RegRoot root, const std::string& path) {
+  if (path.empty()) return RegStatus::Failed;  // never a whole root
+  UniqueHkey key;
+  LONG error = RegOpenKeyExW(RootHandle(root), AnsiToWide(path).c_str(), 0, KEY_ALL_ACCESS | kView, key.put());
+  if (error != ERROR_SUCCESS) return StatusOf(error);
+  error = RegDeleteTreeW(key.get(), nullptr);
+  if (error != ERROR_SUCCESS) return StatusOf(error);
+  return StatusOf(RegDeleteKeyExW(key.get(), L"", kView, 0));
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Registry.h"
+
+// The real registry. Every key is opened in the 32-bit view: the IDEs are 32-bit programs,
+// and on 64-bit Windows their keys below HKEY_LOCAL_MACHINE live there, as does the uninstall
+// entry that Add/Remove Programs shows for them.
+class Win32Registry : public Registry {
+ public:
+  std::unique_ptr<RegKey> OpenKey(RegRoot root, const std::string& path, RegAccess access,
+                                  RegStatus* status = nullptr) override;
+  std::unique_ptr<RegKey> CreateKey(RegRoot root, const std::string& path, RegAccess access,
+                                    RegStatus* status = nullptr) override;
+  RegStatus DeleteTree(RegRoot root, const std::string& path) override;
+};

@@ -1,0 +1,111 @@
+#include "SettingsFile.h"
+
+#include <windows.h>
+
+#include "AnsiText.h"
+#include "PathList.h"
+#include "UniqueHandle.h"
+
+namespace {
+
+std::string SystemReason(DWORD error) {
+  char* buffer = nullptr;
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                    FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, error, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+  std::string reason = length ? Trim(std::string(buffer, length)) : "Error " + std::to_string(error) + ".";
+  LocalFree(buffer);
+  return reason;
+}
+
+bool SameTextLocale(const std::string& a, const std::string& b) {
+  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
+                        static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+SettingsFile SettingsFile::FromText(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t end = text.find('\0');
+  if (end == std::string::npos) end = text.size();
+  size_t start = 0;
+  while (start < end) {
+    size_t i = start;
+    while (i < end && text[i] != '\r' && text[i] != '\n') ++i;
+    lines.push_back(text.substr(start, i - start));
+    if (i < end && text[i] == '\r') {
+      ++i;
+      if (i < end && text[i] == '\n') ++i;
+    } else if (i < end) {
+      ++i;
+    }
+    start = i;
+  }
+  return SettingsFile(std::move(lines));
+}
+
+std::optional<SettingsFile> SettingsFile::Load(const std::string& path, std::string* error) {
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::string text;
+  DWORD failure = ERROR_SUCCESS;
+  if (!file) {
+    failure = GetLastError();
+  } else {
+    char buffer[65536];
+    DWORD got = 0;
+    while (true) {
+      if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+        failure = GetLastError();
+        break;
+      }
+      if (got == 0) break;
+      text.append(buffer, got);
+    }
+  }
+  if (failure != ERROR_SUCCESS) {
+    if (error) *error = "Cannot open file \"" + path + "\". " + SystemReason(failure);
+    return std::nullopt;
+  }
+  return FromText(text);
+}
+
+std::string SettingsFile::Value(const std::string& key) const {
+  for (const std::string& line : lines_) {
+    size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    if (SameTextLocale(line.substr(0, equals), key)) return line.substr(equals + 1);
+  }
+  return std::string();
+}
+
+void WalkSection(const SettingsFile& file, const std::string& header,
+                 const std::function<void(const SectionEntry&)>& visit) {
+  bool inSection = false;
+  for (const std::string& raw : file.lines()) {
+    std::string line = Trim(raw);
+    if (line.empty()) continue;
+    if (line[0] == '[') {
+      inSection = SameTextAscii(line, header);
+      continue;
+    }
+    size_t equals = line.find('=');
+    if (!inSection || equals == std::string::npos) continue;
+    visit({UpperAscii(Trim(line.substr(0, equals))), Trim(line.substr(equals + 1))});
+  }
+}
+
+IdeTarget SplitLanguage(const std::string& language) {
+  IdeTarget target;
+  target.name = TextBefore(language, " ");
+  target.version = ParseInt32(TextAfter(language, " ")).value_or(0);
+  return target;
+}
+
+std::string ProgramFileWithExtension(const std::string& programPath, const std::string& extension) {
+  size_t slash = programPath.find_last_of("\\/:");
+  size_t dot = programPath.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return programPath + extension;
+  return programPath.substr(0, dot) + extension;
+}

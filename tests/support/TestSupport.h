@@ -1,0 +1,46 @@
+#pragma once
+// Scratch places for tests: a registry key and a folder of their own, removed afterwards.
+
+#include <string>
+
+#include "Registry.h"
+
+// A unique key below HKEY_CURRENT_USER\Software\SetupTests, deleted with everything below it.
+class ScratchKey {
+ public:
+  explicit ScratchKey(Registry& registry);
+  ~ScratchKey();
+  ScratchKey(const ScratchKey&) = delete;
+  ScratchKey& operator=(const ScratchKey&) = delete;
+
+  // The key's path below HKEY_CURRENT_USER, without a leading "\".
+  const std::string& path() const { return path_; }
+
+ private:
+  Registry& registry_;
+  std::string path_;
+};
+
+// A unique folder below the system's temporary folder, deleted with its contents.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // The folder's full path, without a trailing "\".
+  const std::string& path() const { return path_; }
+  // path() + "\" + relative.
+  std::string operator/(const std::string& relative) const { return path_ + "\\" + relative; }
+
+ private:
+  std::string path_;
+};
+
+// Writes a file, creating its folder; returns whether it worked.
+bool WriteTextFile(const std::string& path, const std::string& content);
+std::string ReadTextFile(const std::string& path);
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+void RemoveTree(const std::string& path);
