@@ -69,6 +69,32 @@ class TComponentInstall {
   // "delphi" or "bcb", with the version appended for Delphi and from version 4 on.
   std::string HelpPrefix() const;
 
+  // Library search and browsing paths, whole, in the IDE's own form. The Read forms tell a
+  // path that cannot be read whole from an empty one; callers that change a path and write it
+  // back hold the write then.
+  std::string SearchPathValueName() const;  // "SearchPath" for Delphi 3, else "Search Path"
+  std::string GetSearchPath() const;
+  RegText ReadSearchPath() const;
+  void SetSearchPath(const std::string& path);
+  std::string GetBrowsingPath() const;  // empty up to version 3, which has none
+  RegText ReadBrowsingPath() const;
+  void SetBrowsingPath(const std::string& path);
+
+  // Known Packages and the component palette.
+  bool RegisterPackage(const std::string& path, const std::string& description);
+  bool AddToPalette(const std::string& page, const std::string& className);
+  // Moves the page right after "Data Controls", never risking the page list.
+  void PlacePalettePage(const std::string& page);
+
+  // The IDE's help configuration files.
+  bool InstallHelp(const std::string& helpFile, const std::string& title);
+  bool AddHelpLink(const std::string& file, const std::string& helpFile);
+  bool AddHelpIndex(const std::string& file, const std::string& helpFile, const std::string& title);
+  bool AddToHelpSection(const std::string& file, const std::string& marker, const std::string& line);
+  // Full paths of the help configuration files that InstallHelp edits for this IDE (none for
+  // a BDS), so that removal can clean exactly those.
+  std::vector<std::string> HelpConfigFiles() const;
+
   Registry& registry() const { return registry_; }
 
  private:
