@@ -42,6 +42,15 @@ void ScriptedInteraction::StartProgram(const std::string& program, const std::st
   calls_.push_back("start " + program + " " + argument);
 }
 
+bool ScriptedInteraction::ShowLicense(const std::string& content) {
+  licensesShown_.push_back(content);
+  calls_.push_back("license");
+  if (licenseAnswers_.empty()) return false;
+  bool agree = licenseAnswers_.front();
+  licenseAnswers_.pop_front();
+  return agree;
+}
+
 void ScriptedInteraction::RequestEnd() {
   endRequested_ = true;
   calls_.push_back("end requested");

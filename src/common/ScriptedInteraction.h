@@ -25,6 +25,8 @@ class ScriptedInteraction : public UserInteraction {
   // Folders for the next folder choosers; an empty optional cancels.
   void QueueFolder(std::optional<std::string> folder) { folders_.push_back(std::move(folder)); }
   void AddWindow(const std::string& title) { windows_.insert(title); }
+  // Answers for the next licence windows; one without a queued answer declines.
+  void QueueLicenseAnswer(bool agree) { licenseAnswers_.push_back(agree); }
 
   MessageAnswer ShowMessage(const std::string& caption, const std::string& text, MessageIcon icon,
                             MessageButtons buttons) override;
@@ -32,6 +34,7 @@ class ScriptedInteraction : public UserInteraction {
   void Beep() override;
   std::optional<std::string> ChooseFolder(const std::string& start) override;
   void StartProgram(const std::string& program, const std::string& argument) override;
+  bool ShowLicense(const std::string& content) override;
   void RequestEnd() override;
   void ExitNow() override;
 
@@ -43,10 +46,13 @@ class ScriptedInteraction : public UserInteraction {
   bool endRequested() const { return endRequested_; }
   bool exited() const { return exited_; }
   const std::vector<std::string>& folderStarts() const { return folderStarts_; }
+  const std::vector<std::string>& licensesShown() const { return licensesShown_; }
 
  private:
   std::deque<MessageAnswer> answers_;
   std::deque<std::optional<std::string>> folders_;
+  std::deque<bool> licenseAnswers_;
+  std::vector<std::string> licensesShown_;
   std::set<std::string> windows_;
   std::vector<Message> messages_;
   std::vector<std::string> calls_;

@@ -25,6 +25,9 @@ class UserInteraction {
   virtual std::optional<std::string> ChooseFolder(const std::string& start) = 0;
   // Starts a program with one command-line argument, shown normally; the outcome is not checked.
   virtual void StartProgram(const std::string& program, const std::string& argument) = 0;
+  // The licence window: shows content (rich text when it begins with "{\rtf", plain text
+  // otherwise) and waits; true when the user pressed "I Agree".
+  virtual bool ShowLicense(const std::string& content) = 0;
   // Asks the message loop to end once it runs; the caller goes on.
   virtual void RequestEnd() = 0;
   // Ends the program at once. The scripted backend records it and returns, so callers must

@@ -1,5 +1,6 @@
 #include "MemorySetupView.h"
 
-MemorySetupView::MemorySetupView() {
-  for (const CategoryInfo& info : kCategories) row(info.category).checkCaption = info.fullCaption;
+MemorySetupView::MemorySetupView(SetupEdition edition) {
+  for (const CategoryInfo& info : kCategories)
+    row(info.category).checkCaption = edition == SetupEdition::Full ? info.fullCaption : info.classicCaption;
 }

@@ -2,12 +2,13 @@
 
 #include <array>
 
+#include "Edition.h"
 #include "SetupView.h"
 
 // The setup window's state without a window, for headless runs and tests.
 class MemorySetupView : public SetupView {
  public:
-  MemorySetupView();
+  explicit MemorySetupView(SetupEdition edition = SetupEdition::Full);
 
   void SetCaption(const std::string& caption) override { caption_ = caption; }
   std::string Caption() const override { return caption_; }
