@@ -1,0 +1,3 @@
+program GridDemo;
+begin
+end.

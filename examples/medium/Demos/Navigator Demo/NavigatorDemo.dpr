@@ -1,0 +1,3 @@
+program NavigatorDemo;
+begin
+end.

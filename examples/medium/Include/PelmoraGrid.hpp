@@ -1,0 +1,2 @@
+// Pelmora C++ header
+#pragma once

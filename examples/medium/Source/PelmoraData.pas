@@ -1,0 +1,7 @@
+unit PelmoraData;
+
+interface
+
+implementation
+
+end.

@@ -1,0 +1,7 @@
+unit PelmoraGrid;
+
+interface
+
+implementation
+
+end.

@@ -1,0 +1,7 @@
+unit PelmoraNavigator;
+
+interface
+
+implementation
+
+end.

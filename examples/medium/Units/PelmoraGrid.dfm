@@ -1,0 +1,2 @@
+object PelmoraGrid: TPelmoraGrid
+end
