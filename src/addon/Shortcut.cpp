@@ -1,0 +1,52 @@
+#include "Shortcut.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include "AddOnUtils.h"
+#include "AnsiText.h"
+#include "PathList.h"
+#include "RegistryAccessor.h"
+#include "UniqueHandle.h"
+
+std::string GetProgramsFolder(Registry& registry) {
+  RegistryAccessor accessor(registry, /*unicodeStrings=*/false, RegAccess::All);
+  accessor.SetRoot(RegRoot::CurrentUser);
+  if (!accessor.OpenKey("\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", false))
+    return std::string();
+  return accessor.ReadString("Programs").value_or(std::string());
+}
+
+std::string EnsureLinkExtension(const std::string& name) {
+  if (LowerAscii(name).find(".lnk") != std::string::npos) return name;
+  return name + ".lnk";
+}
+
+void CreateShortcut(Registry& registry, TInstaller& installer, const std::string& target,
+                    const std::string& linkName) {
+  std::string folder = GetProgramsFolder(registry);
+  if (!IsFile(target) || folder.empty()) return;
+  folder += "\\Tavrel";
+  ForceDirectories(folder);
+  installer.LogDirectory(folder);
+
+  std::string file = EnsureLinkExtension(AddBackslash(folder) + linkName);
+  {
+    ScopedComInit com;  // first in, last out: the interfaces are released before it ends
+    ComPtr<IShellLinkA> link;
+    ComPtr<IPersistFile> persist;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   link.put_void()))) {
+      link->SetPath(target.c_str());
+      link->SetDescription(linkName.c_str());
+      link->SetArguments("");
+      link->SetWorkingDirectory(ExtractFilePath(target).c_str());
+      link->SetShowCmd(SW_SHOWNORMAL);
+      if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, persist.put_void())))
+        persist->Save(AnsiToWide(file).c_str(), TRUE);
+    }
+  }
+  // Logged also when the save failed: the entry then carries the age of a missing file.
+  installer.LogFile(file);
+}

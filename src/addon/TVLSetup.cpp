@@ -1,0 +1,223 @@
+#include "TVLSetup.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "AnsiText.h"
+#include "PathList.h"
+#include "RegistryAccessor.h"
+#include "Shortcut.h"
+#include "UniqueHandle.h"
+
+const std::array<const char*, 8> ScriptKeywords = {
+    "PLUGIN", "TITLE", "LINKAS", "ONERROR", "ONSUCCESS", "MESSAGE", "DELETE", "COPYFILE",
+};
+
+const char* const kAddOnKey = "Software\\Calderix\\Tavrel";
+
+namespace {
+
+const char* const kAddOnTitle = "Tavrel Add-On";
+const char* const kScriptName = "tvl\\Setup.dat";
+const char* const kInstallerCaption = "Calderix Installer";
+
+}  // namespace
+
+ScriptLine ParseScriptLine(const std::string& line) {
+  ScriptLine parsed;
+  std::string keyword = UpperAscii(TextBefore(line, "="));
+  parsed.value = TextAfter(line, "=");
+  for (size_t i = 0; i < ScriptKeywords.size(); ++i)
+    if (keyword == ScriptKeywords[i]) parsed.kind = static_cast<int>(i + 1);
+  return parsed;
+}
+
+void ExpandLineBreaks(std::string& text) {
+  for (char& c : text)
+    if (c == '#') c = '\r';
+}
+
+std::string GetRegString(Registry& registry, RegRoot root, const std::string& key,
+                         const std::string& name) {
+  RegistryAccessor accessor(registry, /*unicodeStrings=*/false, RegAccess::All);
+  accessor.SetRoot(root);
+  if (!accessor.OpenKey("\\" + key, false)) return std::string();
+  return accessor.ReadString(name).value_or(std::string());
+}
+
+bool SetRegString(Registry& registry, RegRoot root, const std::string& key, const std::string& name,
+                  const std::string& data) {
+  RegistryAccessor accessor(registry, /*unicodeStrings=*/false, RegAccess::All);
+  accessor.SetRoot(root);
+  return accessor.OpenKey("\\" + key, true) && accessor.WriteString(name, data);
+}
+
+std::string GetProgramFilesDir(Registry& registry) {
+  std::string dir = GetRegString(registry, RegRoot::LocalMachine,
+                                 "Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir");
+  return dir.empty() ? "C:\\Program Files" : dir;
+}
+
+std::string ResolveFileName(const std::string& name, const std::string& dir) {
+  if (name.find_first_of("\\:") != std::string::npos) return name;
+  return AddBackslash(dir.empty() ? GetSetupDir() : dir) + name;
+}
+
+TAddOnSetup::TAddOnSetup(Registry& registry, UserInteraction& ui, std::string setupDir)
+    : registry_(registry), ui_(ui), setupDir_(AddBackslash(setupDir)) {}
+
+TAddOnSetup::~TAddOnSetup() = default;
+
+void TAddOnSetup::Deliver(const std::string& text) {
+  if (sink_) sink_(text);
+}
+
+void TAddOnSetup::OfferAddOnSetup() {
+  auto ageOrZero = [](const std::string& path) {
+    int32_t age = path.empty() ? -1 : FileAge(path);
+    return age == -1 ? 0 : age;
+  };
+  int32_t installed = ageOrZero(GetRegString(registry_, RegRoot::CurrentUser, kAddOnKey, "dll"));
+  int32_t shipped = ageOrZero(setupDir_ + "tvl\\tvl.dll");
+  if (shipped == 0 || installed >= shipped) return;
+  if (ui_.ShowMessage("Setup", "Do you want to install a new version of the Tavrel?",
+                      MessageIcon::None, MessageButtons::YesNo) == MessageAnswer::Yes)
+    RunAddOnSetup();
+}
+
+bool TAddOnSetup::OpenScript(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  script_ = text.str();
+  scriptPos_ = 0;
+  return true;
+}
+
+std::string TAddOnSetup::ReadScriptLine() {
+  // A line is run whenever there is one, also the last one without a line end after it.
+  if (scriptPos_ >= script_.size()) {
+    state_.LineKind = lkEnd;
+    return std::string();
+  }
+  size_t end = script_.find_first_of("\r\n", scriptPos_);
+  if (end == std::string::npos) end = script_.size();
+  std::string line = script_.substr(scriptPos_, end - scriptPos_);
+  scriptPos_ = end;
+  if (scriptPos_ < script_.size() && script_[scriptPos_] == '\r') ++scriptPos_;
+  if (scriptPos_ < script_.size() && script_[scriptPos_] == '\n') ++scriptPos_;
+  ScriptLine parsed = ParseScriptLine(line);
+  state_.LineKind = parsed.kind;
+  return parsed.value;
+}
+
+void TAddOnSetup::RunAddOnSetup() {
+  state_.AddOnDir = ExtractFilePath(GetRegString(registry_, RegRoot::CurrentUser, kAddOnKey, "dll"));
+  if (state_.AddOnDir.empty())
+    state_.AddOnDir = AddBackslash(GetProgramFilesDir(registry_)) + "Calderix\\Tavrel";
+  state_.ScriptSucceeded = true;
+  state_.LineKind = lkEnd;
+
+  // From the setup's own folder: the current directory may be anywhere.
+  if (!OpenScript(setupDir_ + kScriptName)) {
+    Deliver("Configuration file not found");
+    return;
+  }
+  installer_ = std::make_unique<TInstaller>(registry_, kAddOnTitle, state_.AddOnDir, windowsDir_);
+
+  do {
+    std::string value = ReadScriptLine();
+    switch (state_.LineKind) {
+      case lkPlugin:
+        state_.AddOnTitle = value;
+        if (ui_.ShowMessage(kInstallerCaption, "You are about to install:\r" + state_.AddOnTitle,
+                            MessageIcon::Information, MessageButtons::OkCancel) == MessageAnswer::Cancel) {
+          // The program ends here; what was copied so far must stay in the log for the remover.
+          installer_.reset();
+          script_.clear();
+          ui_.ExitNow();
+          return;
+        }
+        break;
+      case lkTitle:
+        state_.AddOnTitle = value;
+        break;
+      case lkLinkAs:
+        CreateShortcut(registry_, *installer_, state_.LastCopiedFile, value);
+        break;
+      case lkOnError:
+        ExpandLineBreaks(value);
+        state_.FailureText = value;
+        break;
+      case lkOnSuccess:
+        ExpandLineBreaks(value);
+        state_.SuccessText = value;
+        break;
+      case lkMessage:
+        ExpandLineBreaks(value);
+        ui_.ShowMessage(kInstallerCaption, value, MessageIcon::Information, MessageButtons::Ok);
+        break;
+      case lkCopyFile:
+        CopyFileLine(value);
+        break;
+      default:  // DELETE, unknown lines and the end
+        break;
+    }
+  } while (state_.LineKind != lkEnd && state_.ScriptSucceeded);
+
+  std::string summary = state_.AddOnTitle + " Installation\r\r" +
+                        (state_.ScriptSucceeded ? state_.SuccessText : state_.FailureText);
+  installer_.reset();  // writes the add-on log
+  script_.clear();
+  Deliver(summary);
+}
+
+void TAddOnSetup::CopyFileLine(const std::string& value) {
+  if (installer_->InstallRemover(setupDir_ + "tvl\\" + value)) return;
+  state_.ScriptSucceeded = CopyAddOnFiles(value);
+  if (state_.ScriptSucceeded && UpperAscii(ExtractFileExt(value)) == ".DLL")
+    SetRegString(registry_, RegRoot::CurrentUser, kAddOnKey, "dll",
+                 ResolveFileName(value, state_.AddOnDir));
+}
+
+bool TAddOnSetup::CopyAddOnFiles(const std::string& value) {
+  if (!IsDirectory(state_.AddOnDir)) {
+    ForceDirectories(state_.AddOnDir);
+    installer_->LogDirectory(state_.AddOnDir);
+  }
+  state_.AddOnDir = AddBackslash(state_.AddOnDir);
+
+  // Searched and copied from the same place, the setup's own "tvl" folder.
+  std::string pattern = setupDir_ + "tvl\\" + value;
+  std::string sourceDir = ExtractFilePath(pattern);
+  WIN32_FIND_DATAA match;
+  UniqueFind find(FindFirstFileA(pattern.c_str(), &match));
+  if (!find) return false;
+  bool anyCopied = false;
+  bool allCopied = true;
+  do {
+    std::string name = match.cFileName;
+    if (name == "." || name == "..") continue;
+    std::string dest = state_.AddOnDir + name;
+    state_.LastCopiedFile = dest;
+    // A read-only file of an earlier installation must not stop the copy.
+    SetFileAttributesA(dest.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+    bool copied = CopyFileA((sourceDir + name).c_str(), dest.c_str(), FALSE) != FALSE;
+    SetFileAttributesA(dest.c_str(), match.dwFileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    installer_->LogFile(dest);
+    anyCopied = anyCopied || copied;
+    allCopied = allCopied && copied;
+  } while (FindNextFileA(find.get(), &match));
+
+  // Any failed copy fails the step: reporting success would leave a half-installed add-on.
+  bool succeeded = anyCopied && allCopied;
+  if (succeeded) {
+    std::string dir = state_.AddOnDir;
+    if (dir.size() > 3) dir.pop_back();
+    SetFileAttributesA(dir.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+  }
+  return succeeded;
+}
