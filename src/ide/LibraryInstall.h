@@ -100,6 +100,17 @@ class TComponentInstall {
  private:
   std::string ResolveMacro(const std::string& name) const;
 
+  // Which help files InstallHelp changes for this IDE, and how.
+  enum class HelpStyle { None, LinkThenIndex, MarkerSections };
+  struct HelpPlan {
+    HelpStyle style = HelpStyle::None;
+    std::string linkFile;    // .cfg or .ohl
+    std::string indexFile;   // .cnt or .ohi
+    bool resultFromIndex = false;  // the index step decides the result, not the link step
+    std::vector<std::string> indexFilesToDelete;  // the help system's .gid files
+  };
+  HelpPlan PlanHelp() const;
+
   Registry& registry_;
   UserInteraction& ui_;
   SetupEdition edition_;

@@ -1,0 +1,218 @@
+// The IDE's help configuration files: 8-bit text files of lines ending in CR LF, read whole,
+// changed, and written back whole with every line trimmed. Older IDEs keep a configuration file
+// (.cfg) and a contents file (.cnt), later ones a link file (.ohl) and an index file (.ohi)
+// whose entries from other products go below a marker comment.
+
+#include "LibraryInstall.h"
+
+#include <windows.h>
+
+#include "AnsiText.h"
+#include "PathList.h"
+#include "UniqueHandle.h"
+
+namespace {
+
+const char kMarker[] = "THIRD-PARTY HELP";
+
+// The lines of a text file, split at CR LF, CR or LF; false when it cannot be read.
+bool LoadLines(const std::string& path, std::vector<std::string>* lines) {
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 64 * 1024 * 1024) return false;
+  std::string text(static_cast<size_t>(size.QuadPart), '\0');
+  DWORD got = 0;
+  if (!text.empty() && (!ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr) ||
+                        got != text.size()))
+    return false;
+  lines->clear();
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      lines->push_back(text.substr(start));
+      break;
+    }
+    lines->push_back(text.substr(start, end - start));
+    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  }
+  return true;
+}
+
+// Writes the lines, each trimmed and ended by CR LF, over the existing file; never creates one.
+bool SaveLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += Trim(line) + "\r\n";
+  // Opening the existing file keeps its attributes; a new file would fail on a hidden one.
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr));
+  if (!file) return false;
+  DWORD written = 0;
+  if (!text.empty() &&
+      (!WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+       written != text.size()))
+    return false;
+  return SetEndOfFile(file.get()) != 0;
+}
+
+void TrimAll(std::vector<std::string>* lines) {
+  for (std::string& line : *lines) line = Trim(line);
+}
+
+void DropTrailingEmptyLines(std::vector<std::string>* lines) {
+  while (!lines->empty() && lines->back().empty()) lines->pop_back();
+}
+
+// Clears the attributes of the help system's index file and deletes it; true when it is gone
+// or was never there.
+bool DeleteIndexFile(const std::string& path) {
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return DeleteFileA(path.c_str()) != 0;
+}
+
+}  // namespace
+
+TComponentInstall::HelpPlan TComponentInstall::PlanHelp() const {
+  HelpPlan plan;
+  if (IsBds || RootDir.empty()) return plan;
+  const std::string help = AddBackslash(RootDir) + "Help\\";
+  const std::string n = std::to_string(IdeVersion);
+  std::string base;
+  if (IsDelphi) {
+    if (IdeVersion < 2) return plan;
+    base = help + (IdeVersion >= 7 ? "d" : "Delphi") + n;
+    if (IdeVersion <= 4) {
+      plan.style = HelpStyle::LinkThenIndex;
+      plan.linkFile = base + ".cfg";
+      plan.indexFile = base + ".cnt";
+      plan.resultFromIndex = true;
+    } else {
+      plan.style = HelpStyle::MarkerSections;
+      plan.linkFile = base + ".ohl";
+      plan.indexFile = base + ".ohi";
+    }
+    plan.indexFilesToDelete = {base + ".gid", base + "vcl.gid"};
+    return plan;
+  }
+  switch (IdeVersion) {
+    case 1:
+      plan.style = HelpStyle::LinkThenIndex;
+      plan.linkFile = help + "bcbhelp.cfg";
+      plan.indexFile = help + "bcb.cnt";
+      plan.indexFilesToDelete = {help + "bcb" + n + ".gid"};
+      return plan;
+    case 3:
+      plan.style = HelpStyle::LinkThenIndex;
+      plan.linkFile = help + "bcb.ohl";
+      plan.indexFile = help + "bcb.ohi";
+      plan.indexFilesToDelete = {help + "bcb" + n + ".gid"};
+      return plan;
+    case 4:
+      plan.style = HelpStyle::LinkThenIndex;
+      plan.linkFile = help + "bcb4.ohl";
+      plan.indexFile = help + "bcb4.ohi";
+      plan.indexFilesToDelete = {help + "bcb4.gid"};
+      return plan;
+    default:
+      if (IdeVersion < 5) return plan;  // BCB 2 and unknown versions have no help files we know
+      base = help + "bcb" + n;
+      plan.style = HelpStyle::MarkerSections;
+      plan.linkFile = base + ".ohl";
+      plan.indexFile = base + ".ohi";
+      plan.indexFilesToDelete = {base + ".gid"};
+      return plan;
+  }
+}
+
+std::vector<std::string> TComponentInstall::HelpConfigFiles() const {
+  HelpPlan plan = PlanHelp();
+  switch (plan.style) {
+    case HelpStyle::None: return {};
+    case HelpStyle::LinkThenIndex: return {plan.linkFile, plan.indexFile};
+    case HelpStyle::MarkerSections: return {plan.indexFile, plan.linkFile};
+  }
+  return {};
+}
+
+bool TComponentInstall::InstallHelp(const std::string& helpFile, const std::string& title) {
+  if (IsBds || helpFile.empty()) return false;
+  HelpPlan plan = PlanHelp();
+  bool result = false;
+  switch (plan.style) {
+    case HelpStyle::None: return false;
+    case HelpStyle::LinkThenIndex: {
+      bool linked = AddHelpLink(plan.linkFile, helpFile);
+      bool indexed = AddHelpIndex(plan.indexFile, helpFile, title);
+      result = plan.resultFromIndex ? indexed : linked;
+      break;
+    }
+    case HelpStyle::MarkerSections:
+      if (!AddToHelpSection(plan.indexFile, kMarker, ":Index " + title + "=" + helpFile))
+        AddHelpIndex(plan.indexFile, helpFile, title);
+      result = AddToHelpSection(plan.linkFile, kMarker, ":Link " + helpFile);
+      if (!result) result = AddHelpLink(plan.linkFile, helpFile);
+      break;
+  }
+  // The help system rebuilds its index files when they are gone; only after a change that
+  // worked, and a file that stays makes the whole step fail.
+  if (result)
+    for (const std::string& indexFile : plan.indexFilesToDelete) result = DeleteIndexFile(indexFile) && result;
+  return result;
+}
+
+bool TComponentInstall::AddHelpLink(const std::string& file, const std::string& helpFile) {
+  if (IsBds) return true;
+  const std::string link = ":LINK " + helpFile;
+  std::vector<std::string> lines;
+  if (!LoadLines(file, &lines)) return false;
+  TrimAll(&lines);
+  for (const std::string& line : lines)
+    if (SameTextAscii(line, link)) return true;
+  DropTrailingEmptyLines(&lines);
+  lines.push_back(link);
+  lines.push_back(std::string());
+  return SaveLines(file, lines);
+}
+
+bool TComponentInstall::AddHelpIndex(const std::string& file, const std::string& helpFile,
+                                     const std::string& title) {
+  if (IsBds) return true;
+  std::vector<std::string> lines;
+  if (!LoadLines(file, &lines)) return false;
+  TrimAll(&lines);
+  // Any index line for the same help file counts, whatever its title.
+  long last = -1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!StartsWithAscii(lines[i], ":INDEX ")) continue;
+    last = static_cast<long>(i);
+    if (ContainsAscii(lines[i], "=" + helpFile)) return true;
+  }
+  if (last < 0) last = static_cast<long>(lines.size()) - 1;
+  lines.insert(lines.begin() + (last + 1), ":INDEX " + title + "=" + helpFile);
+  DropTrailingEmptyLines(&lines);
+  lines.push_back(std::string());
+  return SaveLines(file, lines);
+}
+
+bool TComponentInstall::AddToHelpSection(const std::string& file, const std::string& marker,
+                                         const std::string& line) {
+  std::vector<std::string> lines;
+  if (!LoadLines(file, &lines)) return false;
+  TrimAll(&lines);
+  for (const std::string& existing : lines)
+    if (SameTextAscii(existing, line)) return false;
+  // Every marker comment gets the line below it.
+  std::vector<std::string> changed;
+  bool inserted = false;
+  for (const std::string& existing : lines) {
+    changed.push_back(existing);
+    if (!existing.empty() && existing[0] == ';' && FindAscii(existing, marker, 1) != std::string::npos) {
+      changed.push_back(line);
+      inserted = true;
+    }
+  }
+  return inserted && SaveLines(file, changed);
+}

@@ -1,0 +1,309 @@
+// Help registration on real files: a temporary folder stands for the IDE's root directory.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include <windows.h>
+
+#include "LibraryInstall.h"
+#include "MemoryRegistry.h"
+#include "ScriptedInteraction.h"
+#include "TestSupport.h"
+
+namespace {
+
+class Help : public testing::Test {
+ protected:
+  // An IDE whose RootDir is the temporary folder, stored with its trailing "\" as the IDEs do.
+  std::unique_ptr<TComponentInstall> Ide(const std::string& name, int32_t version, bool trailingBackslash = true) {
+    std::string keyName = name == "BDS" ? "BDS" : name;
+    int32_t keyNumber = name == "BDS" ? version - 2002 : version;
+    std::string baseKey = "SOFTWARE\\Borland\\" + keyName + "\\" + std::to_string(keyNumber) + ".0";
+    registry_.CreateKey(RegRoot::LocalMachine, baseKey, RegAccess::All)
+        ->SetValue("RootDir", MakeAnsiString(root_.path() + (trailingBackslash ? "\\" : "")));
+    return std::make_unique<TComponentInstall>(registry_, ui_, SetupEdition::Full, name, version);
+  }
+  std::string Path(const std::string& relative) const { return root_ / relative; }
+  void Write(const std::string& relative, const std::string& content) {
+    ASSERT_TRUE(WriteTextFile(Path(relative), content));
+  }
+  std::string Read(const std::string& relative) const { return ReadTextFile(Path(relative)); }
+  bool Exists(const std::string& relative) const { return FileExists(Path(relative)); }
+  // An index file as the help system leaves it: hidden, and here read-only too.
+  void WriteIndexFile(const std::string& relative) {
+    Write(relative, "index");
+    SetFileAttributesA(Path(relative).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
+  }
+
+  TempDir root_;
+  MemoryRegistry registry_;
+  ScriptedInteraction ui_;
+};
+
+TEST_F(Help, ConfigurationFilesByIde) {
+  struct Case {
+    const char* name;
+    int32_t version;
+    std::vector<std::string> files;  // below RootDir
+  } cases[] = {
+      {"Delphi", 1, {}},
+      {"Delphi", 2, {"Help\\Delphi2.cfg", "Help\\Delphi2.cnt"}},
+      {"Delphi", 3, {"Help\\Delphi3.cfg", "Help\\Delphi3.cnt"}},
+      {"Delphi", 4, {"Help\\Delphi4.cfg", "Help\\Delphi4.cnt"}},
+      {"Delphi", 5, {"Help\\Delphi5.ohi", "Help\\Delphi5.ohl"}},
+      {"Delphi", 6, {"Help\\Delphi6.ohi", "Help\\Delphi6.ohl"}},
+      {"Delphi", 7, {"Help\\d7.ohi", "Help\\d7.ohl"}},
+      {"BCB", 1, {"Help\\bcbhelp.cfg", "Help\\bcb.cnt"}},
+      {"BCB", 2, {}},
+      {"BCB", 3, {"Help\\bcb.ohl", "Help\\bcb.ohi"}},
+      {"BCB", 4, {"Help\\bcb4.ohl", "Help\\bcb4.ohi"}},
+      {"BCB", 5, {"Help\\bcb5.ohi", "Help\\bcb5.ohl"}},
+      {"BCB", 6, {"Help\\bcb6.ohi", "Help\\bcb6.ohl"}},
+      {"BDS", 2006, {}},
+  };
+  for (bool trailingBackslash : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.version) +
+                   (trailingBackslash ? " RootDir with \\" : " RootDir without \\"));
+      std::vector<std::string> expected;
+      for (const std::string& file : c.files) expected.push_back(Path(file));
+      EXPECT_EQ(Ide(c.name, c.version, trailingBackslash)->HelpConfigFiles(), expected);
+    }
+  }
+  // An IDE that is not installed has no help files of its own.
+  MemoryRegistry empty;
+  TComponentInstall missing(empty, ui_, SetupEdition::Full, "Delphi", 7);
+  EXPECT_TRUE(missing.HelpConfigFiles().empty());
+  EXPECT_FALSE(missing.InstallHelp("Norvik.hlp", "Norvik"));
+}
+
+// The older help files: a link added to one file, an index line to the other.
+TEST_F(Help, LinkAndIndexFiles) {
+  struct Case {
+    const char* name;
+    int32_t version;
+    const char* linkFile;
+    const char* indexFile;
+    std::vector<std::string> indexFiles;  // the .gid files deleted on success
+  } cases[] = {
+      {"Delphi", 3, "Help\\Delphi3.cfg", "Help\\Delphi3.cnt", {"Help\\Delphi3.gid", "Help\\Delphi3vcl.gid"}},
+      {"Delphi", 4, "Help\\DELPHI4.CFG", "Help\\Delphi4.cnt", {"Help\\Delphi4.gid", "Help\\Delphi4vcl.gid"}},
+      {"BCB", 1, "Help\\bcbhelp.cfg", "Help\\bcb.cnt", {"Help\\bcb1.gid"}},
+      {"BCB", 3, "Help\\bcb.ohl", "Help\\bcb.ohi", {"Help\\bcb3.gid"}},
+      {"BCB", 4, "Help\\bcb4.ohl", "Help\\bcb4.ohi", {"Help\\bcb4.gid"}},
+  };
+  const std::string linkAfter = "; Help files\r\n:Link vcl.hlp\r\n:LINK Norvik.hlp\r\n\r\n";
+  const std::string indexAfter =
+      ":Base main.hlp\r\n:Index Main=main.hlp\r\n:INDEX Norvik=Norvik.hlp\r\n:Include more.toc\r\n\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.version));
+    RemoveTree(Path("Help"));
+    Write(c.linkFile, "; Help files\r\n:Link vcl.hlp\r\n\r\n\r\n");
+    Write(c.indexFile, ":Base main.hlp\r\n:Index Main=main.hlp\r\n:Include more.toc\r\n");
+    for (const std::string& file : c.indexFiles) WriteIndexFile(file);
+    Write("Help\\other.gid", "kept");
+    auto ide = Ide(c.name, c.version);
+
+    EXPECT_TRUE(ide->InstallHelp("Norvik.hlp", "Norvik"));
+    EXPECT_EQ(Read(c.linkFile), linkAfter);
+    EXPECT_EQ(Read(c.indexFile), indexAfter);
+    for (const std::string& file : c.indexFiles) EXPECT_FALSE(Exists(file)) << file;
+    EXPECT_TRUE(Exists("Help\\other.gid"));
+
+    // A second installation finds both lines.
+    EXPECT_TRUE(ide->InstallHelp("Norvik.hlp", "Other title"));
+    EXPECT_EQ(Read(c.linkFile), linkAfter);
+    EXPECT_EQ(Read(c.indexFile), indexAfter);
+  }
+}
+
+// Delphi 5 and later, BCB 5 and later: entries go below the marker comment of each file.
+TEST_F(Help, MarkerSections) {
+  struct Case {
+    const char* name;
+    int32_t version;
+    const char* base;
+    std::vector<std::string> indexFiles;
+  } cases[] = {
+      {"Delphi", 5, "Help\\Delphi5", {"Help\\Delphi5.gid", "Help\\Delphi5vcl.gid"}},
+      {"Delphi", 6, "Help\\Delphi6", {"Help\\Delphi6.gid", "Help\\Delphi6vcl.gid"}},
+      {"Delphi", 7, "Help\\d7", {"Help\\d7.gid", "Help\\d7vcl.gid"}},
+      {"BCB", 5, "Help\\bcb5", {"Help\\bcb5.gid"}},
+      {"BCB", 6, "Help\\bcb6", {"Help\\bcb6.gid"}},
+  };
+  const std::string ohiAfter =
+      "; Main index\r\n:Index Main=main.hlp\r\n;  third-party help files\r\n:Index Norvik=Norvik.hlp\r\n"
+      ":Index Other=other.hlp\r\n";
+  const std::string ohlAfter = ";Third-Party Help\r\n:Link Norvik.hlp\r\n:Link other.hlp\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.version));
+    RemoveTree(Path("Help"));
+    const std::string ohi = std::string(c.base) + ".ohi";
+    const std::string ohl = std::string(c.base) + ".ohl";
+    Write(ohi, "; Main index\r\n:Index Main=main.hlp\r\n;  third-party help files  \r\n:Index Other=other.hlp\r\n");
+    Write(ohl, ";Third-Party Help\r\n:Link other.hlp\r\n");
+    for (const std::string& file : c.indexFiles) WriteIndexFile(file);
+    auto ide = Ide(c.name, c.version);
+
+    EXPECT_TRUE(ide->InstallHelp("Norvik.hlp", "Norvik"));
+    EXPECT_EQ(Read(ohi), ohiAfter);
+    EXPECT_EQ(Read(ohl), ohlAfter);
+    for (const std::string& file : c.indexFiles) EXPECT_FALSE(Exists(file)) << file;
+
+    // The lines under the markers are found again; nothing is written twice.
+    for (const std::string& file : c.indexFiles) WriteIndexFile(file);
+    EXPECT_TRUE(ide->InstallHelp("Norvik.hlp", "Norvik"));
+    EXPECT_EQ(Read(ohi), ohiAfter);
+    EXPECT_EQ(Read(ohl), ohlAfter);
+    for (const std::string& file : c.indexFiles) EXPECT_FALSE(Exists(file)) << file;
+  }
+}
+
+TEST_F(Help, WithoutAMarkerTheEntriesGoAtTheEndOrAfterTheLastIndexLine) {
+  Write("Help\\Delphi6.ohl", "  :Link a.hlp\t\r\n:Link b.hlp\n\r\n\r\n");
+  Write("Help\\Delphi6.ohi", ":Index A=a.hlp\r\n\t:index B = b.hlp\r\n; end\r\n");
+  auto ide = Ide("Delphi", 6);
+  EXPECT_TRUE(ide->InstallHelp("C:\\Norvik\\Help\\Norvik.hlp", "Norvik"));
+  EXPECT_EQ(Read("Help\\Delphi6.ohl"), ":Link a.hlp\r\n:Link b.hlp\r\n:LINK C:\\Norvik\\Help\\Norvik.hlp\r\n\r\n");
+  EXPECT_EQ(Read("Help\\Delphi6.ohi"),
+            ":Index A=a.hlp\r\n:index B = b.hlp\r\n:INDEX Norvik=C:\\Norvik\\Help\\Norvik.hlp\r\n; end\r\n\r\n");
+  const std::string ohl = Read("Help\\Delphi6.ohl");
+  const std::string ohi = Read("Help\\Delphi6.ohi");
+  EXPECT_TRUE(ide->InstallHelp("C:\\Norvik\\Help\\Norvik.hlp", "Norvik"));
+  EXPECT_EQ(Read("Help\\Delphi6.ohl"), ohl);
+  EXPECT_EQ(Read("Help\\Delphi6.ohi"), ohi);
+}
+
+TEST_F(Help, EveryMarkerGetsTheLine) {
+  Write("Help\\d7.ohl", "; THIRD-PARTY HELP\r\n:Link a.hlp\r\n;more third-party help\r\n");
+  Write("Help\\d7.ohi", "");
+  auto ide = Ide("Delphi", 7);
+  EXPECT_TRUE(ide->InstallHelp("Norvik.hlp", "Norvik"));
+  EXPECT_EQ(Read("Help\\d7.ohl"),
+            "; THIRD-PARTY HELP\r\n:Link Norvik.hlp\r\n:Link a.hlp\r\n;more third-party help\r\n:Link Norvik.hlp\r\n");
+  // The empty index file had no marker and no index line.
+  EXPECT_EQ(Read("Help\\d7.ohi"), ":INDEX Norvik=Norvik.hlp\r\n\r\n");
+}
+
+TEST_F(Help, IndexFilesStayWhenTheDecidingStepFails) {
+  struct Case {
+    const char* why;
+    const char* name;
+    int32_t version;
+    std::vector<std::string> present;  // configuration files that exist
+    const char* indexFile;
+  } cases[] = {
+      {"Delphi 7 without its link file", "Delphi", 7, {"Help\\d7.ohi"}, "Help\\d7.gid"},
+      {"Delphi 3 without its contents file", "Delphi", 3, {"Help\\Delphi3.cfg"}, "Help\\Delphi3.gid"},
+      {"BCB 1 without its configuration file", "BCB", 1, {"Help\\bcb.cnt"}, "Help\\bcb1.gid"},
+      {"BCB 5 without any file", "BCB", 5, {}, "Help\\bcb5.gid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    RemoveTree(Path("Help"));
+    for (const std::string& file : c.present) Write(file, "; THIRD-PARTY HELP\r\n");
+    WriteIndexFile(c.indexFile);
+    auto ide = Ide(c.name, c.version);
+    EXPECT_FALSE(ide->InstallHelp("Norvik.hlp", "Norvik"));
+    EXPECT_TRUE(Exists(c.indexFile));
+    // Missing files are never created.
+    for (const std::string& file : ide->HelpConfigFiles())
+      EXPECT_EQ(FileExists(file),
+                std::find_if(c.present.begin(), c.present.end(),
+                             [&](const std::string& present) { return Path(present) == file; }) != c.present.end())
+          << file;
+  }
+}
+
+TEST_F(Help, AnIndexFileThatCannotBeDeletedMakesTheResultFalse) {
+  Write("Help\\d7.ohl", "; Third-party help\r\n");
+  Write("Help\\d7.ohi", "; Third-party help\r\n");
+  ASSERT_TRUE(CreateDirectoryA(Path("Help\\d7.gid").c_str(), nullptr));
+  WriteIndexFile("Help\\d7vcl.gid");
+  auto ide = Ide("Delphi", 7);
+  EXPECT_FALSE(ide->InstallHelp("Norvik.hlp", "Norvik"));
+  EXPECT_EQ(Read("Help\\d7.ohl"), "; Third-party help\r\n:Link Norvik.hlp\r\n");
+  EXPECT_FALSE(Exists("Help\\d7vcl.gid"));
+}
+
+TEST_F(Help, ABdsIsLeftAlone) {
+  Write("Help\\bcb2006.ohl", "; Third-party help\r\n");
+  Write("Help\\d2006.ohl", "; Third-party help\r\n");
+  Write("Help\\Norvik.ohl", "  :Link a.hlp\n");
+  WriteIndexFile("Help\\bcb2006.gid");
+  auto ide = Ide("BDS", 2006);
+  EXPECT_FALSE(ide->InstallHelp("Norvik.hlp", "Norvik"));
+  EXPECT_TRUE(ide->AddHelpLink(Path("Help\\Norvik.ohl"), "Norvik.hlp"));
+  EXPECT_TRUE(ide->AddHelpIndex(Path("Help\\Norvik.ohl"), "Norvik.hlp", "Norvik"));
+  EXPECT_TRUE(ide->AddHelpLink(Path("Help\\missing.ohl"), "Norvik.hlp"));
+  EXPECT_EQ(Read("Help\\bcb2006.ohl"), "; Third-party help\r\n");
+  EXPECT_EQ(Read("Help\\d2006.ohl"), "; Third-party help\r\n");
+  EXPECT_EQ(Read("Help\\Norvik.ohl"), "  :Link a.hlp\n");
+  EXPECT_TRUE(Exists("Help\\bcb2006.gid"));
+  EXPECT_FALSE(Exists("Help\\missing.ohl"));
+  EXPECT_TRUE(ide->HelpConfigFiles().empty());
+}
+
+TEST_F(Help, EditingOneFile) {
+  struct Case {
+    const char* what;
+    const char* before;
+    std::function<bool(TComponentInstall&, const std::string&)> edit;
+    bool result;
+    const char* after;
+  } cases[] = {
+      {"link, file with other line ends and 8-bit text", "a\nb\r\xC4rger \r\n",
+       [](TComponentInstall& ide, const std::string& f) { return ide.AddHelpLink(f, "H.hlp"); }, true,
+       "a\r\nb\r\n\xC4rger\r\n:LINK H.hlp\r\n\r\n"},
+      {"link into an empty file", "",
+       [](TComponentInstall& ide, const std::string& f) { return ide.AddHelpLink(f, "H.hlp"); }, true,
+       ":LINK H.hlp\r\n\r\n"},
+      {"link present in another case: not rewritten", "  :link h.HLP \n x \n",
+       [](TComponentInstall& ide, const std::string& f) { return ide.AddHelpLink(f, "H.hlp"); }, true,
+       "  :link h.HLP \n x \n"},
+      {"index without index lines: trailing empty lines stay before it", "; x\r\n\r\n",
+       [](TComponentInstall& ide, const std::string& f) { return ide.AddHelpIndex(f, "H.hlp", "T"); }, true,
+       "; x\r\n\r\n:INDEX T=H.hlp\r\n\r\n"},
+      {"index present under another title: not rewritten", ":Index Old = x.hlp \n :INDEX Other=h.hlp\n\n",
+       [](TComponentInstall& ide, const std::string& f) { return ide.AddHelpIndex(f, "H.hlp", "T"); }, true,
+       ":Index Old = x.hlp \n :INDEX Other=h.hlp\n\n"},
+      {"section without a marker: nothing", "THIRD-PARTY HELP\r\n:Link a.hlp\r\n",
+       [](TComponentInstall& ide, const std::string& f) {
+         return ide.AddToHelpSection(f, "THIRD-PARTY HELP", ":Link H.hlp");
+       },
+       false, "THIRD-PARTY HELP\r\n:Link a.hlp\r\n"},
+      {"section line present already", ";third-party help\r\n :link h.hlp\r\n",
+       [](TComponentInstall& ide, const std::string& f) {
+         return ide.AddToHelpSection(f, "THIRD-PARTY HELP", ":Link H.hlp");
+       },
+       false, ";third-party help\r\n :link h.hlp\r\n"},
+  };
+  auto ide = Ide("Delphi", 7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("Help\\file.txt", c.before);
+    EXPECT_EQ(c.edit(*ide, Path("Help\\file.txt")), c.result);
+    EXPECT_EQ(Read("Help\\file.txt"), c.after);
+  }
+}
+
+TEST_F(Help, AddingALinkTwiceLeavesOneAndMissingFilesFail) {
+  auto ide = Ide("Delphi", 7);
+  Write("Help\\links.ohl", ":Link a.hlp\r\n");
+  EXPECT_TRUE(ide->AddHelpLink(Path("Help\\links.ohl"), "Norvik.hlp"));
+  EXPECT_TRUE(ide->AddHelpLink(Path("Help\\links.ohl"), "Norvik.hlp"));
+  EXPECT_EQ(Read("Help\\links.ohl"), ":Link a.hlp\r\n:LINK Norvik.hlp\r\n\r\n");
+
+  EXPECT_FALSE(ide->AddHelpLink(Path("Help\\missing.ohl"), "Norvik.hlp"));
+  EXPECT_FALSE(ide->AddHelpIndex(Path("Help\\missing.ohi"), "Norvik.hlp", "Norvik"));
+  EXPECT_FALSE(ide->AddToHelpSection(Path("Help\\missing.ohi"), "THIRD-PARTY HELP", ":Link Norvik.hlp"));
+  EXPECT_FALSE(Exists("Help\\missing.ohl"));
+  EXPECT_FALSE(Exists("Help\\missing.ohi"));
+  EXPECT_FALSE(ide->InstallHelp("", "Norvik"));
+  EXPECT_FALSE(Ide("Delphi", 1)->InstallHelp("Norvik.hlp", "Norvik"));
+  EXPECT_FALSE(Ide("BCB", 2)->InstallHelp("Norvik.hlp", "Norvik"));
+}
+
+}  // namespace

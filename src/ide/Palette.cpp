@@ -1,0 +1,109 @@
+// Known Packages and the component palette of the IDE.
+//
+// PlacePalettePage reorders the "\Palette" key's values without ever deleting the key: Windows
+// enumerates values in the order they were created, so a value deleted and written again moves
+// to the end. Writing the values that belong after "Data Controls" again, one at a time and in
+// the wanted order, gives the new order while every other value stays untouched.
+
+#include "LibraryInstall.h"
+
+#include "AnsiText.h"
+
+namespace {
+
+const char kPaletteKey[] = "\\Palette";
+
+// The module that qualifies one of the product's own classes from IDE version 6 on.
+std::string ModuleOf(const std::string& className) {
+  std::string upper = UpperAscii(className);
+  std::string module;
+  if (upper.compare(0, 8, "TPELMORA") == 0) module = "Pelmora";
+  if (upper == "TPELMORANAVIGATOR") module = "PelmoraNavigator";
+  if (upper == "TPELMORADATASET") module = "PelmoraData";
+  return module;
+}
+
+struct PaletteEntry {
+  std::string name;
+  RegValue value;
+};
+
+// Deletes the value and writes it again with its own kind and data, which moves it last. A
+// write that fails is tried once more, so that the value is not lost.
+bool RewriteLast(RegKey& key, const PaletteEntry& entry) {
+  if (key.DeleteValue(entry.name) != RegStatus::Ok) return false;
+  if (key.SetValue(entry.name, entry.value) == RegStatus::Ok) return true;
+  key.SetValue(entry.name, entry.value);
+  return false;
+}
+
+}  // namespace
+
+bool TComponentInstall::RegisterPackage(const std::string& path, const std::string& description) {
+  if (path.empty()) return true;
+  return WriteRegString(RegRoot::CurrentUser, "\\Known Packages", path, description);
+}
+
+bool TComponentInstall::AddToPalette(const std::string& page, const std::string& className) {
+  if (className.empty()) return true;
+  std::string qualified = className;
+  if (IdeVersion > 5 && className.find('.') == std::string::npos) {
+    std::string module = ModuleOf(className);
+    if (!module.empty()) qualified = module + "." + className;
+  }
+  RegText old = TryReadRegString(RegRoot::CurrentUser, kPaletteKey, page);
+  // A page that exists but cannot be read is never replaced by the new class alone.
+  if (!old.readable()) return false;
+  std::string classes = Trim(old.text);
+  // A plain substring test, as the IDE's own lists are compared.
+  if (ContainsAscii(classes, qualified)) return true;
+  if (!classes.empty() && classes.back() != ';') classes += ';';
+  classes += qualified + ";";
+  return WriteRegString(RegRoot::CurrentUser, kPaletteKey, page, classes);
+}
+
+void TComponentInstall::PlacePalettePage(const std::string& page) {
+  if (page.empty() || UpperAscii(page) == "DATA ACCESS") return;
+  const std::string key = FullKey(kPaletteKey);
+
+  std::vector<PaletteEntry> entries;
+  {
+    std::unique_ptr<RegKey> reader = registry_.OpenKey(RegRoot::CurrentUser, key, RegAccess::Read);
+    if (!reader) return;
+    for (uint32_t index = 0;; ++index) {
+      PaletteEntry entry;
+      RegStatus status = reader->EnumValue(index, &entry.name, &entry.value);
+      if (status == RegStatus::NotFound) break;
+      if (status != RegStatus::Ok) return;  // a list read only in part is never written back
+      entries.push_back(std::move(entry));
+    }
+  }
+  std::unique_ptr<RegKey> writer = registry_.OpenKey(RegRoot::CurrentUser, key, RegAccess::Write);
+  if (!writer || entries.size() < 2) return;
+
+  std::vector<PaletteEntry> wanted = entries;
+  auto moved = wanted.end();
+  for (auto it = wanted.begin(); it != wanted.end(); ++it)
+    if (SameTextAscii(it->name, page)) {
+      moved = it;
+      break;
+    }
+  if (moved == wanted.end()) return;
+  PaletteEntry placed = *moved;
+  wanted.erase(moved);
+  auto anchor = wanted.end();
+  for (auto it = wanted.begin(); it != wanted.end(); ++it)
+    if (UpperAscii(it->name) == "DATA CONTROLS") {
+      anchor = it;
+      break;
+    }
+  if (anchor == wanted.end()) return;
+  size_t first = static_cast<size_t>(anchor - wanted.begin()) + 1;
+  wanted.insert(wanted.begin() + first, std::move(placed));
+
+  bool inOrder = true;
+  for (size_t i = 0; i < entries.size(); ++i) inOrder = inOrder && entries[i].name == wanted[i].name;
+  if (inOrder) return;
+  for (size_t i = first; i < wanted.size(); ++i)
+    if (!RewriteLast(*writer, wanted[i])) return;
+}

@@ -1,0 +1,350 @@
+// Known Packages and the component palette. The order of the palette pages is asked of the
+// model in memory only (Wine enumerates values sorted by name); that a key is left untouched
+// is asked of both backends.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "LibraryInstall.h"
+#include "ScratchRegistry.h"
+#include "ScriptedInteraction.h"
+
+namespace {
+
+const char kPalette[] = "SOFTWARE\\Borland\\Delphi\\7.0\\Palette";
+
+using Entries = std::vector<std::pair<std::string, RegValue>>;
+
+Entries ReadEntries(Registry& registry, const std::string& path) {
+  Entries entries;
+  auto key = registry.OpenKey(RegRoot::CurrentUser, path, RegAccess::Read);
+  std::string name;
+  RegValue value;
+  for (uint32_t i = 0; key && key->EnumValue(i, &name, &value) == RegStatus::Ok; ++i) entries.emplace_back(name, value);
+  return entries;
+}
+
+std::vector<std::string> NamesOf(const Entries& entries) {
+  std::vector<std::string> names;
+  for (const auto& entry : entries) names.push_back(entry.first);
+  return names;
+}
+
+void WriteEntries(Registry& registry, const std::string& path, const Entries& entries) {
+  auto key = registry.CreateKey(RegRoot::CurrentUser, path, RegAccess::All);
+  for (const auto& entry : entries) key->SetValue(entry.first, entry.second);
+}
+
+// Pages as an IDE holds them, with one value of another kind, which must keep its kind.
+Entries StandardPages() {
+  return {{"Standard", MakeAnsiString("StdCtrls.TButton;StdCtrls.TEdit;")},
+          {"Data Controls", MakeAnsiString("DBGrids.TDBGrid;")},
+          {"Win32", MakeAnsiString("ComCtrls.TTreeView;", kRegExpandSz)},
+          {"Win32.Hidden", MakeBinary("\x01\x02", 2)},
+          {"X", MakeAnsiString("Pelmora.TPelmoraGrid;")}};
+}
+
+std::string StoredPage(Registry& registry, const std::string& page) {
+  RegValue value;
+  auto key = registry.OpenKey(RegRoot::CurrentUser, kPalette, RegAccess::Read);
+  if (!key || key->QueryValue(page, &value) != RegStatus::Ok) return "<none>";
+  return ValueAsAnsi(value);
+}
+
+class PaletteOnBackend : public testing::TestWithParam<IdeTestRegistry::Kind> {
+ protected:
+  PaletteOnBackend() : registry_(GetParam()) {}
+  IdeTestRegistry registry_;
+  ScriptedInteraction ui_;
+};
+
+TEST_P(PaletteOnBackend, AddToPaletteQualifiesAndAppends) {
+  struct Case {
+    const char* ide;
+    int32_t version;
+    const char* className;
+    const char* before;  // nullptr: the page does not exist yet
+    const char* after;
+  } cases[] = {
+      {"Delphi", 7, "TPelmoraDataSet", nullptr, "PelmoraData.TPelmoraDataSet;"},
+      {"Delphi", 7, "TPelmoraNavigator", nullptr, "PelmoraNavigator.TPelmoraNavigator;"},
+      {"Delphi", 6, "tpelmoraGrid", nullptr, "Pelmora.tpelmoraGrid;"},
+      {"Delphi", 5, "TPelmoraDataSet", nullptr, "TPelmoraDataSet;"},
+      {"BCB", 6, "TPelmoraNavigator", nullptr, "PelmoraNavigator.TPelmoraNavigator;"},
+      {"BDS", 2006, "TPelmoraDataSet", nullptr, "PelmoraData.TPelmoraDataSet;"},
+      {"Delphi", 7, "TOther", nullptr, "TOther;"},
+      {"Delphi", 7, "NorvikUnit.TPelmoraGrid", nullptr, "NorvikUnit.TPelmoraGrid;"},
+      // The page's own form: no ";" at its end, blanks around it.
+      {"Delphi", 7, "TOther", "A.TOne;B.TTwo", "A.TOne;B.TTwo;TOther;"},
+      {"Delphi", 7, "TOther", "  A.TOne; \t ", "A.TOne;TOther;"},
+      {"Delphi", 7, "TOther", "", "TOther;"},
+      // Present already, also as part of a longer name and in another case: nothing is written.
+      {"Delphi", 7, "TPelmoraDataSet", "pelmoradata.tpelmoradataset;", "pelmoradata.tpelmoradataset;"},
+      {"Delphi", 7, "TPelmoraGrid", "Pelmora.TPelmoraGridEx; ", "Pelmora.TPelmoraGridEx; "},
+      {"Delphi", 7, "", "A.TOne", "A.TOne"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ide) + " " + std::to_string(c.version) + " " + c.className + " on '" +
+                 (c.before ? c.before : "<none>") + "'");
+    TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, c.ide, c.version);
+    const std::string palette = ide.FullKey("\\Palette");
+    registry_.get().DeleteTree(RegRoot::CurrentUser, palette);
+    auto key = registry_.get().CreateKey(RegRoot::CurrentUser, palette, RegAccess::All);
+    if (c.before) key->SetValue("Norvik", MakeAnsiString(c.before));
+    EXPECT_TRUE(ide.AddToPalette("Norvik", c.className));
+    RegValue stored;
+    ASSERT_EQ(key->QueryValue("Norvik", &stored), c.className[0] || c.before ? RegStatus::Ok : RegStatus::NotFound);
+    EXPECT_EQ(ValueAsAnsi(stored), c.after);
+    EXPECT_EQ(stored.type, kRegSz);
+    // A second call finds the class.
+    EXPECT_TRUE(ide.AddToPalette("Norvik", c.className));
+    RegValue again;
+    key->QueryValue("Norvik", &again);
+    EXPECT_EQ(again, stored);
+  }
+}
+
+TEST_P(PaletteOnBackend, AddToPaletteAppendsToALongPageWhole) {
+  std::string classes;
+  while (classes.size() < 10000) classes += "Unit" + std::to_string(classes.size()) + ".TComponent;";
+  WriteEntries(registry_.get(), kPalette, {{"Norvik", MakeAnsiString(classes)}});
+  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
+  EXPECT_TRUE(ide.AddToPalette("Norvik", "TPelmoraGrid"));
+  EXPECT_EQ(StoredPage(registry_.get(), "Norvik"), classes + "Pelmora.TPelmoraGrid;");
+}
+
+TEST_P(PaletteOnBackend, AddToPaletteHoldsThePageWhenItIsNotText) {
+  const RegValue binary = MakeBinary("\x41\x42\x00\x43", 4);
+  WriteEntries(registry_.get(), kPalette, {{"Norvik", binary}, {"Counted", MakeDword(3)}});
+  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
+  EXPECT_FALSE(ide.AddToPalette("Norvik", "TPelmoraGrid"));
+  EXPECT_FALSE(ide.AddToPalette("Counted", "TPelmoraGrid"));
+  Entries after = ReadEntries(registry_.get(), kPalette);
+  ASSERT_EQ(after.size(), 2u);
+  for (const auto& entry : after) EXPECT_EQ(entry.second, entry.first == "Norvik" ? binary : MakeDword(3));
+}
+
+TEST_P(PaletteOnBackend, MissingKeysAreNotCreated) {
+  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
+  EXPECT_TRUE(ide.AddToPalette("Norvik", "TPelmoraGrid"));
+  EXPECT_TRUE(ide.RegisterPackage("$(DELPHI)\\Projects\\Bpl\\Norvik70.bpl", "Norvik Components"));
+  EXPECT_FALSE(registry_.get().OpenKey(RegRoot::CurrentUser, kPalette, RegAccess::Read));
+  EXPECT_FALSE(registry_.get().OpenKey(RegRoot::CurrentUser, ide.FullKey("\\Known Packages"), RegAccess::Read));
+}
+
+TEST_P(PaletteOnBackend, RegisterPackageNamesTheValueByThePath) {
+  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
+  const std::string known = ide.FullKey("\\Known Packages");
+  WriteEntries(registry_.get(), known, {{"$(DELPHI)\\Bin\\dclstd70.bpl", MakeAnsiString("Borland Standard Components")}});
+  EXPECT_TRUE(ide.RegisterPackage("", "nothing"));
+  EXPECT_TRUE(ide.RegisterPackage("$(DELPHI)\\Projects\\Bpl\\Norvik70.bpl", "Old description"));
+  EXPECT_TRUE(ide.RegisterPackage("$(DELPHI)\\Projects\\Bpl\\Norvik70.bpl", "Norvik Components"));
+  Entries after = ReadEntries(registry_.get(), known);
+  ASSERT_EQ(after.size(), 2u);
+  for (const auto& entry : after)
+    if (entry.first != "$(DELPHI)\\Bin\\dclstd70.bpl") {
+      EXPECT_EQ(entry.first, "$(DELPHI)\\Projects\\Bpl\\Norvik70.bpl");
+      EXPECT_EQ(ValueAsAnsi(entry.second), "Norvik Components");
+    }
+}
+
+TEST_P(PaletteOnBackend, PlacePalettePageLeavesTheKeyAloneUnlessBothPagesAreThere) {
+  struct Case {
+    const char* why;
+    Entries pages;
+    const char* page;
+  } cases[] = {
+      {"page missing", StandardPages(), "Norvik"},
+      {"empty page", StandardPages(), ""},
+      {"no Data Controls",
+       {{"Standard", MakeAnsiString("A;")}, {"Win32", MakeAnsiString("B;")}, {"X", MakeAnsiString("C;")}},
+       "X"},
+      {"Data Access",
+       {{"Data Access", MakeAnsiString("A;")}, {"Standard", MakeAnsiString("B;")},
+        {"Data Controls", MakeAnsiString("C;")}, {"Win32", MakeAnsiString("D;")}},
+       "Data Access"},
+      {"data access, any case",
+       {{"Data Access", MakeAnsiString("A;")}, {"Standard", MakeAnsiString("B;")},
+        {"Data Controls", MakeAnsiString("C;")}, {"Win32", MakeAnsiString("D;")}},
+       "dAtA aCcEsS"},
+      {"one page only", {{"Data Controls", MakeAnsiString("C;")}}, "Data Controls"},
+      {"the page is Data Controls itself",
+       {{"Data Controls", MakeAnsiString("C;")}, {"Win32", MakeAnsiString("D;")}}, "Data Controls"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    registry_.get().DeleteTree(RegRoot::CurrentUser, kPalette);
+    WriteEntries(registry_.get(), kPalette, c.pages);
+    Entries before = ReadEntries(registry_.get(), kPalette);
+    TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
+    ide.PlacePalettePage(c.page);
+    EXPECT_EQ(ReadEntries(registry_.get(), kPalette), before);
+  }
+}
+
+TEST_P(PaletteOnBackend, PlacePalettePageKeepsEveryValue) {
+  WriteEntries(registry_.get(), kPalette, StandardPages());
+  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
+  ide.PlacePalettePage("x");
+  Entries after = ReadEntries(registry_.get(), kPalette);
+  Entries expected = StandardPages();
+  ASSERT_EQ(after.size(), expected.size());
+  for (const auto& entry : expected) {
+    SCOPED_TRACE(entry.first);
+    auto found = std::find_if(after.begin(), after.end(), [&](const auto& e) { return e.first == entry.first; });
+    ASSERT_NE(found, after.end());
+    EXPECT_EQ(found->second, entry.second);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PaletteOnBackend,
+                         testing::Values(IdeTestRegistry::kMemory, IdeTestRegistry::kReal),
+                         [](const testing::TestParamInfo<IdeTestRegistry::Kind>& info) {
+                           return std::string(IdeTestRegistry::Name(info.param));
+                         });
+
+TEST(PlacePalettePage, MovesThePageRightAfterDataControls) {
+  struct Case {
+    std::vector<const char*> before;
+    const char* page;
+    std::vector<const char*> after;
+  } cases[] = {
+      {{"Standard", "Data Controls", "Win32", "X"}, "X", {"Standard", "Data Controls", "X", "Win32"}},
+      {{"X", "Standard", "Data Controls", "Win32"}, "X", {"Standard", "Data Controls", "X", "Win32"}},
+      {{"Standard", "DATA CONTROLS", "X", "Win32"}, "X", {"Standard", "DATA CONTROLS", "X", "Win32"}},
+      {{"Standard", "data controls", "Win32", "System", "x"}, "X",
+       {"Standard", "data controls", "x", "Win32", "System"}},
+      {{"Data Controls", "X"}, "X", {"Data Controls", "X"}},
+      {{"X", "Data Controls"}, "X", {"Data Controls", "X"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("page ") + c.page + " after " + c.before.front());
+    MemoryRegistry registry;
+    ScriptedInteraction ui;
+    Entries pages;
+    for (const char* name : c.before) pages.emplace_back(name, MakeAnsiString(std::string(name) + ".TClass;"));
+    pages.emplace_back("", MakeAnsiString("default value"));
+    WriteEntries(registry, kPalette, pages);
+    TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
+    ide.PlacePalettePage(c.page);
+    Entries after = ReadEntries(registry, kPalette);
+    std::vector<std::string> names = NamesOf(after);
+    // The unnamed default value is kept too; where it ends up does not matter to the IDE.
+    names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
+    EXPECT_EQ(names, std::vector<std::string>(c.after.begin(), c.after.end()));
+    for (const auto& entry : after)
+      EXPECT_EQ(ValueAsAnsi(entry.second), entry.first.empty() ? "default value" : entry.first + ".TClass;");
+    EXPECT_EQ(after.size(), pages.size());
+  }
+}
+
+TEST(PlacePalettePage, KeepsKindsWhileMoving) {
+  MemoryRegistry registry;
+  ScriptedInteraction ui;
+  WriteEntries(registry, kPalette, StandardPages());
+  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
+  ide.PlacePalettePage("X");
+  Entries expected = StandardPages();
+  std::rotate(expected.begin() + 2, expected.begin() + 4, expected.end());
+  EXPECT_EQ(ReadEntries(registry, kPalette), expected);
+}
+
+TEST(PlacePalettePage, AKeyThatRefusesWritingStaysAsItWas) {
+  MemoryRegistry registry;
+  ScriptedInteraction ui;
+  WriteEntries(registry, kPalette, StandardPages());
+  registry.Refuse(RegRoot::CurrentUser, kPalette, MemoryRegistry::kRefuseWrite);
+  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
+  ide.PlacePalettePage("X");
+  EXPECT_EQ(ReadEntries(registry, kPalette), StandardPages());
+}
+
+// A registry whose keys fail chosen operations, to show what a failure in the middle leaves.
+class FaultyRegistry : public Registry {
+ public:
+  explicit FaultyRegistry(Registry& inner) : inner_(inner) {}
+
+  std::function<bool(uint32_t index)> failEnum;             // EnumValue fails at this index
+  std::function<bool(const std::string& name)> failSet;     // SetValue fails for this value
+  int setFailures = 0;
+
+  std::unique_ptr<RegKey> OpenKey(RegRoot root, const std::string& path, RegAccess access,
+                                  RegStatus* status = nullptr) override {
+    return Wrap(inner_.OpenKey(root, path, access, status));
+  }
+  std::unique_ptr<RegKey> CreateKey(RegRoot root, const std::string& path, RegAccess access,
+                                    RegStatus* status = nullptr) override {
+    return Wrap(inner_.CreateKey(root, path, access, status));
+  }
+  RegStatus DeleteTree(RegRoot root, const std::string& path) override { return inner_.DeleteTree(root, path); }
+
+ private:
+  class Key : public RegKey {
+   public:
+    Key(std::unique_ptr<RegKey> inner, FaultyRegistry& owner) : inner_(std::move(inner)), owner_(owner) {}
+    RegStatus QueryValue(const std::string& name, RegValue* value) const override {
+      return inner_->QueryValue(name, value);
+    }
+    RegStatus SetValue(const std::string& name, const RegValue& value) override {
+      if (owner_.failSet && owner_.failSet(name)) {
+        ++owner_.setFailures;
+        return RegStatus::Failed;
+      }
+      return inner_->SetValue(name, value);
+    }
+    RegStatus DeleteValue(const std::string& name) override { return inner_->DeleteValue(name); }
+    RegStatus EnumValue(uint32_t index, std::string* name, RegValue* value) const override {
+      if (owner_.failEnum && owner_.failEnum(index)) return RegStatus::Failed;
+      return inner_->EnumValue(index, name, value);
+    }
+    RegStatus SubKeyNames(std::vector<std::string>* names) const override { return inner_->SubKeyNames(names); }
+    RegStatus DeleteSelf() override { return inner_->DeleteSelf(); }
+
+   private:
+    std::unique_ptr<RegKey> inner_;
+    FaultyRegistry& owner_;
+  };
+
+  std::unique_ptr<RegKey> Wrap(std::unique_ptr<RegKey> key) {
+    if (!key) return nullptr;
+    return std::make_unique<Key>(std::move(key), *this);
+  }
+
+  Registry& inner_;
+};
+
+TEST(PlacePalettePage, AValueThatCannotBeReadLeavesTheKeyUntouched) {
+  MemoryRegistry memory;
+  WriteEntries(memory, kPalette, StandardPages());
+  FaultyRegistry registry(memory);
+  registry.failEnum = [](uint32_t index) { return index == 3; };
+  ScriptedInteraction ui;
+  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
+  ide.PlacePalettePage("X");
+  EXPECT_EQ(ReadEntries(memory, kPalette), StandardPages());
+}
+
+TEST(PlacePalettePage, AFailedWriteIsRepairedAndStopsTheMove) {
+  MemoryRegistry memory;
+  WriteEntries(memory, kPalette, StandardPages());
+  FaultyRegistry registry(memory);
+  // The first write of Win32 fails once; the value is written again and nothing after it moves.
+  registry.failSet = [&](const std::string& name) { return name == "Win32" && registry.setFailures == 0; };
+  ScriptedInteraction ui;
+  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
+  ide.PlacePalettePage("X");
+  EXPECT_EQ(registry.setFailures, 1);
+  Entries after = ReadEntries(memory, kPalette);
+  EXPECT_EQ(NamesOf(after), (std::vector<std::string>{"Standard", "Data Controls", "Win32.Hidden", "X", "Win32"}));
+  Entries expected = StandardPages();
+  for (const auto& entry : expected) {
+    SCOPED_TRACE(entry.first);
+    auto found = std::find_if(after.begin(), after.end(), [&](const auto& e) { return e.first == entry.first; });
+    ASSERT_NE(found, after.end());
+    EXPECT_EQ(found->second, entry.second);
+  }
+}
+
+}  // namespace
