@@ -162,18 +162,27 @@ TEST_F(Help, MarkerSections) {
 }
 
 TEST_F(Help, WithoutAMarkerTheEntriesGoAtTheEndOrAfterTheLastIndexLine) {
-  Write("Help\\Delphi6.ohl", "  :Link a.hlp\t\r\n:Link b.hlp\n\r\n\r\n");
-  Write("Help\\Delphi6.ohi", ":Index A=a.hlp\r\n\t:index B = b.hlp\r\n; end\r\n");
-  auto ide = Ide("Delphi", 6);
-  EXPECT_TRUE(ide->InstallHelp("C:\\Norvik\\Help\\Norvik.hlp", "Norvik"));
-  EXPECT_EQ(Read("Help\\Delphi6.ohl"), ":Link a.hlp\r\n:Link b.hlp\r\n:LINK C:\\Norvik\\Help\\Norvik.hlp\r\n\r\n");
-  EXPECT_EQ(Read("Help\\Delphi6.ohi"),
-            ":Index A=a.hlp\r\n:index B = b.hlp\r\n:INDEX Norvik=C:\\Norvik\\Help\\Norvik.hlp\r\n; end\r\n\r\n");
-  const std::string ohl = Read("Help\\Delphi6.ohl");
-  const std::string ohi = Read("Help\\Delphi6.ohi");
-  EXPECT_TRUE(ide->InstallHelp("C:\\Norvik\\Help\\Norvik.hlp", "Norvik"));
-  EXPECT_EQ(Read("Help\\Delphi6.ohl"), ohl);
-  EXPECT_EQ(Read("Help\\Delphi6.ohi"), ohi);
+  struct Case {
+    int32_t version;
+    const char* base;
+  } cases[] = {{6, "Help\\Delphi6"}, {7, "Help\\d7"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    const std::string ohl = std::string(c.base) + ".ohl";
+    const std::string ohi = std::string(c.base) + ".ohi";
+    Write(ohl, "  :Link a.hlp\t\r\n:Link b.hlp\n\r\n\r\n");
+    Write(ohi, ":Index A=a.hlp\r\n\t:index B = b.hlp\r\n; end\r\n");
+    auto ide = Ide("Delphi", c.version);
+    EXPECT_TRUE(ide->InstallHelp("C:\\Norvik\\Help\\Norvik.hlp", "Norvik"));
+    EXPECT_EQ(Read(ohl), ":Link a.hlp\r\n:Link b.hlp\r\n:LINK C:\\Norvik\\Help\\Norvik.hlp\r\n\r\n");
+    EXPECT_EQ(Read(ohi),
+              ":Index A=a.hlp\r\n:index B = b.hlp\r\n:INDEX Norvik=C:\\Norvik\\Help\\Norvik.hlp\r\n; end\r\n\r\n");
+    const std::string linksAfter = Read(ohl);
+    const std::string indexAfter = Read(ohi);
+    EXPECT_TRUE(ide->InstallHelp("C:\\Norvik\\Help\\Norvik.hlp", "Norvik"));
+    EXPECT_EQ(Read(ohl), linksAfter);
+    EXPECT_EQ(Read(ohi), indexAfter);
+  }
 }
 
 TEST_F(Help, EveryMarkerGetsTheLine) {

@@ -300,6 +300,34 @@ TEST(TRegistry, WriteSaysTwiceThatTheSectionCannotBeOpened) {
   EXPECT_FALSE(registry.OpenKey(RegRoot::CurrentUser, "software\\Calderix", RegAccess::Read));
 }
 
+// A registry whose first creations of a key fail, as when another program holds the key.
+class FlakyRegistry : public MemoryRegistry {
+ public:
+  int failuresLeft = 1;
+  std::unique_ptr<RegKey> CreateKey(RegRoot root, const std::string& path, RegAccess access,
+                                    RegStatus* status = nullptr) override {
+    if (failuresLeft > 0) {
+      --failuresLeft;
+      if (status) *status = RegStatus::Failed;
+      return nullptr;
+    }
+    return MemoryRegistry::CreateKey(root, path, access, status);
+  }
+};
+
+TEST(TRegistry, WriteRetriesOnceAfterSayingSo) {
+  FlakyRegistry registry;
+  ScriptedInteraction ui;
+  TRegistry settings(registry, ui, SetupEdition::Full);
+  settings.SetCompanyName("Calderix");
+  EXPECT_TRUE(settings.WriteValue("UnitsPath", Variant::String("C:\\Units")));
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].text, "Open section UnitsPath failed, retrying");
+  EXPECT_EQ(settings.ReadValue("UnitsPath", Variant::Wide(L"")).wideText, L"C:\\Units");
+  // Setting the root to itself made it the previous root too.
+  EXPECT_EQ(settings.PreviousRoot(), TRootOption::hkCurrentUser);
+}
+
 class UninstallEntry : public testing::TestWithParam<SetupEdition> {
  protected:
   void SetUp() override {
