@@ -1,0 +1,211 @@
+#include "FileCopy.h"
+
+#include "AnsiText.h"
+#include "PathList.h"
+#include "UniqueHandle.h"
+
+namespace {
+
+// Large enough that most library files are read in one call.
+constexpr size_t kCopyBufferSize = 1 << 20;
+
+bool IsExistingFile(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool ToLocalDosTime(const FILETIME& utc, WORD* date, WORD* time) {
+  FILETIME local;
+  return FileTimeToLocalFileTime(&utc, &local) && FileTimeToDosDateTime(&local, date, time);
+}
+
+bool MidnightOfDosDate(WORD date, FILETIME* utc) {
+  FILETIME local;
+  return DosDateTimeToFileTime(date, 0, &local) && LocalFileTimeToFileTime(&local, utc);
+}
+
+LARGE_INTEGER AsLargeInteger(const FILETIME& time) {
+  LARGE_INTEGER value;
+  value.LowPart = time.dwLowDateTime;
+  value.HighPart = static_cast<LONG>(time.dwHighDateTime);
+  return value;
+}
+
+// The full form of a folder path without trailing separators, for comparing two spellings of
+// one folder; empty when the system cannot make one.
+std::string FullFolderPath(const std::string& path) {
+  if (path.empty()) return {};
+  char buffer[MAX_PATH * 2];
+  DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+  if (length == 0 || length >= sizeof buffer) return {};
+  std::string full(buffer, length);
+  while (full.size() > 3 && full.back() == '\\') full.pop_back();
+  return full;
+}
+
+bool WriteAll(HANDLE file, const char* data, DWORD size) {
+  while (size > 0) {
+    DWORD written = 0;
+    if (!WriteFile(file, data, size, &written, nullptr) || written == 0) return false;
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+// Opened without truncating, so that the file's own attributes can be checked first: a
+// read-only destination refuses the copy (Wine lets an administrator write it regardless), a
+// hidden or system one is replaced (CREATE_ALWAYS would refuse it on Windows).
+UniqueFile OpenDestination(const std::string& dest, bool* existed) {
+  UniqueFile out(CreateFileA(dest.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  *existed = out && GetLastError() == ERROR_ALREADY_EXISTS;
+  if (!out || !*existed) return out;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(out.get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    out.reset();
+    SetLastError(ERROR_ACCESS_DENIED);
+  }
+  return out;
+}
+
+}  // namespace
+
+uint16_t FileTimeOfDay(const std::string& path, bool reset) {
+  if (!IsExistingFile(path)) return 0;
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr));
+  if (!file) return 0;
+  // Windows refuses to open a read-only file for writing; Wine lets an administrator do it.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file.get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
+    return 0;
+  FILETIME written;
+  WORD date = 0;
+  WORD time = 0;
+  if (!GetFileTime(file.get(), nullptr, nullptr, &written) ||
+      !ToLocalDosTime(written, &date, &time))
+    return 0;
+  FILETIME midnight;
+  if (reset && MidnightOfDosDate(date, &midnight))
+    SetFileTime(file.get(), nullptr, nullptr, &midnight);
+  return time;
+}
+
+uint16_t LastWriteTimeOfDay(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return 0;
+  WORD date = 0;
+  WORD time = 0;
+  if (!ToLocalDosTime(data.ftLastWriteTime, &date, &time)) return 0;
+  return time;
+}
+
+bool InstalledFileTime(const FILETIME& sourceTime, FILETIME* installedTime) {
+  WORD date = 0;
+  WORD time = 0;
+  return ToLocalDosTime(sourceTime, &date, &time) && MidnightOfDosDate(date, installedTime);
+}
+
+FileCopier::FileCopier(LogFunction log, ProgressFunction progress)
+    : log_(std::move(log)), progress_(std::move(progress)) {}
+
+std::string FileCopier::TargetDirFor(const std::string& dir, const std::string& fileName) const {
+  if (!PackageMode) return dir;
+  size_t dot = fileName.rfind('.');
+  std::string extension = dot == std::string::npos ? std::string() : LowerAscii(fileName.substr(dot));
+  if ((extension == ".bpl" || extension == ".dpl") && !DplDir.empty()) return DplDir;
+  if ((extension == ".dcp" || extension == ".bpi" || extension == ".lib") && !DcpDir.empty())
+    return DcpDir;
+  return dir;
+}
+
+bool FileCopier::CopyTree(const std::string& sourceDir, const std::string& targetDir) {
+  if (UpperAscii(sourceDir) == UpperAscii(targetDir)) return true;
+  std::string fullSource = FullFolderPath(sourceDir);
+  std::string fullTarget = FullFolderPath(targetDir);
+  // Two spellings of one folder ("C:\Lib" and "c:\lib\") would copy every file onto itself.
+  if (!fullSource.empty() && SameTextAscii(fullSource, fullTarget)) return true;
+  return CopyFolder(sourceDir, targetDir, fullTarget);
+}
+
+// skipFolder: the full path of the whole copy's target. When it lies inside the source, the
+// walk must not descend into it, or it would copy its own output for ever.
+bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& targetDir,
+                            const std::string& skipFolder) {
+  const std::string source = AddBackslash(sourceDir);
+  const std::string target = AddBackslash(targetDir);
+  WIN32_FIND_DATAA entry;
+  UniqueFind find(FindFirstFileExA((source + "*.*").c_str(), FindExInfoBasic, &entry,
+                                   FindExSearchNameMatch, nullptr, 0));
+  if (!find) return true;
+  std::string fullSource;
+  bool result = true;
+  do {
+    const std::string name = entry.cFileName;
+    if (name.empty() || name[0] == '.') continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (!skipFolder.empty()) {
+        if (fullSource.empty()) fullSource = AddBackslash(FullFolderPath(sourceDir));
+        if (SameTextAscii(fullSource + name, skipFolder)) continue;
+      }
+      const std::string subTarget = target + name;
+      if (log_) log_("Dir", subTarget);
+      CreateDirectoryA(subTarget.c_str(), nullptr);
+      result = CopyFolder(source + name, subTarget, skipFolder);
+    } else {
+      const std::string dest = AddBackslash(TargetDirFor(targetDir, name)) + name;
+      if (log_) log_("File", dest);
+      result = CopyOneFile(source + name, dest, entry.dwFileAttributes, entry.ftLastWriteTime);
+      if (result) {
+        ++filesCopied_;
+        if (progress_) progress_(filesCopied_);
+      }
+    }
+  } while (result && FindNextFileA(find.get(), &entry));
+  return result;
+}
+
+// One pass through two handles: the data, then the attributes and the installed-file time set
+// on the handle that wrote it. Reopening the copy to set its time costs far more under Wine.
+bool FileCopier::CopyOneFile(const std::string& source, const std::string& dest,
+                             DWORD sourceAttributes, const FILETIME& sourceWriteTime) {
+  UniqueFile in(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!in) return false;
+  bool existed = false;
+  UniqueFile out = OpenDestination(dest, &existed);
+  if (!out) return false;
+  if (buffer_.empty()) buffer_.resize(kCopyBufferSize);
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(in.get(), buffer_.data(), static_cast<DWORD>(buffer_.size()), &read, nullptr) ||
+        (read > 0 && !WriteAll(out.get(), buffer_.data(), read))) {
+      // A partial copy is no installed file.
+      out.reset();
+      DeleteFileA(dest.c_str());
+      return false;
+    }
+    if (read == 0) break;
+  }
+  // What is left of a longer file that was replaced.
+  if (existed && !SetEndOfFile(out.get())) {
+    out.reset();
+    DeleteFileA(dest.c_str());
+    return false;
+  }
+  FILE_BASIC_INFO info = {};
+  FILETIME installed;
+  info.LastWriteTime = AsLargeInteger(InstalledFileTime(sourceWriteTime, &installed)
+                                          ? installed
+                                          : sourceWriteTime);
+  DWORD attributes = sourceAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  info.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+  // As after a plain copy, a failure to set the time or the attributes leaves the copy valid.
+  SetFileInformationByHandle(out.get(), FileBasicInfo, &info, sizeof info);
+  return true;
+}

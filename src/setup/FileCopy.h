@@ -1,0 +1,64 @@
+#pragma once
+// Copying a category folder into its target: the recursive copy with its Dir and File log
+// items, the package redirection, and the installed-file time mark (midnight of the source's
+// local date), by which removal later tells files that were saved again since.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The time-of-day half of the file's last-write time as a DOS date-time in local time (hours in
+// bits 11-15, minutes in bits 5-10, seconds / 2 in bits 0-4). With reset, the last-write time
+// becomes 00:00:00 of the same local date. 0 for a missing file or one that cannot be opened
+// for reading and writing; never fails otherwise.
+uint16_t FileTimeOfDay(const std::string& path, bool reset);
+
+// The same value read from the directory entry, without opening the file (cheaper under Wine).
+// A read-only file reads as 0, as FileTimeOfDay cannot open it for writing.
+uint16_t LastWriteTimeOfDay(const std::string& path);
+
+// The last-write time that an installed copy of a file with this last-write time carries:
+// 00:00:00 local time of its local date. False when the time has no DOS date (before 1980).
+bool InstalledFileTime(const FILETIME& sourceTime, FILETIME* installedTime);
+
+class FileCopier {
+ public:
+  // prefix is "Dir" or "File"; called with the full path before the folder is created or the
+  // file is copied, so a copy that fails is logged too.
+  using LogFunction = std::function<void(const std::string& prefix, const std::string& value)>;
+  // The number of files this copier has copied so far, after each one.
+  using ProgressFunction = std::function<void(int32_t filesCopied)>;
+
+  explicit FileCopier(LogFunction log, ProgressFunction progress = nullptr);
+
+  // The IDE's package and DCP output folders; empty when they do not exist.
+  std::string DplDir;
+  std::string DcpDir;
+  // On while the Packages category is copied or a package entry is resolved.
+  bool PackageMode = false;
+
+  // dir, or while PackageMode is on, DplDir for ".bpl" and ".dpl" and DcpDir for ".dcp",
+  // ".bpi" and ".lib" (extension compared ignoring case; an empty folder keeps dir).
+  std::string TargetDirFor(const std::string& dir, const std::string& fileName) const;
+
+  // Copies everything below sourceDir into targetDir, depth first, skipping names that begin
+  // with "."; true when every attempted file copy succeeded. The first failed copy ends the
+  // whole tree. Installed files lose the read-only bit and carry the installed-file time.
+  bool CopyTree(const std::string& sourceDir, const std::string& targetDir);
+
+  int32_t FilesCopied() const { return filesCopied_; }
+
+ private:
+  bool CopyFolder(const std::string& sourceDir, const std::string& targetDir,
+                  const std::string& skipFolder);
+  bool CopyOneFile(const std::string& source, const std::string& dest, DWORD sourceAttributes,
+                   const FILETIME& sourceWriteTime);
+
+  LogFunction log_;
+  ProgressFunction progress_;
+  int32_t filesCopied_ = 0;
+  std::vector<char> buffer_;
+};

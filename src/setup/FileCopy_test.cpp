@@ -1,0 +1,498 @@
+#include "FileCopy.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
+
+#include "AnsiText.h"
+#include "TestSupport.h"
+#include "UniqueHandle.h"
+
+namespace {
+
+struct LogEntry {
+  std::string prefix;
+  std::string value;
+};
+
+FILETIME LocalTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+  SYSTEMTIME local = {};
+  local.wYear = year;
+  local.wMonth = month;
+  local.wDay = day;
+  local.wHour = hour;
+  local.wMinute = minute;
+  local.wSecond = second;
+  FILETIME localTime;
+  FILETIME utc;
+  SystemTimeToFileTime(&local, &localTime);
+  LocalFileTimeToFileTime(&localTime, &utc);
+  return utc;
+}
+
+bool SetWriteTime(const std::string& path, const FILETIME& time) {
+  UniqueFile file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr));
+  return file && SetFileTime(file.get(), nullptr, nullptr, &time);
+}
+
+FILETIME WriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+  return data.ftLastWriteTime;
+}
+
+SYSTEMTIME LocalOf(const FILETIME& utc) {
+  FILETIME local;
+  SYSTEMTIME result = {};
+  FileTimeToLocalFileTime(&utc, &local);
+  FileTimeToSystemTime(&local, &result);
+  return result;
+}
+
+uint64_t Ticks(const FILETIME& time) {
+  return (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+// The names of a folder in the order the file system lists them, as the copy meets them.
+std::vector<std::string> ListingOrder(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA entry;
+  UniqueFind find(FindFirstFileA((dir + "\\*.*").c_str(), &entry));
+  if (!find) return names;
+  do {
+    std::string name = entry.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(find.get(), &entry));
+  return names;
+}
+
+// Another program holding the file open without sharing it.
+UniqueFile OpenExclusively(const std::string& path) {
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr));
+  EXPECT_TRUE(file.valid()) << path;
+  return file;
+}
+
+class FileCopyTest : public ::testing::Test {
+ protected:
+  // The category's target exists before its copy starts, as the run creates it first.
+  FileCopyTest() { CreateDirectoryA(target.c_str(), nullptr); }
+
+  FileCopier MakeCopier() {
+    return FileCopier([this](const std::string& prefix, const std::string& value) {
+      log.push_back({prefix, value});
+    });
+  }
+  std::vector<std::string> Logged(const std::string& prefix) const {
+    std::vector<std::string> values;
+    for (const LogEntry& entry : log)
+      if (entry.prefix == prefix) values.push_back(entry.value);
+    return values;
+  }
+
+  TempDir temp;
+  std::string source = temp / "medium\\Units";
+  std::string target = temp / "Target";
+  std::vector<LogEntry> log;
+};
+
+TEST_F(FileCopyTest, LogsEveryFolderAndFileDepthFirstBeforeCopyingIt) {
+  const std::vector<std::string> files = {
+      "Norvik.dcu", "Norvik.res",     "Grid\\Grid.dcu",          "Grid\\Grid.dfm",
+      "Grid\\Grid.pas", "Grid\\Cells\\Cell.dcu", "Grid\\Cells\\Cell.pas", "Grid\\Cells\\Cell.res",
+      "Edit\\Edit.dcu", "Edit\\Edit.pas"};
+  for (const std::string& file : files) ASSERT_TRUE(WriteTextFile(source + "\\" + file, file));
+
+  // Every item is on disk only after it was logged: check at logging time that it is not yet.
+  std::vector<bool> existedWhenLogged;
+  FileCopier copier([&](const std::string& prefix, const std::string& value) {
+    log.push_back({prefix, value});
+    existedWhenLogged.push_back(GetFileAttributesA(value.c_str()) != INVALID_FILE_ATTRIBUTES);
+  });
+  EXPECT_TRUE(copier.CopyTree(source, target));
+
+  EXPECT_EQ(Logged("Dir").size(), 3u);
+  EXPECT_EQ(Logged("File").size(), 10u);
+  EXPECT_EQ(copier.FilesCopied(), 10);
+  EXPECT_EQ(std::count(existedWhenLogged.begin(), existedWhenLogged.end(), true), 0);
+
+  std::set<std::string> expected;
+  for (const std::string& file : files) expected.insert(target + "\\" + file);
+  std::set<std::string> loggedFiles;
+  for (const std::string& file : Logged("File")) loggedFiles.insert(file);
+  EXPECT_EQ(loggedFiles, expected);
+  for (const std::string& file : files) EXPECT_EQ(ReadTextFile(target + "\\" + file), file);
+
+  // Depth first: an item lies in the folder opened last or in one of its parents, and a folder
+  // once left is never entered again.
+  std::vector<std::string> open = {target};
+  std::set<std::string> closed;
+  for (const LogEntry& entry : log) {
+    std::string parent = entry.value.substr(0, entry.value.rfind('\\'));
+    while (!open.empty() && open.back() != parent) {
+      closed.insert(open.back());
+      open.pop_back();
+    }
+    ASSERT_FALSE(open.empty()) << entry.value << " logged outside its folder's turn";
+    EXPECT_EQ(closed.count(parent), 0u);
+    if (entry.prefix == "Dir") open.push_back(entry.value);
+  }
+}
+
+TEST_F(FileCopyTest, FirstFailedCopyEndsTheWholeTree) {
+  // Five files side by side; the third in listing order cannot be copied.
+  for (int i = 1; i <= 5; ++i)
+    ASSERT_TRUE(WriteTextFile(source + "\\File" + std::to_string(i) + ".dcu", "new"));
+  const std::vector<std::string> order = ListingOrder(source);
+  ASSERT_EQ(order.size(), 5u);
+  const std::string failing = order[2];
+
+  enum Cause { kDestinationInUse, kSourceInUse, kDestinationReadOnly };
+  struct Case {
+    const char* name;
+    Cause cause;
+  } cases[] = {{"destination in use", kDestinationInUse},
+               {"source in use", kSourceInUse},
+               {"read-only destination", kDestinationReadOnly}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir targetDir;
+    ASSERT_TRUE(WriteTextFile(targetDir / failing, "old"));
+    UniqueFile lock;
+    if (c.cause == kDestinationReadOnly)
+      ASSERT_TRUE(SetFileAttributesA((targetDir / failing).c_str(), FILE_ATTRIBUTE_READONLY));
+    else
+      lock = OpenExclusively(c.cause == kSourceInUse ? source + "\\" + failing
+                                                     : targetDir / failing);
+
+    log.clear();
+    FileCopier copier = MakeCopier();
+    EXPECT_FALSE(copier.CopyTree(source, targetDir.path()));
+    std::vector<std::string> expectedLog = {targetDir / order[0], targetDir / order[1],
+                                            targetDir / order[2]};
+    EXPECT_EQ(Logged("File"), expectedLog);
+    EXPECT_EQ(log.size(), 3u);
+    EXPECT_EQ(copier.FilesCopied(), 2);
+    lock.reset();
+    EXPECT_EQ(ReadTextFile(targetDir / order[0]), "new");
+    EXPECT_EQ(ReadTextFile(targetDir / order[1]), "new");
+    EXPECT_EQ(ReadTextFile(targetDir / failing), "old");
+    EXPECT_FALSE(FileExists(targetDir / order[3]));
+    EXPECT_FALSE(FileExists(targetDir / order[4]));
+    SetFileAttributesA((targetDir / failing).c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
+TEST_F(FileCopyTest, FailureInASubfolderEndsTheParentsListingToo) {
+  for (const char* name : {"A.dcu", "B.dcu", "C.dcu", "D.dcu"})
+    ASSERT_TRUE(WriteTextFile(source + "\\" + name, "x"));
+  ASSERT_TRUE(WriteTextFile(source + "\\Sub\\Only.dcu", "x"));
+  ASSERT_TRUE(WriteTextFile(target + "\\Sub\\Only.dcu", "old"));
+  UniqueFile lock = OpenExclusively(target + "\\Sub\\Only.dcu");
+
+  FileCopier copier = MakeCopier();
+  EXPECT_FALSE(copier.CopyTree(source, target));
+
+  std::vector<std::string> expected;
+  for (const std::string& name : ListingOrder(source)) {
+    if (name == "Sub") {
+      expected.push_back("Dir " + target + "\\Sub");
+      expected.push_back("File " + target + "\\Sub\\Only.dcu");
+      break;
+    }
+    expected.push_back("File " + target + "\\" + name);
+  }
+  std::vector<std::string> actual;
+  for (const LogEntry& entry : log) actual.push_back(entry.prefix + " " + entry.value);
+  EXPECT_EQ(actual, expected);
+}
+
+TEST_F(FileCopyTest, SourceEqualToTargetCopiesAndLogsNothing) {
+  ASSERT_TRUE(WriteTextFile(source + "\\Norvik.dcu", "unit"));
+  ASSERT_TRUE(WriteTextFile(source + "\\Sub\\Grid.dcu", "unit"));
+  const FILETIME before = WriteTime(source + "\\Norvik.dcu");
+  std::string lower = LowerAscii(source);
+  const std::pair<std::string, std::string> cases[] = {
+      {source, source},
+      {source, UpperAscii(source)},
+      {source, lower + "\\"},             // one folder spelled with a trailing separator
+      {source, source + "\\..\\Units"},  // and through its parent
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second);
+    log.clear();
+    FileCopier copier = MakeCopier();
+    EXPECT_TRUE(copier.CopyTree(c.first, c.second));
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(ReadTextFile(source + "\\Norvik.dcu"), "unit");
+    EXPECT_EQ(Ticks(WriteTime(source + "\\Norvik.dcu")), Ticks(before));
+  }
+}
+
+TEST_F(FileCopyTest, MissingOrEmptySourceSucceedsWithoutLogging) {
+  FileCopier copier = MakeCopier();
+  EXPECT_TRUE(copier.CopyTree(temp / "absent", target));
+  CreateDirectoryA((temp / "empty").c_str(), nullptr);
+  EXPECT_TRUE(copier.CopyTree(temp / "empty", target));
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(FileCopyTest, NamesBeginningWithAFullStopAreNeitherCopiedNorLogged) {
+  ASSERT_TRUE(WriteTextFile(source + "\\.svn\\entries", "x"));
+  ASSERT_TRUE(WriteTextFile(source + "\\.cvsignore", "x"));
+  ASSERT_TRUE(WriteTextFile(source + "\\Norvik.dcu", "x"));
+  FileCopier copier = MakeCopier();
+  EXPECT_TRUE(copier.CopyTree(source, target));
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].value, target + "\\Norvik.dcu");
+  EXPECT_FALSE(DirectoryExists(target + "\\.svn"));
+  EXPECT_FALSE(FileExists(target + "\\.cvsignore"));
+}
+
+TEST_F(FileCopyTest, InstalledFilesDropReadOnlyAndKeepHiddenAndSystem) {
+  const std::pair<const char*, DWORD> cases[] = {
+      {"ReadOnly.pas", FILE_ATTRIBUTE_READONLY},
+      {"Hidden.gid", FILE_ATTRIBUTE_HIDDEN},
+      {"System.dat", FILE_ATTRIBUTE_SYSTEM},
+      {"All.hlp", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+      {"Plain.txt", FILE_ATTRIBUTE_NORMAL},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteTextFile(source + "\\" + c.first, c.first));
+    ASSERT_TRUE(SetFileAttributesA((source + "\\" + c.first).c_str(), c.second));
+  }
+  FileCopier copier = MakeCopier();
+  EXPECT_TRUE(copier.CopyTree(source, target));
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    const DWORD sourceAttributes = Attributes(source + "\\" + c.first);
+    const DWORD installed = Attributes(target + "\\" + c.first);
+    EXPECT_EQ(installed & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(installed & kept, c.second & kept);
+    // Whatever else the source carries (the archive bit) comes along.
+    EXPECT_EQ(installed, sourceAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(ReadTextFile(target + "\\" + c.first), c.first);
+  }
+}
+
+TEST_F(FileCopyTest, ExistingDestinationIsReplacedWholeEvenHiddenOrSystem) {
+  for (DWORD existing : {DWORD(FILE_ATTRIBUTE_NORMAL), DWORD(FILE_ATTRIBUTE_HIDDEN), DWORD(FILE_ATTRIBUTE_SYSTEM),
+                         DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)}) {
+    SCOPED_TRACE(existing);
+    TempDir targetDir;
+    ASSERT_TRUE(WriteTextFile(source + "\\Norvik.hlp", "new help"));
+    ASSERT_TRUE(WriteTextFile(targetDir / "Norvik.hlp", "an older and longer help file"));
+    ASSERT_TRUE(SetFileAttributesA((targetDir / "Norvik.hlp").c_str(), existing));
+    FileCopier copier = MakeCopier();
+    EXPECT_TRUE(copier.CopyTree(source, targetDir.path()));
+    EXPECT_EQ(ReadTextFile(targetDir / "Norvik.hlp"), "new help");
+    // The installed copy carries the source's attributes, not the replaced file's.
+    EXPECT_EQ(Attributes(targetDir / "Norvik.hlp") &
+                  (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+              0u);
+  }
+}
+
+TEST_F(FileCopyTest, PackageFilesGoToTheIdeOutputFolders) {
+  struct Case {
+    bool packageMode;
+    const char* dplDir;
+    const char* dcpDir;
+    const char* file;
+    const char* expected;
+  } cases[] = {
+      {false, "C:\\Bpl", "C:\\Dcp", "Norvik.bpl", "C:\\Target"},
+      {true, "C:\\Bpl", "C:\\Dcp", "Norvik.bpl", "C:\\Bpl"},
+      {true, "C:\\Bpl", "C:\\Dcp", "NORVIK.BPL", "C:\\Bpl"},
+      {true, "C:\\Bpl", "C:\\Dcp", "Norvik.dpl", "C:\\Bpl"},
+      {true, "C:\\Bpl", "C:\\Dcp", "Norvik.dcp", "C:\\Dcp"},
+      {true, "C:\\Bpl", "C:\\Dcp", "Norvik.Bpi", "C:\\Dcp"},
+      {true, "C:\\Bpl", "C:\\Dcp", "Norvik.LIB", "C:\\Dcp"},
+      {true, "C:\\Bpl", "C:\\Dcp", "Norvik.dcu", "C:\\Target"},
+      {true, "C:\\Bpl", "C:\\Dcp", "Norvik.bpl.txt", "C:\\Target"},
+      {true, "C:\\Bpl", "C:\\Dcp", "bpl", "C:\\Target"},
+      {true, "", "C:\\Dcp", "Norvik.BPL", "C:\\Target"},
+      {true, "C:\\Bpl", "", "Norvik.dcp", "C:\\Target"},
+  };
+  FileCopier copier = MakeCopier();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.packageMode ? " in package mode" : ""));
+    copier.PackageMode = c.packageMode;
+    copier.DplDir = c.dplDir;
+    copier.DcpDir = c.dcpDir;
+    EXPECT_EQ(copier.TargetDirFor("C:\\Target", c.file), c.expected);
+  }
+}
+
+TEST_F(FileCopyTest, PackageModeCopyLogsAndWritesTheRedirectedPaths) {
+  for (const char* name : {"NorvikD7.BPL", "NorvikD7.dcp", "NorvikReg.dcu"})
+    ASSERT_TRUE(WriteTextFile(source + "\\" + name, name));
+  const std::string bpl = temp / "Projects\\Bpl";
+  const std::string dcp = temp / "Projects\\Dcp";
+  CreateDirectoryA((temp / "Projects").c_str(), nullptr);
+  CreateDirectoryA(bpl.c_str(), nullptr);
+  CreateDirectoryA(dcp.c_str(), nullptr);
+
+  FileCopier copier = MakeCopier();
+  copier.PackageMode = true;
+  copier.DplDir = bpl + "\\";  // as read from the IDE, with or without the separator
+  copier.DcpDir = dcp;
+  EXPECT_TRUE(copier.CopyTree(source, target));
+  std::set<std::string> logged;
+  for (const std::string& file : Logged("File")) logged.insert(file);
+  EXPECT_EQ(logged, (std::set<std::string>{bpl + "\\NorvikD7.BPL", dcp + "\\NorvikD7.dcp",
+                                           target + "\\NorvikReg.dcu"}));
+  for (const std::string& file : logged) EXPECT_TRUE(FileExists(file)) << file;
+}
+
+TEST_F(FileCopyTest, InstalledFilesCarryMidnightOfTheirSourcesLocalDate) {
+  struct Case {
+    const char* name;
+    FILETIME time;
+  } cases[] = {
+      {"Afternoon.pas", LocalTime(2021, 6, 15, 13, 45, 10)},
+      {"LastSecond.pas", LocalTime(2019, 12, 31, 23, 59, 58)},
+      {"FirstSecond.dcu", LocalTime(2008, 2, 29, 0, 0, 2)},
+      {"Midnight.dcu", LocalTime(2005, 1, 1, 0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteTextFile(source + "\\Sub\\" + c.name, "x"));
+    ASSERT_TRUE(SetWriteTime(source + "\\Sub\\" + c.name, c.time));
+  }
+  FileCopier copier = MakeCopier();
+  EXPECT_TRUE(copier.CopyTree(source, target));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string installed = target + "\\Sub\\" + c.name;
+    SYSTEMTIME want = LocalOf(c.time);
+    SYSTEMTIME got = LocalOf(WriteTime(installed));
+    EXPECT_EQ(std::make_tuple(got.wYear, got.wMonth, got.wDay, got.wHour, got.wMinute,
+                              got.wSecond, got.wMilliseconds),
+              std::make_tuple(want.wYear, want.wMonth, want.wDay, WORD(0), WORD(0), WORD(0),
+                              WORD(0)));
+    EXPECT_EQ(FileTimeOfDay(installed, false), 0);
+    EXPECT_EQ(LastWriteTimeOfDay(installed), 0);
+  }
+}
+
+TEST_F(FileCopyTest, TargetInsideItsOwnSourceEnds) {
+  ASSERT_TRUE(WriteTextFile(source + "\\Norvik.dcu", "unit"));
+  ASSERT_TRUE(WriteTextFile(source + "\\Sub\\Grid.dcu", "unit"));
+  for (const std::string& inner : {std::string("Installed"), std::string("Sub\\Deeper\\Out")}) {
+    SCOPED_TRACE(inner);
+    log.clear();
+    const std::string innerTarget = source + "\\" + inner;
+    ASSERT_TRUE(WriteTextFile(innerTarget + "\\placeholder", ""));  // made before, as a run does
+    DeleteFileA((innerTarget + "\\placeholder").c_str());
+
+    FileCopier copier = MakeCopier();
+    EXPECT_TRUE(copier.CopyTree(source, innerTarget));
+    EXPECT_EQ(ReadTextFile(innerTarget + "\\Norvik.dcu"), "unit");
+    EXPECT_EQ(ReadTextFile(innerTarget + "\\Sub\\Grid.dcu"), "unit");
+    EXPECT_EQ(Logged("File").size(), 2u);
+    for (const LogEntry& entry : log)
+      EXPECT_FALSE(StartsWithAscii(entry.value, innerTarget + "\\" + inner)) << entry.value;
+    RemoveTree(innerTarget);
+  }
+}
+
+TEST_F(FileCopyTest, ProgressCountsTheFilesCopied) {
+  for (const char* name : {"A.dcu", "B.dcu", "Sub\\C.dcu"})
+    ASSERT_TRUE(WriteTextFile(source + "\\" + name, "x"));
+  std::vector<int32_t> reported;
+  FileCopier copier(nullptr, [&](int32_t copied) { reported.push_back(copied); });
+  EXPECT_TRUE(copier.CopyTree(source, target));
+  EXPECT_EQ(reported, (std::vector<int32_t>{1, 2, 3}));
+}
+
+// The copy through handles must leave what a plain CopyFile, SetFileAttributes and a reopen to
+// reset the time leave.
+TEST_F(FileCopyTest, HandleCopyMatchesThePlainCopySequence) {
+  struct SourceFile {
+    std::string name;
+    DWORD attributes;
+    size_t size;
+  } files[] = {
+      {"Unit.pas", FILE_ATTRIBUTE_ARCHIVE, 3000},
+      {"ReadOnly.dcu", FILE_ATTRIBUTE_READONLY, 70000},
+      {"Hidden.gid", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE, 10},
+      {"System.sys", FILE_ATTRIBUTE_SYSTEM, 10},
+      {"Empty.inc", FILE_ATTRIBUTE_NORMAL, 0},
+      {"Sub\\Large.hlp", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN, (3u << 20) + 17},
+  };
+  for (const SourceFile& f : files) {
+    std::string content(f.size, '\0');
+    for (size_t i = 0; i < f.size; ++i) content[i] = char((i * 131 + f.name.size()) & 0xff);
+    ASSERT_TRUE(WriteTextFile(source + "\\" + f.name, content));
+    ASSERT_TRUE(SetWriteTime(source + "\\" + f.name, LocalTime(2020, 3, 7, 17, 3, 44)));
+    ASSERT_TRUE(SetFileAttributesA((source + "\\" + f.name).c_str(), f.attributes));
+  }
+  const std::string plain = temp / "Plain";
+  CreateDirectoryA(plain.c_str(), nullptr);
+  CreateDirectoryA((plain + "\\Sub").c_str(), nullptr);
+  for (const SourceFile& f : files) {
+    const std::string from = source + "\\" + f.name;
+    const std::string to = plain + "\\" + f.name;
+    ASSERT_TRUE(CopyFileA(from.c_str(), to.c_str(), FALSE));
+    SetFileAttributesA(to.c_str(), Attributes(from) & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    FileTimeOfDay(to, true);
+  }
+  FileCopier copier = MakeCopier();
+  EXPECT_TRUE(copier.CopyTree(source, target));
+
+  for (const SourceFile& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string a = plain + "\\" + f.name;
+    const std::string b = target + "\\" + f.name;
+    EXPECT_TRUE(ReadTextFile(a) == ReadTextFile(b));
+    EXPECT_EQ(ReadTextFile(b).size(), f.size);
+    EXPECT_EQ(Attributes(a), Attributes(b));
+    EXPECT_EQ(Ticks(WriteTime(a)), Ticks(WriteTime(b)));
+  }
+}
+
+TEST(FileTimeOfDay, ReadsAndResetsTheDosTimeOfDay) {
+  TempDir temp;
+  const std::string file = temp / "Unit.pas";
+  ASSERT_TRUE(WriteTextFile(file, "unit"));
+  ASSERT_TRUE(SetWriteTime(file, LocalTime(2021, 6, 15, 13, 45, 11)));
+  const uint16_t dosTime = (13 << 11) | (45 << 5) | (11 / 2);
+
+  EXPECT_EQ(FileTimeOfDay(file, false), dosTime);
+  EXPECT_EQ(LastWriteTimeOfDay(file), dosTime);
+  EXPECT_EQ(FileTimeOfDay(file, true), dosTime);  // the value read before the reset
+  EXPECT_EQ(Ticks(WriteTime(file)), Ticks(LocalTime(2021, 6, 15, 0, 0, 0)));
+  EXPECT_EQ(FileTimeOfDay(file, false), 0);
+  EXPECT_EQ(LastWriteTimeOfDay(file), 0);
+}
+
+TEST(FileTimeOfDay, GivesZeroWhereTheFileCannotBeOpened) {
+  TempDir temp;
+  const std::string readOnly = temp / "ReadOnly.pas";
+  ASSERT_TRUE(WriteTextFile(readOnly, "unit"));
+  const FILETIME afternoon = LocalTime(2021, 6, 15, 13, 45, 10);
+  ASSERT_TRUE(SetWriteTime(readOnly, afternoon));
+  ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+
+  for (const std::string& path : {temp / "Missing.pas", temp.path()}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(FileTimeOfDay(path, true), 0);
+    EXPECT_EQ(LastWriteTimeOfDay(path), 0);
+  }
+  // A read-only file is not opened for writing: it reads as 0 and keeps its time.
+  EXPECT_EQ(FileTimeOfDay(readOnly, true), 0);
+  EXPECT_EQ(LastWriteTimeOfDay(readOnly), 0);
+  EXPECT_EQ(Ticks(WriteTime(readOnly)), Ticks(afternoon));
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+#include "RemovalFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "AnsiText.h"
+#include "FileCopy.h"
+#include "TestSupport.h"
+#include "UniqueHandle.h"
+
+namespace {
+
+FILETIME LocalTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+  SYSTEMTIME local = {};
+  local.wYear = year;
+  local.wMonth = month;
+  local.wDay = day;
+  local.wHour = hour;
+  local.wMinute = minute;
+  local.wSecond = second;
+  FILETIME localTime;
+  FILETIME utc;
+  SystemTimeToFileTime(&local, &localTime);
+  LocalFileTimeToFileTime(&localTime, &utc);
+  return utc;
+}
+
+bool SetWriteTime(const std::string& path, const FILETIME& time) {
+  UniqueFile file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr));
+  return file && SetFileTime(file.get(), nullptr, nullptr, &time);
+}
+
+uint64_t WriteTicks(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+  return (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) |
+         data.ftLastWriteTime.dwLowDateTime;
+}
+
+// Wine puts recycled files into the XDG trash of $HOME, which the test session makes private,
+// and names that home in WINEHOMEDIR (a native path beginning with the \??\ prefix).
+std::string TrashFolder() {
+  char home[MAX_PATH] = {};
+  DWORD length = GetEnvironmentVariableA("WINEHOMEDIR", home, sizeof home);
+  if (length == 0 || length >= sizeof home) return {};
+  std::string path = home;
+  if (path.compare(0, 4, "\\??\\") == 0) path.erase(0, 4);
+  return path + "\\.local\\share\\Trash";
+}
+
+// A name no earlier run has put into the trash.
+std::string UniqueName(const std::string& stem, const std::string& extension) {
+  static int counter = 0;
+  return stem + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount64()) +
+         "_" + std::to_string(++counter) + extension;
+}
+
+TEST(SendToRecycleBin, MovesTheFileIntoTheTrash) {
+  const std::string trash = TrashFolder();
+  ASSERT_FALSE(trash.empty()) << "not running under Wine";
+  TempDir temp;
+  const std::string name = UniqueName("Recycled", ".pas");
+  ASSERT_TRUE(WriteTextFile(temp / name, "unit Recycled;"));
+
+  EXPECT_TRUE(SendToRecycleBin(temp / name));
+  EXPECT_FALSE(FileExists(temp / name));
+  EXPECT_EQ(ReadTextFile(trash + "\\files\\" + name), "unit Recycled;");
+  EXPECT_TRUE(FileExists(trash + "\\info\\" + name + ".trashinfo"));
+
+  EXPECT_FALSE(SendToRecycleBin(temp / "Missing.pas"));
+}
+
+class DeleteOrRecycleTest : public ::testing::Test {
+ protected:
+  // An installed file: written, then given the installation's midnight mark.
+  std::string Installed(const std::string& relative, bool savedSince) {
+    std::string path = temp / relative;
+    EXPECT_TRUE(WriteTextFile(path, relative));
+    EXPECT_TRUE(SetWriteTime(path, LocalTime(2022, 4, 3, 10, 20, 30)));
+    if (!savedSince) FileTimeOfDay(path, true);
+    return path;
+  }
+
+  TempDir temp;
+  std::string setupDir = temp / "Medium\\";
+  std::string loggedSetupDir = temp / "OldMedium\\";
+  int32_t recycled = 0;
+};
+
+TEST_F(DeleteOrRecycleTest, ModifiedSourceFilesGoToTheRecycleBinOthersAreDeleted) {
+  const std::string trash = TrashFolder();
+  ASSERT_FALSE(trash.empty()) << "not running under Wine";
+  struct Case {
+    std::string name;
+    bool savedSince;
+    bool recycled;
+  } cases[] = {
+      {UniqueName("Modified", ".pas"), true, true},
+      {UniqueName("Modified", ".DFM"), true, true},
+      {UniqueName("Modified", ".inc"), true, true},
+      {UniqueName("Modified", ".Dpr"), true, true},
+      {UniqueName("Untouched", ".pas"), false, false},
+      {UniqueName("Modified", ".txt"), true, false},
+      {UniqueName("Modified", ".dcu"), true, false},
+      {UniqueName("Modified.pas", ".bak"), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Installed("Target\\" + c.name, c.savedSince);
+    const int32_t before = recycled;
+    EXPECT_TRUE(DeleteOrRecycle(path, setupDir, loggedSetupDir, recycled));
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_EQ(recycled, before + (c.recycled ? 1 : 0));
+    EXPECT_EQ(FileExists(trash + "\\files\\" + c.name), c.recycled);
+  }
+}
+
+TEST_F(DeleteOrRecycleTest, FilesBelowEitherSetupFolderStay) {
+  const std::string cases[] = {
+      Installed("Medium\\Source\\Grid.pas", true),
+      Installed("Medium\\Units\\Grid.dcu", false),
+      Installed("OldMedium\\Units\\Grid.dcu", false),
+  };
+  const std::string upperLogged = UpperAscii(loggedSetupDir);
+  for (const std::string& path : cases) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(DeleteOrRecycle(path, setupDir, upperLogged, recycled));
+    EXPECT_TRUE(FileExists(path));
+  }
+  EXPECT_EQ(recycled, 0);
+  // An empty setup folder protects nothing.
+  const std::string elsewhere = Installed("Target\\Grid.dcu", false);
+  EXPECT_TRUE(DeleteOrRecycle(elsewhere, "", "", recycled));
+  EXPECT_FALSE(FileExists(elsewhere));
+}
+
+TEST_F(DeleteOrRecycleTest, FilesThatCannotBeDeletedStayAndReportFalse) {
+  const std::string readOnly = Installed("Target\\ReadOnly.pas", true);
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+  const std::string inUse = Installed("Target\\InUse.dcu", false);
+  UniqueFile lock(CreateFileA(inUse.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(lock.valid());
+
+  EXPECT_FALSE(DeleteOrRecycle(readOnly, setupDir, loggedSetupDir, recycled));
+  EXPECT_TRUE(FileExists(readOnly));
+  EXPECT_FALSE(DeleteOrRecycle(inUse, setupDir, loggedSetupDir, recycled));
+  EXPECT_TRUE(FileExists(inUse));
+  EXPECT_FALSE(DeleteOrRecycle(temp / "Target\\Missing.pas", setupDir, loggedSetupDir, recycled));
+  EXPECT_EQ(recycled, 0);
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(RemoveClassFromList, RemovesEveryEntryOfTheClassWithOrWithoutUnit) {
+  struct Case {
+    const char* list;
+    const char* className;
+    bool removed;
+    const char* result;
+  } cases[] = {
+      {"TButton;MyUnit.TMyGrid;;TEdit;", "TMyGrid", true, "TButton;TEdit"},
+      {"TButton;MyUnit.TMyGrid;;TEdit;", "tmygrid", true, "TButton;TEdit"},
+      {"TMyGrid;Grids.TMyGrid; TMyGrid ", "TMyGrid", true, ""},
+      {" TButton ; TMyGrid ;TEdit", "TMyGrid", true, "TButton;TEdit"},
+      // Only the text after the first full stop is compared.
+      {"A.B.TMyGrid;TMyGrid", "TMyGrid", true, "A.B.TMyGrid"},
+      // No match: the page is left exactly as it was, empty entries and all.
+      {"TButton;;TEdit;", "TMyGrid", false, "TButton;;TEdit;"},
+      {"TButton;MyUnit.TMyGridEx;TMyGrid2", "TMyGrid", false, "TButton;MyUnit.TMyGridEx;TMyGrid2"},
+      {"", "TMyGrid", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.list) + " - " + c.className);
+    std::string list = c.list;
+    EXPECT_EQ(RemoveClassFromList(list, c.className), c.removed);
+    EXPECT_EQ(list, c.result);
+  }
+}
+
+TEST(RemoveHelpLines, DeletesEveryLineNamingTheHelpFile) {
+  TempDir temp;
+  const std::string config = temp / "d7.ohl";
+  ASSERT_TRUE(WriteTextFile(config,
+                            ";Borland Help\r\n"
+                            ":Link delphi7.hlp\r\n"
+                            ":Link norvik.hlp\r\n"
+                            ":Index Norvik Components=NORVIK.HLP\r\n"
+                            ":Link vcl7.hlp\n"
+                            ":Link Norvik.hlp"));
+  EXPECT_TRUE(RemoveHelpLines(config, "Norvik.hlp"));
+  EXPECT_EQ(ReadTextFile(config), ";Borland Help\r\n:Link delphi7.hlp\r\n:Link vcl7.hlp\r\n");
+}
+
+TEST(RemoveHelpLines, LeavesAFileWithoutSuchLinesUntouched) {
+  TempDir temp;
+  const std::string config = temp / "d7.ohi";
+  const std::string text = ":Index Delphi=delphi7.hlp\n:Index VCL=vcl7.hlp";  // LF only
+  ASSERT_TRUE(WriteTextFile(config, text));
+  const FILETIME old = LocalTime(2003, 8, 9, 7, 0, 0);
+  ASSERT_TRUE(SetWriteTime(config, old));
+  const uint64_t before = WriteTicks(config);
+
+  EXPECT_FALSE(RemoveHelpLines(config, "Norvik.hlp"));
+  EXPECT_FALSE(RemoveHelpLines(config, ""));  // an empty name would match every line
+  EXPECT_FALSE(RemoveHelpLines(temp / "missing.cfg", "Norvik.hlp"));
+  EXPECT_EQ(ReadTextFile(config), text);
+  EXPECT_EQ(WriteTicks(config), before);
+  EXPECT_FALSE(FileExists(temp / "missing.cfg"));
+}
+
+TEST(FindLibraryFiles, FindsOnlyOrdinaryFilesMatchingTheMask) {
+  TempDir temp;
+  const std::string lib = temp / "Lib";
+  for (const char* name : {"Grid.dcu", "Edit.DCU", "Hidden.dcu", "System.dcu", ".Dot.dcu",
+                           "Grid.pas", "Folder.dcu\\Inner.dcu"})
+    ASSERT_TRUE(WriteTextFile(lib + "\\" + name, "x"));
+  SetFileAttributesA((lib + "\\Hidden.dcu").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesA((lib + "\\System.dcu").c_str(), FILE_ATTRIBUTE_SYSTEM);
+
+  for (const std::string& dir : {lib, lib + "\\"}) {
+    SCOPED_TRACE(dir);
+    std::vector<std::string> found = FindLibraryFiles(dir, "*.dcu");
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{lib + "\\Edit.DCU", lib + "\\Grid.dcu"}));
+  }
+  EXPECT_EQ(FindLibraryFiles(lib, "Gr?d.*").size(), 2u);
+  EXPECT_EQ(FindLibraryFiles(lib, "grid.DCU"), (std::vector<std::string>{lib + "\\Grid.dcu"}));
+  EXPECT_TRUE(FindLibraryFiles(lib, "Nothing*.dcu").empty());
+  EXPECT_TRUE(FindLibraryFiles(temp / "Missing", "*.dcu").empty());
+}
+
+TEST(FindLibraryFiles, ANameMatchesOnlyByItselfNotByItsShortName) {
+  TempDir temp;
+  for (const char* name : {"Grid.dcu", "Grid.dcuold", "Norvik Grid Extra.dcu2", "README"})
+    ASSERT_TRUE(WriteTextFile(temp / name, "x"));
+  std::vector<std::string> found = FindLibraryFiles(temp.path(), "*.dcu");
+  EXPECT_EQ(found, (std::vector<std::string>{temp / "Grid.dcu"}));
+  found = FindLibraryFiles(temp.path(), "*.*");
+  EXPECT_EQ(found.size(), 4u);
+}
+
+TEST(MaskMatchesLongName, WildcardsAgainstTheWholeName) {
+  struct Case {
+    const char* name;
+    const char* mask;
+    bool matches;
+  } cases[] = {
+      {"Grid.dcu", "*.dcu", true},       {"Grid.DCU", "*.dcu", true},
+      {"Grid.dcuold", "*.dcu", false},   {"Grid.dcu", "Gr?d.dcu", true},
+      {"Grd.dcu", "Gr?d.dcu", false},    {"NorvikGrid.bpl", "Norvik*.bpl", true},
+      {"Norvik.bpl.bak", "Norvik*.bpl", false}, {"a.b.c", "*.c", true},
+      {"README", "*.*", true},           {"README", "README.*", true},
+      {"README", "*.txt", false},        {"x", "*", true},
+      {"Grid.dcu", "Grid.dcu*", true},   {"Grid.dcu", "*Grid*", true},
+      {"Grid", "*.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " / " + c.mask);
+    EXPECT_EQ(MaskMatchesLongName(c.name, c.mask), c.matches);
+  }
+}
+
+TEST(FindLibraryFiles, AnEmptyFolderNameSearchesNowhere) {
+  TempDir temp;
+  ASSERT_TRUE(WriteTextFile(temp / "Grid.dcu", "x"));
+  char previous[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryA(temp.path().c_str()));
+  std::vector<std::string> found = FindLibraryFiles("", "*.dcu");
+  SetCurrentDirectoryA(previous);
+  EXPECT_TRUE(found.empty());
+}
+
+}  // namespace
