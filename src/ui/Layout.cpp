@@ -36,8 +36,8 @@ FormLayout FullSetupLayout() {
       {"LeftPanel", {0, 0, 109, 390}, kBothPages, ""},
       {"ImagePanel", {8, 8, 93, 368}, kBothPages, "LeftPanel"},
       {"StatusBar", {0, 390, 465, 19}, kBothPages, ""},
-      {"Label1", {121, 16, 128, 16}, kPage1, ""},
-      {"PaletteEdit", {251, 12, 201, 21}, kPage1, ""},
+      {"Label1", {121, 16, 150, 16}, kPage1, ""},
+      {"PaletteEdit", {275, 12, 177, 21}, kPage1, ""},
   };
   AddRows(l, {44, 42, 121, 300, 17, 18, 304, 21, 429, 23});
   l.items.push_back({"OKBtn", {215, 352, 75, 25}, kPage1, ""});
@@ -60,8 +60,8 @@ FormLayout ClassicSetupLayout() {
       {"LeftPanel", {0, 0, 136, 480}, kBothPages, ""},
       {"ImagePanel", {9, 9, 118, 462}, kBothPages, "LeftPanel"},
       {"StatusBar", {0, 480, 572, 23}, kBothPages, ""},
-      {"Label1", {150, 20, 160, 19}, kPage1, ""},
-      {"PaletteEdit", {312, 15, 250, 24}, kPage1, ""},
+      {"Label1", {150, 20, 180, 19}, kPage1, ""},
+      {"PaletteEdit", {334, 15, 228, 24}, kPage1, ""},
   };
   AddRows(l, {54, 52, 150, 370, 21, 22, 380, 24, 534, 28});
   l.items.push_back({"OKBtn", {268, 436, 94, 31}, kPage1, ""});

@@ -1,0 +1,42 @@
+#pragma once
+// The real user interaction: Windows message boxes, the shell's folder chooser, the licence
+// window, starting programs, and the end of the message loop.
+
+#include <windows.h>
+
+#include <string>
+
+#include "UserInteraction.h"
+
+class Win32Interaction : public UserInteraction {
+ public:
+  Win32Interaction(HINSTANCE instance, int dpi) : instance_(instance), dpi_(dpi) {}
+
+  // The window that owns message boxes and dialogs while it is visible.
+  void SetOwner(HWND owner) { owner_ = owner; }
+  bool endRequested() const { return endRequested_; }
+
+  MessageAnswer ShowMessage(const std::string& caption, const std::string& text, MessageIcon icon,
+                            MessageButtons buttons) override;
+  bool TopLevelWindowExists(const std::string& title) override;
+  void Beep() override;
+  std::optional<std::string> ChooseFolder(const std::string& start) override;
+  void StartProgram(const std::string& program, const std::string& argument) override;
+  bool ShowLicense(const std::string& content) override;
+  void RequestEnd() override;
+  void ExitNow() override;
+
+ private:
+  HWND VisibleOwner() const;
+
+  HINSTANCE instance_;
+  int dpi_;
+  HWND owner_ = nullptr;
+  bool endRequested_ = false;
+};
+
+// MessageBoxA's flags for an icon and a set of buttons, and the answer for its result.
+UINT MessageBoxFlags(MessageIcon icon, MessageButtons buttons);
+MessageAnswer AnswerOf(int messageBoxResult, MessageButtons buttons);
+// The folder that a typed name means: absolute names as they are, others below base.
+std::string TypedFolder(const std::string& typed, const std::string& base);
