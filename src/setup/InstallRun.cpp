@@ -1,0 +1,206 @@
+// The installation run of the setup page: "Install" removes the previous installation, copies
+// the chosen categories, registers packages, components and help, completes the install log,
+// saves the choices and writes the Add/Remove Programs entry.
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "AddOnUtils.h"
+#include "AnsiText.h"
+#include "MainUnit.h"
+#include "PathList.h"
+
+namespace {
+
+// A bare file name: no folder, drive or parent reference that could point outside the folder.
+bool IsBareFileName(const std::string& name) {
+  return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
+}
+
+// "C:\\IDE\\\\Help" and "C:\\IDE\\Help" name the same folder; a leading "\\\\" of a share stays.
+std::string WithoutDoubledBackslashes(const std::string& path) {
+  std::string result = path.substr(0, 2);
+  for (size_t i = result.size(); i < path.size(); ++i)
+    if (!(path[i] == '\\' && result.back() == '\\')) result += path[i];
+  return result;
+}
+
+}  // namespace
+
+std::string TSetupForm::ExpandedTarget(Category category) const {
+  return Ide->ExpandPath(view_.PathText(category));
+}
+
+void TSetupForm::CreateTargetDir(const std::string& dir) {
+  ForceDirectories(dir);
+  LogItem("Dir", DirCounter, dir);
+}
+
+void TSetupForm::LogItem(const std::string& prefix, int32_t& counter, const std::string& value) {
+  ComponentRegistry.SetSection(LogSection());
+  ++counter;
+  ComponentRegistry.WriteValue(prefix + std::to_string(counter), Variant::String(value));
+  // The count goes along with every item, so that a run that is cut short can still be undone.
+  ComponentRegistry.WriteValue(prefix + "Count", Variant::Integer(counter));
+}
+
+void TSetupForm::WriteSetupValue(const std::string& name, const std::string& value) {
+  ComponentRegistry.SetSection(ChoicesSection());
+  ComponentRegistry.WriteValue(name, Variant::String(value));
+}
+
+bool TSetupForm::AddSearchPath(const std::string& dir) { return AddIdePath(IdePath::Search, dir); }
+
+bool TSetupForm::AddBrowsePath(const std::string& dir) { return AddIdePath(IdePath::Browsing, dir); }
+
+bool TSetupForm::AddIdePath(IdePath which, const std::string& dirText) {
+  std::string dir = dirText;
+  if (!dir.empty() && dir.back() == '\\') dir.pop_back();
+  bool search = which == IdePath::Search;
+  RegText current = search ? Ide->ReadSearchPath() : Ide->ReadBrowsingPath();
+  if (!current.readable()) {
+    // Writing back what could not be read would drop the IDE's own entries.
+    AddFinishLine(std::string("The IDE's ") + (search ? "library search path" : "browsing path") +
+                  " could not be read; add " + dir + " to it by hand");
+    return false;
+  }
+  std::vector<std::string> items = SplitPathList(current.text);
+  for (const std::string& item : items)
+    if (SameTextAscii(item, dir)) return true;
+  items.push_back(dir);
+  if (search)
+    Ide->SetSearchPath(JoinPathList(items));
+  else
+    Ide->SetBrowsingPath(JoinPathList(items));
+
+  const char* logValue = search ? "SearchPath" : "BrowsePath";
+  ComponentRegistry.SetSection(LogSection());
+  std::vector<std::string> logged = SplitPathList(ReadText(logValue, ""));
+  logged.push_back(dir);
+  ComponentRegistry.WriteValue(logValue, Variant::String(JoinPathList(logged)));
+  return false;
+}
+
+void TSetupForm::RegisterComponents() {
+  std::string page = Trim(view_.PaletteText());
+  if (page.empty()) page = ConfigValue("DefaultPalette");
+  if (page.empty()) page = "Pelmora";
+  std::string packageMessage;
+  std::string helpMessage;
+  WalkSection(*Config, "[REGISTER]", [&](const SectionEntry& entry) {
+    const std::string& value = entry.value;
+    if (entry.keyword == "COMPONENT") {
+      Ide->AddToPalette(page, value);
+      LogItem("Component", ComponentCounter, value);
+    } else if (entry.keyword == "PACKAGE") {
+      copier_.PackageMode = true;
+      packageMessage = "Failed to install package " + TextBefore(value, " !!");
+      std::string fileName = TextBefore(value, " ");
+      std::string description = TextAfter(value, " ");
+      std::string dir = copier_.TargetDirFor(Ide->ExpandPath(view_.PathText(Category::Package)), fileName);
+      std::string path = AddBackslash(dir) + fileName;
+      if (IsFile(path)) {
+        path = Ide->CollapsePath(path);
+        Ide->RegisterPackage(path, description);
+        LogItem("Package", PackageCounter, path);
+        packageMessage = "Package " + fileName + " Installed";
+      }
+      AddFinishLine(packageMessage);
+      copier_.PackageMode = false;
+    } else if (entry.keyword == "HELP") {
+      helpMessage = "Failed to register helpfile " + value + " !!";
+      std::string dir = UpperAscii(Ide->ExpandPath(AddBackslash(view_.PathText(Category::Help))));
+      if (IsBareFileName(value) && IsFile(dir + value)) {
+        // The IDE's own help folder, however its root is written ("C:\IDE\" + "\Help").
+        if (WithoutDoubledBackslashes(dir) == WithoutDoubledBackslashes(UpperAscii(AddBackslash(Ide->RootDir) + "Help\\")))
+          dir.clear();
+        Ide->InstallHelp(dir + value, ConfigValue("Component"));
+        LogItem("Help", HelpCounter, value);
+        helpMessage = "Helpfile " + value + " registered";
+      }
+      AddFinishLine(helpMessage);
+    }
+  });
+  Ide->PlacePalettePage(page);
+  if (packageMessage.empty()) AddFinishLine("No Packages installed");
+  if (helpMessage.empty()) AddFinishLine("No Help installed");
+}
+
+void TSetupForm::OKBtnClick() {
+  if (installing_ || view_.CurrentPage() != SetupPage::Setup) return;  // one run per start
+  std::string language = ConfigValue("Language");
+  if (!language.empty() && ui_.TopLevelWindowExists(language)) {
+    MessageAnswer answer = ui_.ShowMessage(
+        "Note",
+        "Setup probably won't be able to remove/install all\r\nfiles while " + language +
+            " is running.\r\n\r\nContinue anyway?",
+        MessageIcon::Warning, MessageButtons::YesNo);
+    if (answer != MessageAnswer::Yes) return;
+  }
+  installing_ = true;
+  view_.SetInstallEnabled(false);
+
+  view_.SetStatusText("Removing previous version...");
+  DeleteObsolete();
+  RemoveInstallation();
+  DirCounter = FileCounter = HelpCounter = ComponentCounter = PackageCounter = 0;
+  AddFinishLine("Installing " + ProductTitle);
+
+  view_.SetStatusText("Copying files...");
+  bool copied = true;
+  for (const CategoryInfo& info : kCategories) {
+    Category category = info.category;
+    std::string text = view_.PathText(category);
+    if (!view_.CategoryEnabled(category) || !view_.Checked(category) || text.empty()) continue;
+    std::string target = ExpandedTarget(category);
+    if (HasUnresolvedMacro(target)) {
+      // A folder nobody can resolve would be created below the current directory.
+      AddFinishLine("The folder " + text + " cannot be resolved; nothing was copied there !!");
+      copied = false;
+      continue;
+    }
+    copier_.PackageMode = category == Category::Package;
+    CreateTargetDir(target);
+    if (category == Category::Unit) AddSearchPath(text);
+    if (category == Category::Source) AddBrowsePath(text);
+    if (category == Category::Help) WriteSetupValue("InstalledHelpPath", target);
+    if (category == Category::Doc) WriteSetupValue("InstalledDocPath", target);
+    if (copied) copied = copier_.CopyTree(SetupDir + info.sourceFolder, target);
+    copier_.PackageMode = false;
+    view_.KeepResponsive();
+  }
+  if (copied)
+    AddFinishLine(FileCounter ? "All files copied successfully" : "No files copied");
+  else
+    AddFinishLine(FileCounter ? "Not all files copied !!" : "No files copied !!");
+
+  view_.SetStatusText("Registering packages and components...");
+  RegisterComponents();
+
+  ComponentRegistry.SetSection(LogSection());
+  ComponentRegistry.WriteValue("DirCount", Variant::Integer(DirCounter));
+  ComponentRegistry.WriteValue("FileCount", Variant::Integer(FileCounter));
+  ComponentRegistry.WriteValue("PackageCount", Variant::Integer(PackageCounter));
+  ComponentRegistry.WriteValue("ComponentCount", Variant::Integer(ComponentCounter));
+  ComponentRegistry.WriteValue("HelpCount", Variant::Integer(HelpCounter));
+  ComponentRegistry.WriteValue("SourceDir", Variant::String(SetupDir));
+
+  ComponentRegistry.SetSection(ChoicesSection());
+  ComponentRegistry.WriteValue("SetupPalette", Variant::String(view_.PaletteText()));
+  for (const CategoryInfo& info : kCategories) {
+    ComponentRegistry.WriteValue(info.savedFlag, Variant::Boolean(view_.Checked(info.category)));
+    ComponentRegistry.WriteValue(info.savedPath, Variant::String(view_.PathText(info.category)));
+  }
+
+  for (const char* key : {"Message", "Message1", "Message2", "Message3"}) AddFinishLine(ConfigValue(key));
+  AddFinishLine("NOTE:\r\nYou can uninstall the components via 'Add/Remove Programs' in the Control Panel");
+  if (RecycledCount > 0) AddFinishLine("Some old files that might have been modified are copied to your recycle bin");
+
+  // Quoted, so that a folder with blanks in its name cannot start another program.
+  ComponentRegistry.RegisterUninstall(ProductTitle, "\"" + programPath_ + "\" /Remove", "");
+
+  view_.SetStatusText("Done");
+  view_.ShowPage(SetupPage::Finish);
+  installing_ = false;
+  addOn_->OfferAddOnSetup();
+}

@@ -1,0 +1,340 @@
+// The installation and removal runs, headless, with real files and a simulated Delphi 7.
+
+#include "SetupFixture.h"
+
+#include "FileCopy.h"
+#include "UniqueHandle.h"
+
+using Strings = std::vector<std::string>;
+
+namespace {
+
+const char kUninstall[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const char kLog[] = "software\\Calderix\\Norvik\\Install\\Delphi7\\Log";
+const char kChoices[] = "software\\Calderix\\Norvik\\Install\\Delphi7";
+
+// Sets a file's last-write time to a time of day other than midnight: saved again by the user.
+void TouchAtNoon(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  SYSTEMTIME noon = {2024, 5, 0, 14, 12, 30, 0, 0};
+  FILETIME local, utc;
+  SystemTimeToFileTime(&noon, &local);
+  LocalFileTimeToFileTime(&local, &utc);
+  SetFileTime(file, nullptr, nullptr, &utc);
+  CloseHandle(file);
+}
+
+size_t CountFiles(const std::string& dir) {
+  size_t count = 0;
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  do {
+    std::string name = entry.cFileName;
+    if (name == "." || name == "..") continue;
+    count += (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? CountFiles(dir + "\\" + name) : 1;
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+  return count;
+}
+
+}  // namespace
+
+class Runs : public SetupFixture {
+ protected:
+  void SetUp() override {
+    ide.Build(registry);
+    registry.CreateKey(RegRoot::LocalMachine, kUninstall, RegAccess::All);
+    WriteIni(SampleIni());
+    FillMedium();
+    target = temp / "Norvik";
+  }
+
+  // Starts the page and points every category at a folder below target.
+  std::unique_ptr<TSetupForm> StartWithTargets() {
+    auto form = Start();
+    for (const CategoryInfo& info : kCategories) view->SetPathText(info.category, target + "\\" + info.sourceFolder);
+    view->SetPathText(Category::Help, "$(DELPHI)\\Help");
+    view->SetPaletteText("Norvik");
+    return form;
+  }
+
+  std::string SearchPath() { return Library("Search Path"); }
+  std::string Palette(const std::string& page) { return Value(RegRoot::CurrentUser, ide.baseKey() + "\\Palette", page); }
+  Strings KnownPackages() { return ValueLines(registry, RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages"); }
+
+  std::string target;
+};
+
+TEST_F(Runs, FirstInstallationCopiesRegistersAndRecordsEverything) {
+  auto form = StartWithTargets();
+  form->OKBtnClick();
+
+  EXPECT_EQ(view->FinishText(),
+            "Installing Norvik for Delphi 7\r\n\r\n"
+            "All files copied successfully\r\n\r\n"
+            "Package dclPelmoraD7.bpl Installed\r\n\r\n"
+            "Helpfile Pelmora.hlp registered\r\n\r\n"
+            "Thanks for choosing Norvik\r\n\r\n"
+            "NOTE:\r\nYou can uninstall the components via 'Add/Remove Programs' in the Control Panel\r\n\r\n");
+  EXPECT_EQ(view->CurrentPage(), SetupPage::Finish);
+  EXPECT_EQ(view->StatusText(), "Done");
+
+  // Packages went to the IDE's package output folder, the rest where the user said.
+  std::string bpl = ide.rootDir + "\\Projects\\Bpl";
+  EXPECT_TRUE(FileExists(bpl + "\\dclPelmoraD7.bpl"));
+  EXPECT_TRUE(FileExists(bpl + "\\PelmoraD7.dcp"));
+  EXPECT_TRUE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));
+  EXPECT_TRUE(FileExists(target + "\\Demos\\Grid\\GridDemo.dpr"));
+  EXPECT_EQ(FileTimeOfDay(target + "\\Source\\PelmoraGrid.pas", false), 0);
+
+  // The log: seven target folders and one demo subfolder, eight files.
+  EXPECT_EQ(LogCount("DirCount"), 8);
+  EXPECT_EQ(LogCount("FileCount"), 8);
+  EXPECT_EQ(LogCount("PackageCount"), 1);
+  EXPECT_EQ(LogCount("ComponentCount"), 1);
+  EXPECT_EQ(LogCount("HelpCount"), 1);
+  EXPECT_EQ(Log("Dir1"), bpl.substr(0, 0) + target + "\\Package");
+  EXPECT_EQ(Log("Package1"), "$(DELPHI)\\Projects\\Bpl\\dclPelmoraD7.bpl");
+  EXPECT_EQ(Log("Component1"), "TPelmoraGrid");
+  EXPECT_EQ(Log("Help1"), "Pelmora.hlp");
+  EXPECT_EQ(Log("SourceDir"), medium + "\\");
+  EXPECT_EQ(Log("SearchPath"), target + "\\Units");
+  EXPECT_EQ(Log("BrowsePath"), target + "\\Source");
+
+  EXPECT_EQ(SearchPath(), "$(DELPHI)\\Lib;$(DELPHI)\\Bin;$(DELPHI)\\Imports;$(DELPHI)\\Projects\\Bpl;" + target + "\\Units");
+  EXPECT_EQ(Library("Browsing Path"), "$(DELPHI)\\source\\vcl;$(DELPHI)\\source\\rtl\\Common;" + target + "\\Source");
+  EXPECT_EQ(Palette("Norvik"), "Pelmora.TPelmoraGrid;");
+  Strings pages;
+  for (const std::string& line : ValueLines(registry, RegRoot::CurrentUser, ide.baseKey() + "\\Palette"))
+    pages.push_back(line.substr(0, line.find('=')));
+  auto after = std::find(pages.begin(), pages.end(), "Data Controls");
+  ASSERT_NE(after, pages.end());
+  EXPECT_EQ(*(after + 1), "Norvik");
+  EXPECT_EQ(Value(RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages", "$(DELPHI)\\Projects\\Bpl\\dclPelmoraD7.bpl"),
+            "Norvik Pelmora Components");
+  // The help file lies in the IDE's own help folder: registered by its bare name.
+  EXPECT_NE(ReadTextFile(ide.helpDir() + "d7.ohl").find(":Link Pelmora.hlp"), std::string::npos);
+  EXPECT_FALSE(FileExists(ide.helpDir() + "d7.gid"));
+
+  EXPECT_EQ(Value(RegRoot::LocalMachine, std::string(kUninstall) + "\\Norvik for Delphi 7", "UninstallString"),
+            "\"" + medium + "\\Setup.exe\" /Remove");
+  EXPECT_EQ(Value(RegRoot::CurrentUser, kChoices, "SetupPalette"), "Norvik");
+  EXPECT_EQ(Value(RegRoot::CurrentUser, kChoices, "SetupUnitPath"), target + "\\Units");
+  EXPECT_EQ(Value(RegRoot::CurrentUser, kChoices, "InstalledHelpPath"), ide.rootDir + "\\Help");
+  EXPECT_EQ(Value(RegRoot::CurrentUser, kChoices, "InstalledDocPath"), target + "\\Doc");
+}
+
+TEST_F(Runs, TheRunningIdeWarningAnsweredNoChangesNothing) {
+  auto form = StartWithTargets();
+  ui.AddWindow("delphi 7");
+  ui.QueueAnswer(MessageAnswer::No);
+  Strings before = ValueLines(registry, RegRoot::CurrentUser, ide.baseKey() + "\\Library");
+  form->OKBtnClick();
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].caption, "Note");
+  EXPECT_EQ(ui.messages()[0].text,
+            "Setup probably won't be able to remove/install all\r\nfiles while Delphi 7 is running.\r\n\r\nContinue anyway?");
+  EXPECT_EQ(view->FinishText(), "");
+  EXPECT_EQ(view->CurrentPage(), SetupPage::Setup);
+  EXPECT_FALSE(DirectoryExists(target));
+  EXPECT_EQ(ValueLines(registry, RegRoot::CurrentUser, ide.baseKey() + "\\Library"), before);
+  EXPECT_FALSE(registry.OpenKey(RegRoot::CurrentUser, kLog, RegAccess::Read));
+
+  ui.QueueAnswer(MessageAnswer::Yes);  // the page stays and can be used again
+  form->OKBtnClick();
+  EXPECT_TRUE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));
+}
+
+TEST_F(Runs, NothingCheckedCopiesNothingButStillRegisters) {
+  auto form = StartWithTargets();
+  for (const CategoryInfo& info : kCategories) view->SetChecked(info.category, false);
+  form->OKBtnClick();
+  EXPECT_NE(view->FinishText().find("No files copied\r\n"), std::string::npos);
+  EXPECT_NE(view->FinishText().find("Failed to install package dclPelmoraD7.bpl Norvik Pelmora Components\r\n"),
+            std::string::npos);
+  EXPECT_NE(view->FinishText().find("Failed to register helpfile Pelmora.hlp !!"), std::string::npos);
+  EXPECT_EQ(LogCount("DirCount"), 0);
+  EXPECT_EQ(LogCount("FileCount"), 0);
+  EXPECT_EQ(LogCount("ComponentCount"), 1);
+  EXPECT_EQ(Log("SourceDir"), medium + "\\");
+  EXPECT_FALSE(DirectoryExists(target));
+}
+
+TEST_F(Runs, AFailedPackageCopyStopsTheCopyButNotTheRest) {
+  for (int i = 1; i <= 4; ++i) AddMediumFile("Package\\Extra" + std::to_string(i) + ".txt");
+  // Every package file's destination is held open by another program: the first copy fails.
+  auto form = StartWithTargets();
+  CreateDirectoryA(target.c_str(), nullptr);
+  CreateDirectoryA((target + "\\Package").c_str(), nullptr);
+  std::string bpl = ide.rootDir + "\\Projects\\Bpl\\";
+  std::vector<UniqueFile> held;
+  for (const std::string& path : {bpl + "dclPelmoraD7.bpl", bpl + "PelmoraD7.dcp", target + "\\Package\\Extra1.txt",
+                                  target + "\\Package\\Extra2.txt", target + "\\Package\\Extra3.txt",
+                                  target + "\\Package\\Extra4.txt"}) {
+    WriteTextFile(path, "old");
+    held.emplace_back(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.back());
+  }
+  form->OKBtnClick();
+  held.clear();
+  EXPECT_NE(view->FinishText().find("Not all files copied !!"), std::string::npos);
+  EXPECT_EQ(LogCount("FileCount"), 1);  // the one that failed is listed, nothing after it
+  EXPECT_EQ(LogCount("DirCount"), 7);   // every later category's target folder is still made and logged
+  EXPECT_TRUE(DirectoryExists(target + "\\Doc"));
+  EXPECT_EQ(CountFiles(target + "\\Units"), 0u);
+  EXPECT_EQ(Log("SearchPath"), target + "\\Units");
+  EXPECT_EQ(Log("BrowsePath"), target + "\\Source");
+  EXPECT_EQ(Value(RegRoot::CurrentUser, kChoices, "InstalledDocPath"), target + "\\Doc");
+}
+
+TEST_F(Runs, RegistrationReportsEachEntry) {
+  std::string ini = SampleIni();
+  ini += "PACKAGE=missing.bpl Missing !! really\r\nPACKAGE=PelmoraD7.dcp\r\nHELP=..\\..\\evil.hlp\r\nhelp = Other.hlp\r\n";
+  WriteIni(ini);
+  auto form = StartWithTargets();
+  form->OKBtnClick();
+  const std::string text = view->FinishText();
+  Strings expected = {"Package dclPelmoraD7.bpl Installed", "Helpfile Pelmora.hlp registered",
+                      "Failed to install package missing.bpl Missing", "Package PelmoraD7.dcp Installed",
+                      "Failed to register helpfile ..\\..\\evil.hlp !!", "Failed to register helpfile Other.hlp !!"};
+  size_t at = 0;
+  for (const std::string& line : expected) {
+    SCOPED_TRACE(line);
+    size_t found = text.find(line + "\r\n\r\n", at);
+    ASSERT_NE(found, std::string::npos) << text;
+    at = found;
+  }
+  EXPECT_EQ(text.find("No Packages installed"), std::string::npos);
+  EXPECT_EQ(LogCount("PackageCount"), 2);
+  EXPECT_EQ(LogCount("HelpCount"), 1);
+}
+
+TEST_F(Runs, NoRegisterSectionSaysSo) {
+  WriteIni("Component=Norvik\r\nLanguage=Delphi 7\r\nRegistrySection=Norvik\\Install\r\n");
+  auto form = StartWithTargets();
+  form->OKBtnClick();
+  EXPECT_NE(view->FinishText().find("No Packages installed\r\n\r\nNo Help installed\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(Runs, ReinstallationRemovesThePreviousOneFirst) {
+  auto form = StartWithTargets();
+  form->OKBtnClick();
+  std::string firstUnits = target + "\\Units";
+
+  target = temp / "Elsewhere";
+  auto second = StartWithTargets();
+  EXPECT_EQ(second->LoggedSetupDir, medium + "\\");
+  second->OKBtnClick();
+  EXPECT_FALSE(DirectoryExists(firstUnits));
+  EXPECT_TRUE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));
+  std::string search = SearchPath();
+  EXPECT_EQ(search.find(firstUnits + ";"), std::string::npos) << search;
+  EXPECT_EQ(search, "$(DELPHI)\\Lib;$(DELPHI)\\Bin;$(DELPHI)\\Imports;$(DELPHI)\\Projects\\Bpl;" + target + "\\Units");
+  EXPECT_EQ(Palette("Norvik"), "Pelmora.TPelmoraGrid;");
+  EXPECT_EQ(KnownPackages().size(), 4u);
+  EXPECT_EQ(LogCount("FileCount"), 8);
+}
+
+TEST_F(Runs, RemovalRecyclesEditedSourcesAndUndoesTheIdeChanges) {
+  auto form = StartWithTargets();
+  Strings knownBefore = KnownPackages();
+  std::string browsingBefore = Library("Browsing Path");
+  std::string searchBefore = SearchPath();
+  form->OKBtnClick();
+
+  WriteTextFile(target + "\\Source\\Readme.txt", "mine");  // not installed: stays
+  TouchAtNoon(target + "\\Source\\PelmoraGrid.pas");
+  // The user's own copy of the search path entry, in another case, goes as well.
+  form->Ide->SetSearchPath(SearchPath() + ";" + UpperAscii(target + "\\Units"));
+
+  ui = ScriptedInteraction();
+  ui.QueueAnswer(MessageAnswer::Yes);
+  auto remover = MakeForm({"/Remove"});
+  EXPECT_FALSE(remover->FormCreate());
+  EXPECT_EQ(ui.messages().back().caption, "Info");
+  EXPECT_EQ(ui.messages().back().text, "Norvik is removed");
+
+  EXPECT_EQ(remover->RecycledCount, 1);
+  EXPECT_FALSE(FileExists(target + "\\Source\\PelmoraGrid.pas"));
+  EXPECT_TRUE(FileExists(target + "\\Source\\Readme.txt"));
+  EXPECT_TRUE(DirectoryExists(target + "\\Source"));
+  EXPECT_FALSE(DirectoryExists(target + "\\Units"));
+  EXPECT_FALSE(DirectoryExists(target + "\\Demos\\Grid"));
+  EXPECT_FALSE(FileExists(ide.rootDir + "\\Projects\\Bpl\\dclPelmoraD7.bpl"));
+  EXPECT_TRUE(DirectoryExists(ide.rootDir + "\\Projects\\Bpl"));  // the IDE's folder was never logged
+  EXPECT_EQ(SearchPath(), searchBefore);
+  EXPECT_EQ(Library("Browsing Path"), browsingBefore);
+  EXPECT_EQ(KnownPackages(), knownBefore);
+  EXPECT_EQ(Palette("Norvik"), "");
+  EXPECT_EQ(ReadTextFile(ide.helpDir() + "d7.ohl").find("Pelmora.hlp"), std::string::npos);
+  EXPECT_EQ(ReadTextFile(ide.helpDir() + "d7.ohi").find("Pelmora.hlp"), std::string::npos);
+  EXPECT_FALSE(FileExists(ide.helpDir() + "Pelmora.hlp"));
+  EXPECT_EQ(ValueLines(registry, RegRoot::CurrentUser, kLog), Strings{});
+  EXPECT_EQ(Value(RegRoot::CurrentUser, kChoices, "InstalledHelpPath"), "");
+  EXPECT_FALSE(registry.OpenKey(RegRoot::LocalMachine, std::string(kUninstall) + "\\Norvik for Delphi 7", RegAccess::Read));
+  // The setup's own files are never touched.
+  EXPECT_TRUE(FileExists(medium + "\\Source\\PelmoraGrid.pas"));
+}
+
+TEST_F(Runs, AnInstallationReportsWhatItsRemovalRecycled) {
+  auto form = StartWithTargets();
+  form->OKBtnClick();
+  TouchAtNoon(target + "\\Source\\PelmoraGrid.pas");
+  WriteTextFile(target + "\\Doc\\Guide.pdf", "edited");
+  TouchAtNoon(target + "\\Doc\\Guide.pdf");  // not a source file: deleted, not recycled
+  auto second = StartWithTargets();
+  second->OKBtnClick();
+  EXPECT_EQ(second->RecycledCount, 1);
+  EXPECT_NE(view->FinishText().find("Control Panel\r\n\r\nSome old files that might have been modified are copied to "
+                                    "your recycle bin\r\n\r\n"),
+            std::string::npos);
+}
+
+TEST_F(Runs, RemovalWithoutALogTouchesNothingButTheEntry) {
+  Strings library = ValueLines(registry, RegRoot::CurrentUser, ide.baseKey() + "\\Library");
+  registry.CreateKey(RegRoot::LocalMachine, std::string(kUninstall) + "\\Norvik for Delphi 7", RegAccess::All);
+  WriteIni("Component=Norvik\r\nLanguage=Delphi 7\r\nRegistrySection=Norvik\\Install\r\n");
+  auto form = Start();
+  form->RemoveInstallation();
+  EXPECT_EQ(ValueLines(registry, RegRoot::CurrentUser, ide.baseKey() + "\\Library"), library);
+  EXPECT_TRUE(registry.OpenKey(RegRoot::CurrentUser, kLog, RegAccess::Read));
+  EXPECT_EQ(Value(RegRoot::CurrentUser, kChoices, "InstalledDocPath"), "");
+  EXPECT_FALSE(registry.OpenKey(RegRoot::LocalMachine, std::string(kUninstall) + "\\Norvik for Delphi 7", RegAccess::Read));
+}
+
+TEST_F(Runs, DeleteSectionTakesOldReleasesOutOfTheIde) {
+  std::string lib = ide.rootDir + "Lib\\";
+  WriteTextFile(lib + "PelmoraOldGrid.dcu", "old");
+  WriteTextFile(lib + "PelmoraNew.dcu", "mine");
+  WriteTextFile(medium + "\\..\\Outside\\PelmoraOldX.dcu", "not in any IDE folder");
+  auto key = registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Palette", RegAccess::All);
+  key->SetValue("Samples", MakeAnsiString("TGauge;Old.TPelmoraOldGrid;;TSpinEdit;"));
+  key->SetValue("Standard", MakeAnsiString("TLabel;;TEdit"));
+  auto known = registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages", RegAccess::All);
+  known->SetValue("$(DELPHI)\\Bin\\PELMORAOLD60.bpl", MakeAnsiString("old"));
+  // The search path names an empty item and a folder through an unknown macro: neither is searched.
+  auto form = Start();
+  form->Ide->SetSearchPath(SearchPath() + ";;$(NOWHERE)\\x;");
+  form->DeleteObsolete();
+  EXPECT_FALSE(FileExists(lib + "PelmoraOldGrid.dcu"));
+  EXPECT_TRUE(FileExists(lib + "PelmoraNew.dcu"));
+  EXPECT_EQ(Palette("Samples"), "TGauge;TSpinEdit");
+  EXPECT_EQ(Palette("Standard"), "TLabel;;TEdit");  // untouched, empty item and all
+  EXPECT_EQ(KnownPackages().size(), 3u);
+}
+
+TEST_F(Runs, DeleteEntriesThatCouldReachTooFarAreSkipped) {
+  WriteTextFile(ide.rootDir + "Lib\\Keep.dcu", "keep");
+  WriteTextFile(ide.rootDir + "Keep.dcu", "keep");
+  WriteTextFile(ide.helpDir() + "d7.ohl", ":Link vcl7.hlp\r\n:Link other.hlp\r\n");
+  std::string ini = SampleIni();
+  ini += "[DELETE]\r\nFILE=..\\*.dcu\r\nFILE=\r\nPACKAGE=\r\nHELP=\r\nHELP=C:\\Windows\\x.hlp\r\nCOMPONENT=\r\n";
+  WriteIni(ini);
+  size_t packages = KnownPackages().size();
+  Start()->DeleteObsolete();
+  EXPECT_TRUE(FileExists(ide.rootDir + "Lib\\Keep.dcu"));
+  EXPECT_TRUE(FileExists(ide.rootDir + "Keep.dcu"));
+  EXPECT_EQ(KnownPackages().size(), packages);
+  EXPECT_EQ(ReadTextFile(ide.helpDir() + "d7.ohl"), ":Link vcl7.hlp\r\n:Link other.hlp\r\n");
+}

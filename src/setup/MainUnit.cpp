@@ -1,0 +1,264 @@
+#include "MainUnit.h"
+
+#include <windows.h>
+
+#include "AddOnUtils.h"
+#include "AnsiText.h"
+#include "PathList.h"
+#include "UniqueHandle.h"
+
+namespace {
+
+std::string SystemDirectory() {
+  char buffer[MAX_PATH] = {};
+  UINT length = GetSystemDirectoryA(buffer, MAX_PATH);
+  return length && length < MAX_PATH ? std::string(buffer, length) : std::string();
+}
+
+std::string VariantText(const Variant& value) {
+  return value.basicType() == varOleStr ? WideToAnsi(value.wideText) : value.text;
+}
+
+// Reads a whole file; on failure error names the file and the system's reason.
+bool ReadWholeFile(const std::string& path, std::string* content, std::string* error) {
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD failure = ERROR_SUCCESS;
+  if (!file) {
+    failure = GetLastError();
+  } else {
+    char buffer[65536];
+    DWORD got = 0;
+    while (true) {
+      if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+        failure = GetLastError();
+        break;
+      }
+      if (got == 0) break;
+      content->append(buffer, got);
+    }
+  }
+  if (failure == ERROR_SUCCESS) return true;
+  char* reason = nullptr;
+  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 failure, 0, reinterpret_cast<char*>(&reason), 0, nullptr);
+  *error = "Cannot open file \"" + path + "\". " + (reason ? Trim(reason) : std::to_string(failure));
+  LocalFree(reason);
+  return false;
+}
+
+}  // namespace
+
+TSetupForm::TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view, SetupEdition edition,
+                       std::string programPath, std::vector<std::string> arguments)
+    : ComponentRegistry(registry, ui, edition),
+      registry_(registry),
+      ui_(ui),
+      view_(view),
+      edition_(edition),
+      programPath_(std::move(programPath)),
+      arguments_(std::move(arguments)),
+      copier_([this](const std::string& prefix, const std::string& value) {
+        LogItem(prefix, prefix == "Dir" ? DirCounter : FileCounter, value);
+      }) {
+  // The page's stored settings of its settings component.
+  ComponentRegistry.SetRoot(TRootOption::hkCurrentUser);
+  ComponentRegistry.SetRootSection("software");
+  ComponentRegistry.SetCompanyName("Calderix");
+  ComponentRegistry.SetProductName("Norvik\\Install");
+}
+
+TSetupForm::~TSetupForm() { FormDestroy(); }
+
+void TSetupForm::FormDestroy() {
+  Ide.reset();
+  Config.reset();
+}
+
+std::string TSetupForm::ConfigValue(const std::string& key) const { return Config ? Config->Value(key) : ""; }
+
+std::string TSetupForm::LogSection() const { return ChoicesSection() + "\\Log"; }
+
+std::string TSetupForm::ChoicesSection() const { return Ide->IdeName + std::to_string(Ide->IdeVersion); }
+
+std::string TSetupForm::ReadText(const std::string& name, const std::string& defaultText) {
+  Variant fallback = edition_ == SetupEdition::Full ? Variant::Wide(AnsiToWide(defaultText)) : Variant::String(defaultText);
+  return VariantText(ComponentRegistry.ReadValue(name, fallback));
+}
+
+bool TSetupForm::FormCreate() {
+  RecycledCount = 0;
+  view_.ShowPage(SetupPage::Setup);
+
+  std::string error;
+  std::optional<SettingsFile> loaded = SettingsFile::Load(ProgramFileWithExtension(programPath_, ".ini"), &error);
+  if (!loaded) {
+    // Nothing can be offered without settings: say why and end.
+    std::string title = ExtractFileName(ProgramFileWithExtension(programPath_, ""));
+    ui_.ShowMessage(title, error, MessageIcon::Error, MessageButtons::Ok);
+    ui_.RequestEnd();
+    return false;
+  }
+  Config = std::make_unique<SettingsFile>(std::move(*loaded));
+
+  view_.SetCaption(ConfigValue("Component") + " " + ConfigValue("ComponentVersion") + " - Setup");
+  std::string language = ConfigValue("Language");
+  IdeTarget target = SplitLanguage(language);
+  PrimaryDir = ConfigValue("PrimaryDirectory");
+  SetupDir = AddBackslash(ExtractFilePath(programPath_));
+  addOn_ = std::make_unique<TAddOnSetup>(registry_, ui_, SetupDir);
+  addOn_->SetMessageSink(MessageSink());
+  ProductTitle = ConfigValue("Component") + " for " + language;
+  std::string docType = ConfigValue("DocType");
+  if (!docType.empty()) view_.SetCheckCaption(Category::Doc, view_.CheckCaption(Category::Doc) + " (" + docType + ")");
+
+  Ide = std::make_unique<TComponentInstall>(registry_, ui_, edition_, target.name, target.version);
+
+  DplDir = Ide->ReadRegString(RegRoot::CurrentUser, "\\Library", "PackageDPLOutputDir");
+  if (DplDir.empty()) DplDir = Ide->ReadRegString(RegRoot::CurrentUser, "\\Library", "Package DPL Output");
+  DcpDir = Ide->ReadRegString(RegRoot::CurrentUser, "\\Library", "PackageDLLOutputDir");
+  if (DcpDir.empty()) DcpDir = Ide->ReadRegString(RegRoot::CurrentUser, "\\Library", "Package DCP Output");
+  for (std::string* dir : {&DplDir, &DcpDir}) {
+    *dir = Ide->ExpandPath(*dir);
+    // A folder named through a macro nobody knows is a relative path: it counts as missing.
+    if (HasUnresolvedMacro(*dir) || !IsDirectory(*dir)) dir->clear();
+  }
+  copier_.DplDir = DplDir;
+  copier_.DcpDir = DcpDir;
+
+  view_.AddPaletteChoice("");
+  for (const std::string& page : Ide->ReadValueNames(RegRoot::CurrentUser, "\\Palette"))
+    if (page.size() > 1 && page[0] != '.' && page.find(".Hidden") == std::string::npos) view_.AddPaletteChoice(page);
+  std::string additional = ConfigValue("AdditionalPalette");
+  if (!additional.empty())
+    for (const std::string& page : SplitPathList(additional)) view_.AddPaletteChoice(page);
+
+  const std::string& primary = PrimaryDir;
+  bool classic = edition_ == SetupEdition::Classic;
+  if (Ide->IsBds && !classic)
+    AddChoices(Category::Package, Ide->PackageOutputDir + ";" + primary);
+  else
+    AddChoices(Category::Package, primary + ";" + Ide->PackageOutputDir);
+  AddChoices(Category::Package, "\\bin");
+  AddChoices(Category::Package, SystemDirectory());
+  if (Ide->IsBds && !classic)
+    AddChoices(Category::Unit, primary + ";\\lib\\obj");
+  else
+    AddChoices(Category::Unit, Ide->IsDelphi ? primary : "\\lib\\obj");
+  AddChoices(Category::Unit, Ide->GetSearchPath());
+  AddChoices(Category::Header, "\\include\\vcl;\\include");
+  AddChoices(Category::Source, primary + "\\Source;" + primary);
+  AddChoices(Category::Source, Ide->GetBrowsingPath());
+  AddChoices(Category::Demo, primary + "\\Demos");
+  AddChoices(Category::Help, (Ide->IsBds ? primary + "\\Doc" : std::string("\\Help")) + ";" + primary + "\\Help");
+  AddChoices(Category::Doc, primary + "\\Doc");
+
+  ComponentRegistry.SetProductName(ConfigValue("RegistrySection"));
+  ComponentRegistry.SetSection(ChoicesSection());
+  bool paletteSaved = ComponentRegistry.OpenSection(false) && ComponentRegistry.Accessor().ValueExists("SetupPalette");
+  view_.SetPaletteText(paletteSaved ? ReadText("SetupPalette", "") : ConfigValue("DefaultPalette"));
+  for (const CategoryInfo& info : kCategories) {
+    Variant checked = ComponentRegistry.ReadValue(info.savedFlag, Variant::Boolean(true));
+    view_.SetChecked(info.category, checked.basicType() == varBoolean ? checked.boolean : true);
+    view_.SetPathText(info.category, ReadText(info.savedPath, view_.PathText(info.category)));
+  }
+  if (Ide->IsBds) {
+    view_.SetPaletteText("Data Access");
+    view_.SetPaletteEnabled(false);
+  }
+  for (const CategoryInfo& info : kCategories) DisableEmptyCategory(info.category);
+
+  view_.SetStatusText(Ide->IdeName + " " + std::to_string(Ide->IdeVersion) + (Ide->IsBds ? " Version" : ".0 Version"));
+
+  ComponentRegistry.SetSection(LogSection());
+  LoggedSetupDir = ReadText("SourceDir", "");
+
+  if (!arguments_.empty() && UpperAscii(arguments_[0]) == "/REMOVE") {
+    view_.MoveOffScreen();
+    MessageAnswer answer = ui_.ShowMessage(
+        "Confirm", "Remove all " + language + " " + ConfigValue("Component") + " components \r\nand delete all files?",
+        MessageIcon::Warning, MessageButtons::YesNo);
+    if (answer == MessageAnswer::Yes) {
+      DeleteObsolete();
+      RemoveInstallation();
+      ui_.ShowMessage("Info", ConfigValue("Component") + " is removed", MessageIcon::Information, MessageButtons::Ok);
+    }
+    ui_.RequestEnd();
+    return false;
+  }
+  if (!AcceptLicense()) {
+    ui_.RequestEnd();
+    return false;
+  }
+  return true;
+}
+
+void TSetupForm::AddChoices(Category category, const std::string& choices) {
+  for (std::string item : SplitPathList(choices)) {
+    if (item.empty()) continue;
+    if (item[0] == '\\') item = Ide->CollapsePath(Ide->RootDir + item);
+    // A folder named through a macro nobody knows is never a target.
+    if (HasUnresolvedMacro(Ide->ExpandPath(item))) continue;
+    std::vector<std::string> existing = view_.Choices(category);
+    bool present = false;
+    for (const std::string& entry : existing) present = present || SameTextAscii(entry, item);
+    if (present) continue;
+    view_.AddChoice(category, item);
+    if (existing.empty()) view_.SetPathText(category, item);  // the first entry becomes selected
+  }
+}
+
+bool IsEmptyFolder(const std::string& path) {
+  WIN32_FIND_DATAA entry;
+  UniqueFind find(FindFirstFileA((AddBackslash(path) + "*.*").c_str(), &entry));
+  if (!find) return true;
+  bool empty = true;
+  do {
+    if (entry.cFileName[0] != '.') empty = false;
+  } while (FindNextFileA(find.get(), &entry));
+  return empty;
+}
+
+void TSetupForm::DisableEmptyCategory(Category category) {
+  if (IsEmptyFolder(SetupDir + InfoOf(category).sourceFolder)) view_.SetCategoryEnabled(category, false);
+}
+
+void TSetupForm::BrowseBtnClick(int tag) {
+  if (tag < 1 || tag > static_cast<int>(kCategories.size())) return;
+  Category category = kCategories[static_cast<size_t>(tag - 1)].category;
+  std::string dir = Ide->ExpandPath(view_.PathText(category));
+  if (!IsDirectory(dir)) dir = Ide->RootDir;
+  std::optional<std::string> chosen = ui_.ChooseFolder(dir);
+  if (chosen) view_.SetPathText(category, Ide->CollapsePath(*chosen));
+}
+
+void TSetupForm::InfoBtnClick() {
+  ui_.StartProgram("notepad.exe", "\"" + ProgramFileWithExtension(programPath_, ".txt") + "\"");
+}
+
+void TSetupForm::CancelBtnClick() { ui_.RequestEnd(); }
+
+void TSetupForm::CloseBtnClick() { ui_.RequestEnd(); }
+
+void TSetupForm::AddFinishLine(const std::string& text) {
+  if (text.empty()) return;
+  view_.SetFinishText(view_.FinishText() + text + "\r\n\r\n");
+}
+
+std::function<void(const std::string&)> TSetupForm::MessageSink() {
+  return [this](const std::string& text) { AddFinishLine(text); };
+}
+
+bool TSetupForm::AcceptLicense() {
+  std::string license = SetupDir + "license.rtf";
+  if (!IsFile(license)) license = SetupDir + "license.txt";
+  if (!IsFile(license)) return true;
+  std::string content;
+  std::string error;
+  if (!ReadWholeFile(license, &content, &error)) {
+    ui_.ShowMessage(ExtractFileName(ProgramFileWithExtension(programPath_, "")), error, MessageIcon::Error,
+                    MessageButtons::Ok);
+    return false;
+  }
+  return ui_.ShowLicense(content);
+}

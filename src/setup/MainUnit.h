@@ -1,0 +1,119 @@
+#pragma once
+// TSetupForm: the setup page's logic. Start-up (FormCreate) reads the settings file, binds to
+// the target IDE, offers directory choices and restores the last choices; "Install" runs the
+// installation (OKBtnClick); "/Remove" runs the removal. Everything here works over the two
+// seams, the registry and the user interaction, and the setup window's view; the Win32 window
+// only renders the view and forwards its clicks.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Categories.h"
+#include "EasyRegistry.h"
+#include "Edition.h"
+#include "FileCopy.h"
+#include "LibraryInstall.h"
+#include "Registry.h"
+#include "SettingsFile.h"
+#include "SetupView.h"
+#include "TVLSetup.h"
+#include "UserInteraction.h"
+
+class TSetupForm {
+ public:
+  TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view, SetupEdition edition,
+             std::string programPath, std::vector<std::string> arguments);
+  ~TSetupForm();
+  TSetupForm(const TSetupForm&) = delete;
+  TSetupForm& operator=(const TSetupForm&) = delete;
+
+  // Start-up. True when the page is to be shown and wait for the user; false when the program
+  // ends instead (settings file missing, removal mode, licence declined).
+  bool FormCreate();
+  void FormDestroy();
+
+  // Handlers of the page.
+  void OKBtnClick();
+  void BrowseBtnClick(int tag);
+  void InfoBtnClick();
+  void CancelBtnClick();
+  void CloseBtnClick();
+
+  // Appends a paragraph to the finish page; empty texts are ignored.
+  void AddFinishLine(const std::string& text);
+  // The message sink for the add-on installer.
+  std::function<void(const std::string&)> MessageSink();
+  // The add-on installer whose offer closes an installation; there once start-up has read the
+  // settings file.
+  TAddOnSetup* AddOn() { return addOn_.get(); }
+
+  // Start-up pieces.
+  void AddChoices(Category category, const std::string& choices);
+  void DisableEmptyCategory(Category category);
+  bool AcceptLicense();
+
+  // The installation run's pieces.
+  void CreateTargetDir(const std::string& dir);
+  void LogItem(const std::string& prefix, int32_t& counter, const std::string& value);
+  void WriteSetupValue(const std::string& name, const std::string& value);
+  bool AddSearchPath(const std::string& dir);
+  bool AddBrowsePath(const std::string& dir);
+  void RegisterComponents();
+
+  // Removal.
+  void DeleteObsolete();
+  void RemoveInstallation();
+  bool DeleteOrRecycle(const std::string& path);
+  void RemoveFromPalette(const std::string& className);
+  void DeleteLibraryFiles(const std::string& mask);
+  void UninstallHelp(const std::string& helpFile);
+  void RemoveKnownPackages(const std::string& text);
+
+  // Fields.
+  std::unique_ptr<SettingsFile> Config;
+  std::unique_ptr<TComponentInstall> Ide;
+  TRegistry ComponentRegistry;
+  std::string PrimaryDir;
+  std::string LoggedSetupDir;
+  std::string SetupDir;
+  std::string ProductTitle;
+  std::string DplDir;
+  std::string DcpDir;
+
+  // Run counters.
+  int32_t DirCounter = 0;
+  int32_t FileCounter = 0;
+  int32_t PackageCounter = 0;
+  int32_t ComponentCounter = 0;
+  int32_t HelpCounter = 0;
+  int32_t RecycledCount = 0;
+
+  SetupView& view() { return view_; }
+  const std::string& programPath() const { return programPath_; }
+
+ private:
+  enum class IdePath { Search, Browsing };
+  bool AddIdePath(IdePath which, const std::string& dir);
+  std::string LogSection() const;
+  std::string ChoicesSection() const;
+  std::string ConfigValue(const std::string& key) const;
+  std::string ExpandedTarget(Category category) const;
+  std::string ReadText(const std::string& name, const std::string& defaultText);
+  void RemoveLoggedPaths(const std::string& logValue, IdePath which);
+
+  Registry& registry_;
+  UserInteraction& ui_;
+  SetupView& view_;
+  SetupEdition edition_;
+  std::string programPath_;
+  std::vector<std::string> arguments_;
+  FileCopier copier_;
+  std::unique_ptr<TAddOnSetup> addOn_;
+  bool installing_ = false;
+};
+
+// True when the folder does not exist or holds no entry whose name does not begin with ".".
+bool IsEmptyFolder(const std::string& path);

@@ -1,0 +1,245 @@
+// Start-up of the setup page, headless: the settings file, the IDE, the choices offered and
+// restored, the licence, removal mode.
+
+#include "SetupFixture.h"
+
+using Strings = std::vector<std::string>;
+
+class StartUp : public SetupFixture {
+ protected:
+  void SetUp() override {
+    ide.Build(registry);
+    WriteIni(SampleIni());
+    FillMedium();
+  }
+};
+
+TEST_F(StartUp, FirstStartOffersEveryCategoryWithItsFirstChoice) {
+  // Only a ".svn" folder: as good as empty.
+  RemoveTree(medium + "\\Doc");
+  AddMediumFile("Doc\\.svn\\entries");
+  RemoveTree(medium + "\\Demos");
+  auto form = Start();
+
+  EXPECT_EQ(view->Caption(), "Norvik 4.2 - Setup");
+  EXPECT_EQ(view->StatusText(), "Delphi 7.0 Version");
+  EXPECT_EQ(form->ProductTitle, "Norvik for Delphi 7");
+  EXPECT_EQ(form->SetupDir, medium + "\\");
+  for (const CategoryInfo& info : kCategories) {
+    SCOPED_TRACE(info.editName);
+    EXPECT_TRUE(view->Checked(info.category));
+    ASSERT_FALSE(view->Choices(info.category).empty());
+    EXPECT_EQ(view->PathText(info.category), view->Choices(info.category)[0]);
+    bool empty = info.category == Category::Doc || info.category == Category::Demo;
+    EXPECT_EQ(view->CategoryEnabled(info.category), !empty);
+  }
+  EXPECT_EQ(view->Choices(Category::Package),
+            (Strings{"C:\\Components\\Norvik", "$(DELPHI)\\Projects\\Bpl", "$(DELPHI)\\bin", [] {
+                       char system[MAX_PATH];
+                       GetSystemDirectoryA(system, MAX_PATH);
+                       return std::string(system);
+                     }()}));
+  EXPECT_EQ(view->Choices(Category::Unit),
+            (Strings{"C:\\Components\\Norvik", "$(DELPHI)\\Lib", "$(DELPHI)\\Bin", "$(DELPHI)\\Imports",
+                     "$(DELPHI)\\Projects\\Bpl"}));
+  EXPECT_EQ(view->Choices(Category::Header), (Strings{"$(DELPHI)\\include\\vcl", "$(DELPHI)\\include"}));
+  EXPECT_EQ(view->Choices(Category::Help), (Strings{"$(DELPHI)\\Help", "C:\\Components\\Norvik\\Help"}));
+  // The IDE's package output folders exist, so packages will go there.
+  EXPECT_EQ(form->DplDir, ide.rootDir + "\\Projects\\Bpl");
+  EXPECT_EQ(form->DcpDir, ide.rootDir + "\\Projects\\Bpl");
+}
+
+TEST_F(StartUp, PaletteListsTheIdesPagesThenTheAdditionalOnes) {
+  WriteIni(SampleIni() + "");
+  std::string ini = SampleIni();
+  ini.insert(0, "AdditionalPalette=Norvik;;Norvik Extra;\r\nDefaultPalette=Norvik\r\n");
+  WriteIni(ini);
+  auto key = registry.CreateKey(RegRoot::CurrentUser, ide.baseKey() + "\\Palette", RegAccess::All);
+  key->SetValue("X", MakeAnsiString("TOne;"));           // one character: not offered
+  key->SetValue(".Hidden", MakeAnsiString("T;"));        // begins with "."
+  key->SetValue("Win32.hidden", MakeAnsiString("T;"));   // ".Hidden" is looked for in its exact case
+  Start();
+  EXPECT_EQ(view->PaletteChoices(),
+            (Strings{"", "Standard", "Additional", "Win32", "System", "Data Access", "Data Controls", "dbExpress",
+                     "Samples", "Win32.hidden", "Norvik", "", "Norvik Extra", ""}));
+  EXPECT_EQ(view->PaletteText(), "Norvik");  // no saved page: the settings file's default
+  EXPECT_TRUE(view->PaletteEnabled());
+}
+
+TEST_F(StartUp, PrimaryDirectoryListsAndIdeRelativeChoices) {
+  std::string ini = SampleIni();
+  ini.replace(ini.find("C:\\Components\\Norvik"), 20, "D:\\One;D:\\Two");
+  WriteIni(ini);
+  Start();
+  EXPECT_EQ(view->Choices(Category::Package)[0], "D:\\One");
+  EXPECT_EQ(view->Choices(Category::Package)[1], "D:\\Two");
+  EXPECT_EQ(view->Choices(Category::Source)[0], "D:\\One");
+  EXPECT_EQ(view->Choices(Category::Source)[1], "D:\\Two\\Source");
+  EXPECT_EQ(view->Choices(Category::Source)[2], "D:\\Two");
+
+  ini.replace(ini.find("D:\\One;D:\\Two"), 13, "\\Norvik");
+  WriteIni(ini);
+  Start();
+  EXPECT_EQ(view->Choices(Category::Package)[0], "$(DELPHI)\\Norvik");
+  EXPECT_EQ(view->Choices(Category::Source)[0], "$(DELPHI)\\Norvik\\Source");
+}
+
+TEST_F(StartUp, AChoiceThatDiffersOnlyInCaseIsAddedOnce) {
+  auto form = Start();
+  size_t before = view->Choices(Category::Demo).size();
+  form->AddChoices(Category::Demo, "c:\\components\\norvik\\DEMOS;D:\\Other;d:\\other");
+  EXPECT_EQ(view->Choices(Category::Demo).size(), before + 1);
+}
+
+TEST_F(StartUp, SavedChoicesAreRestored) {
+  auto saved = registry.CreateKey(RegRoot::CurrentUser, "software\\Calderix\\Norvik\\Install\\Delphi7", RegAccess::All);
+  saved->SetValue("SetupPalette", MakeAnsiString("Norvik Pages"));
+  saved->SetValue("SetupSource", MakeDword(0));
+  saved->SetValue("SetupSourcePath", MakeAnsiString("E:\\My Sources"));
+  saved->SetValue("SetupHelp", MakeAnsiString("not a number"));  // the wrong kind reads as the default
+  Start();
+  EXPECT_EQ(view->PaletteText(), "Norvik Pages");
+  EXPECT_FALSE(view->Checked(Category::Source));
+  EXPECT_EQ(view->PathText(Category::Source), "E:\\My Sources");
+  EXPECT_TRUE(view->Checked(Category::Help));
+  EXPECT_EQ(view->PathText(Category::Unit), "C:\\Components\\Norvik");
+}
+
+TEST_F(StartUp, BdsFixesThePalettePageAndShowsTheYear) {
+  SimulatedIde bds = BDS2006(temp.path());
+  bds.Build(registry);
+  std::string ini = SampleIni("BDS 2006");
+  WriteIni(ini);
+  auto saved = registry.CreateKey(RegRoot::CurrentUser, "software\\Calderix\\Norvik\\Install\\BDS2006", RegAccess::All);
+  saved->SetValue("SetupPalette", MakeAnsiString("Norvik"));
+  auto form = Start();
+  EXPECT_EQ(view->PaletteText(), "Data Access");
+  EXPECT_FALSE(view->PaletteEnabled());
+  EXPECT_EQ(view->StatusText(), "BDS 2006 Version");
+  // Its package output folder lies in the user's documents: offered first, as the IDE names it.
+  EXPECT_EQ(view->Choices(Category::Package)[0], "$(BDSPROJECTSDIR)\\Bpl");
+  EXPECT_EQ(view->Choices(Category::Unit)[1], "$(BDS)\\lib\\obj");
+  EXPECT_EQ(view->Choices(Category::Help)[0], "C:\\Components\\Norvik\\Doc");
+}
+
+TEST_F(StartUp, AnIdeThatIsNotInstalledStillStarts) {
+  WriteIni(SampleIni("Delphi 6"));
+  auto form = Start();
+  EXPECT_EQ(view->StatusText(), "Delphi 6.0 Version");
+  EXPECT_EQ(form->DplDir, "");
+  EXPECT_EQ(view->Choices(Category::Header), (Strings{"\\include\\vcl", "\\include"}));
+}
+
+TEST_F(StartUp, FinishLinesAreParagraphs) {
+  auto form = Start();
+  form->AddFinishLine("first");
+  form->AddFinishLine("");
+  form->AddFinishLine("second\r\nline");
+  EXPECT_EQ(view->FinishText(), "first\r\n\r\nsecond\r\nline\r\n\r\n");
+}
+
+TEST_F(StartUp, TheLicenceShownIsTheRichTextOneFirst) {
+  struct Case {
+    const char* name;
+    bool rtf;
+    bool txt;
+    bool agree;
+    bool shown;
+    const char* content;
+  } cases[] = {
+      {"both", true, true, true, true, "{\\rtf1 licence}"},
+      {"text only", false, true, true, true, "plain licence"},
+      {"declined", false, true, false, true, "plain licence"},
+      {"none", false, false, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileA((medium + "\\license.rtf").c_str());
+    DeleteFileA((medium + "\\license.txt").c_str());
+    if (c.rtf) AddMediumFile("license.rtf", "{\\rtf1 licence}");
+    if (c.txt) AddMediumFile("license.txt", "plain licence");
+    ui = ScriptedInteraction();
+    ui.QueueLicenseAnswer(c.agree);
+    auto form = MakeForm();
+    bool shown = form->FormCreate();
+    EXPECT_EQ(shown, c.agree || !c.shown);
+    EXPECT_EQ(ui.endRequested(), !shown);
+    ASSERT_EQ(ui.licensesShown().size(), c.shown ? 1u : 0u);
+    if (c.shown) EXPECT_EQ(ui.licensesShown()[0], c.content);
+  }
+}
+
+TEST_F(StartUp, AnUnreadableLicenceIsAnErrorAndNoAgreement) {
+  AddMediumFile("license.txt", "held open");
+  HANDLE held = CreateFileA((medium + "\\license.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  auto form = MakeForm();
+  EXPECT_FALSE(form->FormCreate());
+  CloseHandle(held);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].icon, MessageIcon::Error);
+  EXPECT_NE(ui.messages()[0].text.find("license.txt"), std::string::npos);
+  EXPECT_TRUE(ui.licensesShown().empty());
+  EXPECT_TRUE(ui.endRequested());
+}
+
+TEST_F(StartUp, AMissingSettingsFileIsReportedAndNothingIsOffered) {
+  DeleteFileA((medium + "\\Setup.ini").c_str());
+  auto form = MakeForm();
+  EXPECT_FALSE(form->FormCreate());
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_NE(ui.messages()[0].text.find(medium + "\\Setup.ini"), std::string::npos) << ui.messages()[0].text;
+  EXPECT_TRUE(ui.endRequested());
+  EXPECT_EQ(ui.beeps(), 0);  // no IDE was even looked for
+}
+
+TEST_F(StartUp, StartingChangesNothingInTheIde) {
+  std::vector<std::string> before = ValueLines(registry, RegRoot::CurrentUser, ide.baseKey() + "\\Library");
+  auto form = Start();
+  EXPECT_EQ(ValueLines(registry, RegRoot::CurrentUser, ide.baseKey() + "\\Library"), before);
+  EXPECT_FALSE(registry.OpenKey(RegRoot::CurrentUser, "software\\Calderix\\Norvik\\Install\\Delphi7\\Log",
+                                RegAccess::Read));
+}
+
+TEST_F(StartUp, RemovalModeAsksOnceAndEnds) {
+  for (const char* argument : {"/Remove", "/REMOVE", "/remove"}) {
+    SCOPED_TRACE(argument);
+    ui = ScriptedInteraction();
+    ui.QueueAnswer(MessageAnswer::No);
+    auto form = MakeForm({argument});
+    EXPECT_FALSE(form->FormCreate());
+    EXPECT_TRUE(view->offScreen());
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].caption, "Confirm");
+    EXPECT_EQ(ui.messages()[0].text, "Remove all Delphi 7 Norvik components \r\nand delete all files?");
+    EXPECT_TRUE(ui.endRequested());
+  }
+  ui = ScriptedInteraction();
+  auto form = MakeForm({"/other"});
+  ui.QueueLicenseAnswer(true);
+  EXPECT_TRUE(form->FormCreate());  // an unknown argument: normal mode
+  EXPECT_FALSE(view->offScreen());
+}
+
+TEST_F(StartUp, BrowseStartsAtTheChosenFolderOrTheIdeRoot) {
+  auto form = Start();
+  view->SetPathText(Category::Unit, "$(DELPHI)\\Lib");
+  ui.QueueFolder(ide.rootDir + "Source\\Norvik");
+  form->BrowseBtnClick(2);
+  EXPECT_EQ(ui.folderStarts().back(), ide.rootDir + "\\Lib");
+  EXPECT_EQ(view->PathText(Category::Unit), "$(DELPHI)Source\\Norvik");
+
+  view->SetPathText(Category::Doc, "Q:\\Nowhere");
+  form->BrowseBtnClick(7);  // cancelled
+  EXPECT_EQ(ui.folderStarts().back(), ide.rootDir);
+  EXPECT_EQ(view->PathText(Category::Doc), "Q:\\Nowhere");
+  size_t calls = ui.folderStarts().size();
+  form->BrowseBtnClick(8);
+  EXPECT_EQ(ui.folderStarts().size(), calls);
+}
+
+TEST_F(StartUp, InfoOpensTheInformationTextInNotepad) {
+  auto form = Start();
+  form->InfoBtnClick();
+  EXPECT_EQ(ui.calls().back(), "start notepad.exe \"" + medium + "\\Setup.txt\"");
+}

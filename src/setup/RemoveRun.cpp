@@ -1,0 +1,152 @@
+// Removal of an installation: the [DELETE] section of the settings file and the install log,
+// undone in reverse order, going on past every single failure.
+
+#include <windows.h>
+
+#include "AnsiText.h"
+#include "MainUnit.h"
+#include "PathList.h"
+#include "RemovalFiles.h"
+
+namespace {
+
+// A bare file name or mask: no folder, drive or parent reference.
+bool IsBareFileName(const std::string& name) {
+  return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
+}
+
+// A folder named in full: a drive and a root ("C:\...") or a network share ("\\server\...").
+// Anything else would be taken relative to the current directory.
+bool IsAbsoluteFolder(const std::string& path) {
+  if (path.size() >= 3 && path[1] == ':' && path[2] == '\\') return true;
+  return path.size() > 2 && path[0] == '\\' && path[1] == '\\';
+}
+
+std::string ExtensionReplaced(const std::string& name, const std::string& extension) {
+  size_t dot = name.rfind('.');
+  return (dot == std::string::npos ? name : name.substr(0, dot)) + extension;
+}
+
+}  // namespace
+
+void TSetupForm::DeleteObsolete() {
+  WalkSection(*Config, "[DELETE]", [&](const SectionEntry& entry) {
+    // An empty text would match every package and every help line; a name with a folder in it
+    // could reach outside the IDE's folders.
+    if (entry.value.empty()) return;
+    if (entry.keyword == "FILE") {
+      if (IsBareFileName(entry.value)) DeleteLibraryFiles(entry.value);
+    } else if (entry.keyword == "COMPONENT") {
+      RemoveFromPalette(entry.value);
+    } else if (entry.keyword == "HELP") {
+      if (IsBareFileName(entry.value)) UninstallHelp(entry.value);
+    } else if (entry.keyword == "PACKAGE") {
+      RemoveKnownPackages(entry.value);
+    }
+  });
+}
+
+void TSetupForm::RemoveInstallation() {
+  ComponentRegistry.SetSection(LogSection());
+  auto count = [&](const char* name) {
+    Variant value = ComponentRegistry.ReadValue(name, Variant::Integer(0));
+    return value.basicType() == varInteger ? static_cast<int32_t>(value.integer) : 0;
+  };
+  auto item = [&](const std::string& prefix, int32_t n) { return ReadText(prefix + std::to_string(n), ""); };
+
+  for (int32_t i = count("FileCount"); i >= 1; --i) {
+    std::string file = item("File", i);
+    if (!file.empty()) DeleteOrRecycle(file);
+  }
+  for (int32_t i = count("DirCount"); i >= 1; --i) {
+    std::string dir = item("Dir", i);
+    if (!dir.empty()) RemoveDirectoryA(dir.c_str());
+  }
+  for (int32_t i = count("HelpCount"); i >= 1; --i) {
+    std::string help = item("Help", i);
+    if (!help.empty()) UninstallHelp(help);
+  }
+  for (int32_t i = count("ComponentCount"); i >= 1; --i) {
+    std::string component = item("Component", i);
+    if (!component.empty()) RemoveFromPalette(component);
+  }
+  for (int32_t i = count("PackageCount"); i >= 1; --i) {
+    std::string package = item("Package", i);
+    if (!package.empty()) RemoveKnownPackages(package);
+  }
+  RemoveLoggedPaths(ReadText("SearchPath", ""), IdePath::Search);
+  RemoveLoggedPaths(ReadText("BrowsePath", ""), IdePath::Browsing);
+
+  ComponentRegistry.ClearSection(LogSection());
+  WriteSetupValue("InstalledDocPath", "");
+  WriteSetupValue("InstalledHelpPath", "");
+  ComponentRegistry.UnregisterUninstall(ProductTitle);
+}
+
+void TSetupForm::RemoveLoggedPaths(const std::string& logValue, IdePath which) {
+  if (logValue.empty()) return;
+  bool search = which == IdePath::Search;
+  RegText current = search ? Ide->ReadSearchPath() : Ide->ReadBrowsingPath();
+  if (!current.readable()) return;  // never write back a list that lost the IDE's own entries
+  std::vector<std::string> logged = SplitPathList(logValue);
+  std::vector<std::string> items = SplitPathList(current.text);
+  for (std::string& entry : items)
+    for (const std::string& mine : logged)
+      if (!mine.empty() && SameTextAscii(entry, mine)) entry.clear();
+  if (search)
+    Ide->SetSearchPath(JoinPathList(items));
+  else
+    Ide->SetBrowsingPath(JoinPathList(items));
+}
+
+bool TSetupForm::DeleteOrRecycle(const std::string& path) {
+  return ::DeleteOrRecycle(path, SetupDir, LoggedSetupDir, RecycledCount);
+}
+
+void TSetupForm::RemoveFromPalette(const std::string& className) {
+  for (const std::string& page : Ide->ReadValueNames(RegRoot::CurrentUser, "\\Palette")) {
+    RegText list = Ide->TryReadRegString(RegRoot::CurrentUser, "\\Palette", page);
+    if (!list.readable()) continue;
+    if (RemoveClassFromList(list.text, className))
+      Ide->WriteRegString(RegRoot::CurrentUser, "\\Palette", page, list.text);
+  }
+}
+
+void TSetupForm::DeleteLibraryFiles(const std::string& mask) {
+  std::string searchPath = Ide->ReadRegString(RegRoot::CurrentUser, "\\Library", "Search Path");
+  if (searchPath.empty()) searchPath = Ide->ReadRegString(RegRoot::CurrentUser, "\\Library", "SearchPath");
+  std::vector<std::string> dirs = SplitPathList(searchPath);
+  if (!Ide->RootDir.empty())
+    for (const char* sub : {"include", "include\\vcl", "lib", "lib\\obj"}) dirs.push_back(AddBackslash(Ide->RootDir) + sub);
+  dirs.push_back(DplDir);
+  dirs.push_back(DcpDir);
+  for (const std::string& dir : dirs) {
+    if (dir.empty()) continue;
+    std::string expanded = Ide->ExpandPath(dir);
+    // Only folders that are named in full: an empty item, an unknown macro or a relative path
+    // would point at the current directory.
+    if (HasUnresolvedMacro(expanded) || !IsAbsoluteFolder(expanded)) continue;
+    for (const std::string& file : FindLibraryFiles(AddBackslash(expanded), mask)) DeleteOrRecycle(file);
+  }
+}
+
+void TSetupForm::UninstallHelp(const std::string& helpFile) {
+  if (Ide->RootDir.empty() || helpFile.empty()) return;  // no help folder to clean
+  std::string helpDir = AddBackslash(Ide->RootDir) + "Help\\";
+  std::string prefix = Ide->HelpPrefix();
+  std::vector<std::string> configFiles;
+  for (const char* extension : {".cfg", ".cnt", ".ohi", ".ohl"}) configFiles.push_back(helpDir + prefix + extension);
+  // The files that registration edits are named differently from Delphi 7 on and for BCB 1.
+  for (const std::string& file : Ide->HelpConfigFiles()) configFiles.push_back(file);
+  for (const std::string& file : configFiles) RemoveHelpLines(file, helpFile);
+
+  DeleteOrRecycle(helpDir + helpFile);
+  for (const char* extension : {".gid", ".fts", ".cnt"}) DeleteOrRecycle(helpDir + ExtensionReplaced(helpFile, extension));
+  DeleteOrRecycle(helpDir + prefix + ".gid");
+}
+
+void TSetupForm::RemoveKnownPackages(const std::string& text) {
+  if (text.empty()) return;
+  for (const std::string& name : Ide->ReadValueNames(RegRoot::CurrentUser, "\\Known Packages"))
+    if (ContainsAscii(name, text)) Ide->DeleteRegValue(RegRoot::CurrentUser, "\\Known Packages", name);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// A medium folder with a settings file and category folders, a simulated IDE, and the setup
+// page's logic started over the memory registry, the scripted user and the in-memory view.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "AnsiText.h"
+#include "MainUnit.h"
+#include "MemoryRegistry.h"
+#include "MemorySetupView.h"
+#include "ScriptedInteraction.h"
+#include "SimulatedIde.h"
+#include "TestSupport.h"
+
+class SetupFixture : public testing::Test {
+ protected:
+  // The sample settings of these tests: keys at the top, both sections below.
+  static std::string SampleIni(const std::string& language = "Delphi 7") {
+    return "Component=Norvik\r\n"
+           "ComponentVersion=4.2\r\n"
+           "Language=" + language + "\r\n"
+           "PrimaryDirectory=C:\\Components\\Norvik\r\n"
+           "RegistrySection=Norvik\\Install\r\n"
+           "Message=Thanks for choosing Norvik\r\n"
+           "\r\n"
+           "[DELETE]\r\n"
+           "FILE=PelmoraOld*.dcu\r\n"
+           "COMPONENT=TPelmoraOldGrid\r\n"
+           "PACKAGE=PelmoraOld\r\n"
+           "\r\n"
+           "[REGISTER]\r\n"
+           "COMPONENT=TPelmoraGrid\r\n"
+           "PACKAGE=dclPelmoraD7.bpl Norvik Pelmora Components\r\n"
+           "HELP=Pelmora.hlp\r\n";
+  }
+
+  void WriteIni(const std::string& text) { WriteTextFile(medium + "\\Setup.ini", text); }
+  void AddMediumFile(const std::string& relative, const std::string& content = "data\r\n") {
+    WriteTextFile(medium + "\\" + relative, content);
+  }
+  // A medium with a file or two in every category.
+  void FillMedium() {
+    AddMediumFile("Package\\dclPelmoraD7.bpl");
+    AddMediumFile("Package\\PelmoraD7.dcp");
+    AddMediumFile("Units\\PelmoraGrid.dcu");
+    AddMediumFile("Include\\PelmoraGrid.hpp");
+    AddMediumFile("Source\\PelmoraGrid.pas");
+    AddMediumFile("Demos\\Grid\\GridDemo.dpr");
+    AddMediumFile("Help\\Pelmora.hlp");
+    AddMediumFile("Doc\\Guide.pdf");
+  }
+
+  std::unique_ptr<TSetupForm> MakeForm(std::vector<std::string> arguments = {},
+                                       SetupEdition edition = SetupEdition::Full) {
+    view = std::make_unique<MemorySetupView>(edition);
+    return std::make_unique<TSetupForm>(registry, ui, *view, edition, medium + "\\Setup.exe", std::move(arguments));
+  }
+  // Starts the page; expects it to be shown.
+  std::unique_ptr<TSetupForm> Start(std::vector<std::string> arguments = {},
+                                    SetupEdition edition = SetupEdition::Full) {
+    auto form = MakeForm(std::move(arguments), edition);
+    EXPECT_TRUE(form->FormCreate());
+    return form;
+  }
+
+  std::string Value(RegRoot root, const std::string& key, const std::string& name) {
+    auto open = registry.OpenKey(root, key, RegAccess::Read);
+    RegValue value;
+    if (!open || open->QueryValue(name, &value) != RegStatus::Ok) return "<none>";
+    return ValueAsAnsi(value);
+  }
+  std::string Library(const std::string& name) { return Value(RegRoot::CurrentUser, ide.baseKey() + "\\Library", name); }
+  std::string Log(const std::string& name) {
+    return Value(RegRoot::CurrentUser, "software\\Calderix\\Norvik\\Install\\Delphi7\\Log", name);
+  }
+
+  // A count of the install log, or -1 when it is not there as a number.
+  int LogCount(const std::string& name) {
+    auto open = registry.OpenKey(RegRoot::CurrentUser, "software\\Calderix\\Norvik\\Install\\Delphi7\\Log", RegAccess::Read);
+    RegValue value;
+    if (!open || open->QueryValue(name, &value) != RegStatus::Ok || value.type != kRegDword) return -1;
+    return static_cast<int>(value.data[0] | value.data[1] << 8 | value.data[2] << 16 | value.data[3] << 24);
+  }
+
+  MemoryRegistry registry;
+  ScriptedInteraction ui;
+  std::unique_ptr<MemorySetupView> view = std::make_unique<MemorySetupView>();
+  TempDir temp;
+  std::string medium = temp / "Medium";
+  SimulatedIde ide = Delphi7(temp.path());
+};
