@@ -1,11 +1,22 @@
 // The program entry of both editions; SETUP_EDITION_CLASSIC selects the classic one.
+// It joins the real registry, the real user interaction and the setup window to the setup
+// page's logic, runs start-up, and runs the message loop when the page is to be used.
 
 #include <windows.h>
+#include <ole2.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "Edition.h"
-#include "SettingsFile.h"
+#include "MainUnit.h"
+#include "Resample.h"
+#include "SetupWindow.h"
+#include "Win32Interaction.h"
+#include "Win32Registry.h"
+#include "resource.h"
 
 namespace {
 
@@ -27,42 +38,53 @@ std::string ProgramPath() {
   }
 }
 
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) {
-    PostQuitMessage(0);
-    return 0;
+std::vector<std::string> Arguments() {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < __argc; ++i) arguments.push_back(__argv[i]);
+  return arguments;
+}
+
+// The stored picture resampled to the image panel at this dpi; a failure leaves the panel black.
+void FitSideImage(SetupWindow& window, HINSTANCE instance) {
+  try {
+    RgbImage stored = LoadBitmapResource(instance, IDB_SIDEIMAGE);
+    SIZE size = window.SideImageSize();
+    window.SetSideImage(ResampleLanczos3(stored, size.cx, size.cy));
+  } catch (const std::bad_alloc&) {
   }
-  return DefWindowProcA(window, message, wParam, lParam);
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-  (void)kEdition;
-  std::string error;
-  std::string iniPath = ProgramFileWithExtension(ProgramPath(), ".ini");
-  std::optional<SettingsFile> config = SettingsFile::Load(iniPath, &error);
-  if (!config) {
-    MessageBoxA(nullptr, error.c_str(), "Setup", MB_OK | MB_ICONERROR);
-    return 1;
-  }
-  std::string caption = config->Value("Component") + " " + config->Value("ComponentVersion") + " - Setup";
+  // The folder chooser's new style needs OLE on this thread.
+  HRESULT ole = OleInitialize(nullptr);
+  int exitCode = 0;
+  {
+    int dpi = SetupWindow::ScreenDpi();
+    Win32Registry registry;
+    Win32Interaction interaction(instance, dpi);
+    SetupWindow window(instance, kEdition, dpi);
+    if (!window.Create()) {
+      if (SUCCEEDED(ole)) OleUninitialize();
+      return 1;
+    }
+    interaction.SetOwner(window.hwnd());
 
-  WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = "TSetupForm";
-  RegisterClassA(&windowClass);
-  HWND window = CreateWindowExA(WS_EX_DLGMODALFRAME, "TSetupForm", caption.c_str(),
-                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
-                                CW_USEDEFAULT, 481, 448, nullptr, nullptr, instance, nullptr);
-  ShowWindow(window, showCommand);
-  MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
+    TSetupForm form(registry, interaction, window, kEdition, ProgramPath(), Arguments());
+    window.SetHandlers({[&form] { form.OKBtnClick(); }, [&form] { form.CancelBtnClick(); },
+                        [&form] { form.InfoBtnClick(); }, [&form](int tag) { form.BrowseBtnClick(tag); },
+                        [&form] { form.CloseBtnClick(); }});
+
+    // False when the program ends instead: no settings file, removal mode, licence declined.
+    bool showPage = form.FormCreate();
+    FitSideImage(window, instance);
+    if (showPage && !interaction.endRequested()) {
+      window.Show(showCommand);
+      exitCode = RunMessageLoop(window.hwnd());
+    }
+    form.FormDestroy();
   }
-  return 0;
+  if (SUCCEEDED(ole)) OleUninitialize();
+  return exitCode;
 }

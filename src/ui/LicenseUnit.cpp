@@ -110,6 +110,9 @@ void TLicenseForm::LoadContent(const std::string& content) {
   stream.pfnCallback = ReadStream;
   SendMessageA(viewer, EM_STREAMIN, richText_ ? SF_RTF : SF_TEXT, reinterpret_cast<LPARAM>(&stream));
   SendMessageA(viewer, EM_SETSEL, 0, 0);
+  // Wrapped at the viewer's width although it has a horizontal scroll bar: a licence read
+  // sideways is not read.
+  SendMessageA(viewer, EM_SETTARGETDEVICE, 0, 0);
 }
 
 bool TLicenseForm::ShowModal(HWND owner) {

@@ -46,6 +46,15 @@ TEST(LicenseForm, RichTextIsShownFormattedOtherTextAsItIs) {
   shown = ViewerText(plain);
   EXPECT_NE(shown.find("{\\rtf1 is not at the start}"), std::string::npos) << shown;
   EXPECT_NE(shown.find("End."), std::string::npos);
+
+  // A long line wraps at the viewer's width instead of running off to the right.
+  TLicenseForm wide(GetModuleHandleA(nullptr), 96);
+  std::string words;
+  while (words.size() < 3000) words += "licence ";
+  ASSERT_TRUE(wide.Create(words));
+  ShowWindow(wide.hwnd(), SW_SHOWNA);
+  EXPECT_GT(SendMessageA(wide.Control("RichEdit"), EM_GETLINECOUNT, 0, 0), 5);
+  ShowWindow(wide.hwnd(), SW_HIDE);
 }
 
 TEST(LicenseForm, BorderlessCentredWithItsCaptionAndButtons) {
