@@ -99,6 +99,15 @@ TEST(LicenseForm, OnlyIAgreeAgrees) {
          PostKey(f.Control("OKBtn"), VK_RETURN);
          PostMessageA(f.Control("CancelBtn"), BM_CLICK, 0, 0);
        }, false},
+      // An access key that does nothing would leave the window open: the click after it ends the loop.
+      {"Alt+A", [](TLicenseForm& f) {
+         PostMessageA(f.Control("RichEdit"), WM_SYSCHAR, 'a', 1 << 29);
+         PostMessageA(f.Control("CancelBtn"), BM_CLICK, 0, 0);
+       }, true},
+      {"Alt+D", [](TLicenseForm& f) {
+         PostMessageA(f.Control("RichEdit"), WM_SYSCHAR, 'd', 1 << 29);
+         PostMessageA(f.Control("OKBtn"), BM_CLICK, 0, 0);
+       }, false},
       {"closed by the system", [](TLicenseForm& f) { PostMessageA(f.hwnd(), WM_CLOSE, 0, 0); }, false},
   };
   for (const Case& c : cases) {

@@ -11,9 +11,11 @@ namespace {
 struct ChooserState {
   std::string start;
   std::string selected;  // the folder selected in the tree, kept current
-  std::string created;   // a typed folder that did not exist and was created
-  Win32Interaction* interaction;
+  std::string chosen;    // a folder typed into the edit box, which wins over the selection
+  WNDPROC dialogProc = nullptr;
 };
+
+const char kStateProperty[] = "SetupChooserState";
 
 std::string PathOfIdList(LPCITEMIDLIST list) {
   char path[MAX_PATH] = {};
@@ -26,31 +28,71 @@ bool FolderExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A typed folder that exists is taken; one that does not is created with its parents when the
+// user agrees. False keeps the chooser open.
+bool AcceptTypedFolder(HWND dialog, const std::string& folder, ChooserState* state) {
+  if (!FolderExists(folder)) {
+    int answer = MessageBoxA(dialog, ("The folder \"" + folder + "\" does not exist.\r\nCreate it?").c_str(),
+                             "Confirm", MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES) return false;
+    SHCreateDirectoryExA(dialog, folder.c_str(), nullptr);
+    if (!FolderExists(folder)) {
+      MessageBoxA(dialog, ("The folder \"" + folder + "\" cannot be created.").c_str(), "Error",
+                  MB_OK | MB_ICONERROR);
+      return false;
+    }
+  }
+  state->chosen = NormalFolderPath(folder);
+  return true;
+}
+
+BOOL CALLBACK FindEditBox(HWND child, LPARAM data) {
+  char className[32] = {};
+  GetClassNameA(child, className, sizeof(className));
+  if (lstrcmpiA(className, "Edit") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(data) = child;
+  return FALSE;
+}
+
+// Wine's chooser neither returns a typed path nor reports one that does not exist, so "OK"
+// looks at a full path in the edit box first. Relative names are left to the chooser.
+LRESULT CALLBACK ChooserDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<ChooserState*>(GetPropA(dialog, kStateProperty));
+  if (!state) return DefWindowProcA(dialog, message, wParam, lParam);
+  if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+    HWND edit = nullptr;
+    EnumChildWindows(dialog, FindEditBox, reinterpret_cast<LPARAM>(&edit));
+    char typed[MAX_PATH * 2] = {};
+    if (edit) GetWindowTextA(edit, typed, sizeof(typed));
+    std::string folder = TypedFolder(typed, "");
+    if (!folder.empty() && !AcceptTypedFolder(dialog, folder, state)) return 0;
+  }
+  WNDPROC previous = state->dialogProc;
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+    RemovePropA(dialog, kStateProperty);
+  }
+  return CallWindowProcA(previous, dialog, message, wParam, lParam);
+}
+
 int CALLBACK ChooserCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM data) {
   auto* state = reinterpret_cast<ChooserState*>(data);
   switch (message) {
     case BFFM_INITIALIZED:
       if (!state->start.empty())
         SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(state->start.c_str()));
+      SetPropA(dialog, kStateProperty, state);
+      state->dialogProc = reinterpret_cast<WNDPROC>(
+          SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ChooserDialogProc)));
       break;
     case BFFM_SELCHANGED:
       state->selected = PathOfIdList(reinterpret_cast<LPCITEMIDLIST>(lParam));
       break;
     case BFFM_VALIDATEFAILEDA: {
-      // The user typed a folder that does not exist: offer to create it with its parents.
+      // Windows: a relative name that names no folder yet, below the selected one.
       std::string folder = TypedFolder(reinterpret_cast<const char*>(lParam), state->selected);
       if (folder.empty()) return 1;
-      int answer = MessageBoxA(dialog, ("The folder \"" + folder + "\" does not exist.\r\nCreate it?").c_str(),
-                               "Confirm", MB_YESNO | MB_ICONQUESTION);
-      if (answer != IDYES) return 1;  // keep the chooser open
-      int made = SHCreateDirectoryExA(dialog, folder.c_str(), nullptr);
-      if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && !FolderExists(folder)) {
-        MessageBoxA(dialog, ("The folder \"" + folder + "\" cannot be created.").c_str(), "Error",
-                    MB_OK | MB_ICONERROR);
-        return 1;
-      }
-      state->created = folder;
-      return 0;  // close the chooser
+      return AcceptTypedFolder(dialog, folder, state) ? 0 : 1;
     }
   }
   return 0;
@@ -90,6 +132,23 @@ MessageAnswer AnswerOf(int result, MessageButtons buttons) {
   return MessageAnswer::Ok;
 }
 
+std::string NormalFolderPath(const std::string& path) {
+  std::string result;
+  size_t i = 0;
+  if (path.compare(0, 2, "\\\\") == 0) {
+    result = "\\\\";
+    i = 2;
+  }
+  const size_t prefix = result.size();
+  for (; i < path.size(); ++i) {
+    if (path[i] == '\\' && result.size() > prefix && result.back() == '\\') continue;
+    result += path[i];
+  }
+  bool driveRoot = result.size() == 3 && result[1] == ':';
+  if (result.size() > 1 && result.back() == '\\' && !driveRoot && result != "\\\\") result.pop_back();
+  return result;
+}
+
 std::string TypedFolder(const std::string& typed, const std::string& base) {
   std::string name = typed;
   while (!name.empty() && (name.back() == ' ')) name.pop_back();
@@ -120,7 +179,10 @@ bool Win32Interaction::TopLevelWindowExists(const std::string& title) {
 void Win32Interaction::Beep() { MessageBeep(MB_OK); }
 
 std::optional<std::string> Win32Interaction::ChooseFolder(const std::string& start) {
-  ChooserState state{start, start, {}, this};
+  std::string folder = NormalFolderPath(start);
+  ChooserState state;
+  state.start = folder;
+  state.selected = folder;
   char display[MAX_PATH] = {};
   BROWSEINFOA info = {};
   info.hwndOwner = VisibleOwner();
@@ -132,7 +194,7 @@ std::optional<std::string> Win32Interaction::ChooseFolder(const std::string& sta
   LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
   std::string path = PathOfIdList(chosen);
   if (chosen) CoTaskMemFree(chosen);
-  if (!state.created.empty()) return state.created;
+  if (!state.chosen.empty()) return state.chosen;
   if (path.empty()) return std::nullopt;
   return path;
 }

@@ -38,5 +38,8 @@ class Win32Interaction : public UserInteraction {
 // MessageBoxA's flags for an icon and a set of buttons, and the answer for its result.
 UINT MessageBoxFlags(MessageIcon icon, MessageButtons buttons);
 MessageAnswer AnswerOf(int messageBoxResult, MessageButtons buttons);
+// A folder path with doubled backslashes collapsed (a UNC path keeps its leading pair) and no
+// trailing backslash but a drive root's: the shell does not find "C:\Root\\Sub" under Wine.
+std::string NormalFolderPath(const std::string& path);
 // The folder that a typed name means: absolute names as they are, others below base.
 std::string TypedFolder(const std::string& typed, const std::string& base);

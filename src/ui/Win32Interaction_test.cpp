@@ -1,6 +1,82 @@
 #include "Win32Interaction.h"
 
 #include <gtest/gtest.h>
+#include <ole2.h>
+
+#include <functional>
+#include <string>
+
+#include "TestSupport.h"
+
+namespace {
+
+// Plays the user of the shell's folder chooser from a thread timer, which fires inside the
+// chooser's and the message boxes' own loops.
+struct ChooserUser {
+  std::string typed;         // put into the edit box before "OK"; empty: "OK" as it is
+  const char* answer = "";   // the button pressed in the question box
+  std::string question;      // the question that was asked
+  bool typedDone = false;
+};
+ChooserUser* user;
+
+std::string TextOf(HWND window) {
+  char text[1024] = {};
+  GetWindowTextA(window, text, sizeof(text));
+  return text;
+}
+
+HWND VisibleDialog(const char* caption) {
+  HWND dialog = FindWindowA("#32770", caption);
+  return dialog && IsWindowVisible(dialog) ? dialog : nullptr;
+}
+
+void PressButton(HWND dialog, const char* text) {
+  std::string wanted = text;
+  EnumChildWindows(dialog, [](HWND child, LPARAM data) -> BOOL {
+    std::string caption = TextOf(child);
+    std::string plain;
+    for (char c : caption)
+      if (c != '&') plain += c;
+    if (plain == *reinterpret_cast<std::string*>(data)) {
+      PostMessageA(child, BM_CLICK, 0, 0);
+      return FALSE;
+    }
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&wanted));
+}
+
+void CALLBACK PlayUser(HWND, UINT, UINT_PTR, DWORD) {
+  if (HWND question = VisibleDialog("Confirm")) {
+    user->question = TextOf(GetDlgItem(question, 0xFFFF));
+    PressButton(question, user->answer);
+    return;
+  }
+  HWND chooser = FindWindowA("#32770", nullptr);
+  if (!chooser || !IsWindowVisible(chooser) || user->typedDone) return;
+  if (!user->typed.empty()) {
+    EnumChildWindows(chooser, [](HWND child, LPARAM) -> BOOL {
+      char className[32] = {};
+      GetClassNameA(child, className, sizeof(className));
+      if (lstrcmpiA(className, "Edit") != 0) return TRUE;
+      SetWindowTextA(child, user->typed.c_str());
+      return FALSE;
+    }, 0);
+  }
+  user->typedDone = true;
+  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+}
+
+std::optional<std::string> Choose(ChooserUser& played, const std::string& start) {
+  user = &played;
+  UINT_PTR timer = SetTimer(nullptr, 0, 150, PlayUser);
+  Win32Interaction interaction(GetModuleHandleA(nullptr), 96);
+  std::optional<std::string> folder = interaction.ChooseFolder(start);
+  KillTimer(nullptr, timer);
+  return folder;
+}
+
+}  // namespace
 
 TEST(Win32Interaction, MessageBoxFlagsAndAnswers) {
   EXPECT_EQ(MessageBoxFlags(MessageIcon::Warning, MessageButtons::YesNo), UINT(MB_YESNO | MB_ICONWARNING));
@@ -37,6 +113,25 @@ TEST(Win32Interaction, TypedFolderNames) {
   }
 }
 
+TEST(Win32Interaction, FolderPathsForTheChooser) {
+  struct Case {
+    const char* path;
+    const char* normal;
+  } cases[] = {
+      {"C:\\Program Files\\Borland\\Delphi7\\\\Norvik", "C:\\Program Files\\Borland\\Delphi7\\Norvik"},
+      {"C:\\Tools\\", "C:\\Tools"},
+      {"C:\\", "C:\\"},
+      {"C:\\\\x\\\\\\y", "C:\\x\\y"},
+      {"\\\\server\\share\\\\dir", "\\\\server\\share\\dir"},
+      {"Relative\\\\Sub\\", "Relative\\Sub"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(NormalFolderPath(c.path), c.normal);
+  }
+}
+
 TEST(Win32Interaction, FindsTopLevelWindowsIgnoringCase) {
   HWND window = CreateWindowExA(0, "STATIC", "Norvik Window Probe", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
@@ -59,4 +154,35 @@ TEST(Win32Interaction, RequestEndLeavesAQuitForTheLoop) {
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
     if (message.message == WM_QUIT) quit = true;
   EXPECT_TRUE(quit);
+}
+
+TEST(Win32Interaction, FolderChooserStartsAtTheFolderAndCreatesATypedOne) {
+  OleInitialize(nullptr);
+  TempDir temp;
+  std::string start = temp.path() + "\\Start";
+  ASSERT_TRUE(CreateDirectoryA(start.c_str(), nullptr));
+
+  ChooserUser asIs;  // "OK" at once: the start folder, even written with a doubled backslash
+  EXPECT_EQ(Choose(asIs, temp.path() + "\\\\Start"), start);
+
+  ChooserUser creates;
+  creates.typed = temp.path() + "\\New\\Deeper";
+  creates.answer = "Yes";
+  EXPECT_EQ(Choose(creates, start), creates.typed);
+  EXPECT_TRUE(DirectoryExists(creates.typed));
+  EXPECT_NE(creates.question.find(creates.typed), std::string::npos) << creates.question;
+
+  ChooserUser declines;  // "No" keeps the chooser open; the timer then presses "OK" no more
+  declines.typed = temp.path() + "\\Refused";
+  declines.answer = "No";
+  user = &declines;
+  UINT_PTR closer = SetTimer(nullptr, 0, 1500, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (HWND chooser = FindWindowA("#32770", nullptr)) PostMessageA(chooser, WM_COMMAND, IDCANCEL, 0);
+  });
+  std::optional<std::string> refused = Choose(declines, start);
+  KillTimer(nullptr, closer);
+  EXPECT_FALSE(refused.has_value());
+  EXPECT_FALSE(DirectoryExists(declines.typed));
+  EXPECT_FALSE(declines.question.empty());
+  OleUninitialize();
 }

@@ -7,6 +7,9 @@
 //   WindowDriver install CAPTION ANSWER [MS]  presses "Install", answers every message box with
 //                                             ANSWER (its button text) until "Close" shows
 //   WindowDriver gone CAPTION [MS]            waits until the window is closed
+//   WindowDriver dialog - [MS]                waits for a message box, prints "x y width height",
+//                                             its caption and its text
+//   WindowDriver answer - BUTTON              presses the button of the message box
 
 #include <windows.h>
 
@@ -140,6 +143,24 @@ int main(int argc, char** argv) {
       if (FindButton(window, "Close")) return 0;
     }
     fprintf(stderr, "the finish page did not show\n");
+    return 1;
+  }
+  if (command == "answer" && argc > 3) return Press(FindButton(FindDialog(), argv[3])) ? 0 : 1;
+  if (command == "dialog") {
+    DWORD start = GetTickCount(), timeout = argc > 3 ? atoi(argv[3]) : 30000;
+    while (GetTickCount() - start < timeout) {
+      if (HWND dialog = FindDialog()) {
+        Sleep(700);
+        RECT r;
+        GetWindowRect(dialog, &r);
+        printf("%ld %ld %ld %ld\n%s\n", r.left, r.top, r.right - r.left, r.bottom - r.top, TextOf(dialog).c_str());
+        // The message is the box's static text (id 0xFFFF).
+        printf("%s\n", TextOf(GetDlgItem(dialog, 0xFFFF)).c_str());
+        return 0;
+      }
+      Sleep(100);
+    }
+    fprintf(stderr, "no message box\n");
     return 1;
   }
   if (command == "gone") {

@@ -115,6 +115,32 @@ for dpi in 96 144; do
 done
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >>"$log" 2>&1 </dev/null
 
+# Without its settings file the program names the file and the reason, and ends.
+lonely="$out/no-settings"
+rm -rf "$lonely"
+mkdir -p "$lonely"
+cp "$build/bin/Setup.exe" "$lonely/"
+(cd "$lonely" && wine Setup.exe >>"$log" 2>&1 </dev/null) &
+program=$!
+if answer=$(wine "$driver" dialog - 30000 2>>"$log" </dev/null); then
+  printf '%s\n' "$answer" | tr -d '\r' >"$out/no-settings.txt"
+  capture "$(head -n1 "$out/no-settings.txt")" "$out/Setup-96-no-settings.png"
+  wine "$driver" answer - OK >>"$log" 2>&1 </dev/null
+  if ! grep -q 'Setup.ini' "$out/no-settings.txt"; then
+    echo "the error box does not name the settings file:" >&2
+    cat "$out/no-settings.txt" >&2
+    status=1
+  fi
+else
+  echo "no error box without the settings file" >&2
+  status=1
+fi
+wait $program || true
+if wine "$driver" wait "Setup" 1000 >/dev/null 2>&1 </dev/null; then
+  echo "the setup page was shown without its settings file" >&2
+  status=1
+fi
+
 # Every picture written and not blank: a single colour has no spread.
 for dpi in 96 144; do
   for edition in Setup SetupClassic; do
