@@ -50,6 +50,12 @@ std::string TrashFolder() {
   return path + "\\.local\\share\\Trash";
 }
 
+// Takes a recycled file out of the trash again once it has been checked.
+void EmptyFromTrash(const std::string& trash, const std::string& name) {
+  DeleteFileA((trash + "\\files\\" + name).c_str());
+  DeleteFileA((trash + "\\info\\" + name + ".trashinfo").c_str());
+}
+
 // A name no earlier run has put into the trash.
 std::string UniqueName(const std::string& stem, const std::string& extension) {
   static int counter = 0;
@@ -68,6 +74,7 @@ TEST(SendToRecycleBin, MovesTheFileIntoTheTrash) {
   EXPECT_FALSE(FileExists(temp / name));
   EXPECT_EQ(ReadTextFile(trash + "\\files\\" + name), "unit Recycled;");
   EXPECT_TRUE(FileExists(trash + "\\info\\" + name + ".trashinfo"));
+  EmptyFromTrash(trash, name);
 
   EXPECT_FALSE(SendToRecycleBin(temp / "Missing.pas"));
 }
@@ -114,6 +121,7 @@ TEST_F(DeleteOrRecycleTest, ModifiedSourceFilesGoToTheRecycleBinOthersAreDeleted
     EXPECT_FALSE(FileExists(path));
     EXPECT_EQ(recycled, before + (c.recycled ? 1 : 0));
     EXPECT_EQ(FileExists(trash + "\\files\\" + c.name), c.recycled);
+    EmptyFromTrash(trash, c.name);
   }
 }
 
