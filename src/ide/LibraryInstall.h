@@ -85,6 +85,9 @@ class TComponentInstall {
   bool AddToPalette(const std::string& page, const std::string& className);
   // Moves the page right after "Data Controls", never risking the page list.
   void PlacePalettePage(const std::string& page);
+  // Puts back the pages that a PlacePalettePage cut short left only in its backup key, and
+  // removes that key.
+  void RestorePalettePages();
 
   // The IDE's help configuration files.
   bool InstallHelp(const std::string& helpFile, const std::string& title);

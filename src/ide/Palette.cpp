@@ -3,7 +3,9 @@
 // PlacePalettePage reorders the "\Palette" key's values without ever deleting the key: Windows
 // enumerates values in the order they were created, so a value deleted and written again moves
 // to the end. Writing the values that belong after "Data Controls" again, one at a time and in
-// the wanted order, gives the new order while every other value stays untouched.
+// the wanted order, gives the new order while every other value stays untouched. Each value is
+// copied into a backup key before it is deleted, so that a run cut short between the delete
+// and the write loses no page: RestorePalettePages puts back what the palette lacks.
 
 #include "LibraryInstall.h"
 
@@ -12,6 +14,7 @@
 namespace {
 
 const char kPaletteKey[] = "\\Palette";
+const char kPaletteBackupKey[] = "\\Palette\\Setup Backup";
 
 // The module that qualifies one of the product's own classes from IDE version 6 on.
 std::string ModuleOf(const std::string& className) {
@@ -29,8 +32,10 @@ struct PaletteEntry {
 };
 
 // Deletes the value and writes it again with its own kind and data, which moves it last. A
-// write that fails is tried once more, so that the value is not lost.
-bool RewriteLast(RegKey& key, const PaletteEntry& entry) {
+// write that fails is tried once more, so that the value is not lost; nothing is deleted that
+// is not in the backup first.
+bool RewriteLast(RegKey& key, RegKey& backup, const PaletteEntry& entry) {
+  if (backup.SetValue(entry.name, entry.value) != RegStatus::Ok) return false;
   if (key.DeleteValue(entry.name) != RegStatus::Ok) return false;
   if (key.SetValue(entry.name, entry.value) == RegStatus::Ok) return true;
   key.SetValue(entry.name, entry.value);
@@ -104,6 +109,24 @@ void TComponentInstall::PlacePalettePage(const std::string& page) {
   bool inOrder = true;
   for (size_t i = 0; i < entries.size(); ++i) inOrder = inOrder && entries[i].name == wanted[i].name;
   if (inOrder) return;
+  std::unique_ptr<RegKey> backup = registry_.CreateKey(RegRoot::CurrentUser, FullKey(kPaletteBackupKey), RegAccess::All);
+  if (!backup) return;
   for (size_t i = first; i < wanted.size(); ++i)
-    if (!RewriteLast(*writer, wanted[i])) return;
+    if (!RewriteLast(*writer, *backup, wanted[i])) return;  // the backup stays for RestorePalettePages
+  backup.reset();
+  registry_.DeleteTree(RegRoot::CurrentUser, FullKey(kPaletteBackupKey));
+}
+
+void TComponentInstall::RestorePalettePages() {
+  std::unique_ptr<RegKey> backup = registry_.OpenKey(RegRoot::CurrentUser, FullKey(kPaletteBackupKey), RegAccess::Read);
+  if (!backup) return;
+  std::unique_ptr<RegKey> palette = registry_.OpenKey(RegRoot::CurrentUser, FullKey(kPaletteKey), RegAccess::All);
+  if (!palette) return;
+  bool complete = true;
+  PaletteEntry entry;
+  for (uint32_t index = 0; backup->EnumValue(index, &entry.name, &entry.value) == RegStatus::Ok; ++index)
+    if (palette->QueryValue(entry.name, nullptr) == RegStatus::NotFound)
+      complete = palette->SetValue(entry.name, entry.value) == RegStatus::Ok && complete;
+  backup.reset();
+  if (complete) registry_.DeleteTree(RegRoot::CurrentUser, FullKey(kPaletteBackupKey));
 }

@@ -330,8 +330,10 @@ TEST(PlacePalettePage, AFailedWriteIsRepairedAndStopsTheMove) {
   MemoryRegistry memory;
   WriteEntries(memory, kPalette, StandardPages());
   FaultyRegistry registry(memory);
-  // The first write of Win32 fails once; the value is written again and nothing after it moves.
-  registry.failSet = [&](const std::string& name) { return name == "Win32" && registry.setFailures == 0; };
+  // The first write of Win32 into the palette fails once (its first write of all is the copy
+  // into the backup key); the value is written again and nothing after it moves.
+  int writesOfWin32 = 0;
+  registry.failSet = [&](const std::string& name) { return name == "Win32" && ++writesOfWin32 == 2; };
   ScriptedInteraction ui;
   TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
   ide.PlacePalettePage("X");

@@ -32,8 +32,10 @@ std::string TSetupForm::ExpandedTarget(Category category) const {
 }
 
 void TSetupForm::CreateTargetDir(const std::string& dir) {
-  ForceDirectories(dir);
+  // Logged before it is made, as everything a run changes: a run cut short in between leaves
+  // nothing that the next removal does not know of.
   LogItem("Dir", DirCounter, dir);
+  ForceDirectories(dir);
 }
 
 void TSetupForm::LogItem(const std::string& prefix, int32_t& counter, const std::string& value) {
@@ -68,16 +70,16 @@ bool TSetupForm::AddIdePath(IdePath which, const std::string& dirText) {
   for (const std::string& item : items)
     if (SameTextAscii(item, dir)) return true;
   items.push_back(dir);
-  if (search)
-    Ide->SetSearchPath(JoinPathList(items));
-  else
-    Ide->SetBrowsingPath(JoinPathList(items));
 
   const char* logValue = search ? "SearchPath" : "BrowsePath";
   ComponentRegistry.SetSection(LogSection());
   std::vector<std::string> logged = SplitPathList(ReadText(logValue, ""));
   logged.push_back(dir);
   ComponentRegistry.WriteValue(logValue, Variant::String(JoinPathList(logged)));
+  if (search)
+    Ide->SetSearchPath(JoinPathList(items));
+  else
+    Ide->SetBrowsingPath(JoinPathList(items));
   return false;
 }
 
@@ -89,9 +91,11 @@ void TSetupForm::RegisterComponents() {
   std::string helpMessage;
   WalkSection(*Config, "[REGISTER]", [&](const SectionEntry& entry) {
     const std::string& value = entry.value;
+    // Each entry is logged before the IDE learns of it, so that a run cut short in between
+    // leaves nothing in the IDE that removal does not undo.
     if (entry.keyword == "COMPONENT") {
-      Ide->AddToPalette(page, value);
       LogItem("Component", ComponentCounter, value);
+      Ide->AddToPalette(page, value);
     } else if (entry.keyword == "PACKAGE") {
       copier_.PackageMode = true;
       packageMessage = "Failed to install package " + TextBefore(value, " !!");
@@ -101,8 +105,8 @@ void TSetupForm::RegisterComponents() {
       std::string path = AddBackslash(dir) + fileName;
       if (IsFile(path)) {
         path = Ide->CollapsePath(path);
-        Ide->RegisterPackage(path, description);
         LogItem("Package", PackageCounter, path);
+        Ide->RegisterPackage(path, description);
         packageMessage = "Package " + fileName + " Installed";
       }
       AddFinishLine(packageMessage);
@@ -114,8 +118,8 @@ void TSetupForm::RegisterComponents() {
         // The IDE's own help folder, however its root is written ("C:\IDE\" + "\Help").
         if (WithoutDoubledBackslashes(dir) == WithoutDoubledBackslashes(UpperAscii(AddBackslash(Ide->RootDir) + "Help\\")))
           dir.clear();
-        Ide->InstallHelp(dir + value, ConfigValue("Component"));
         LogItem("Help", HelpCounter, value);
+        Ide->InstallHelp(dir + value, ConfigValue("Component"));
         helpMessage = "Helpfile " + value + " registered";
       }
       AddFinishLine(helpMessage);

@@ -30,6 +30,8 @@ std::string ExtensionReplaced(const std::string& name, const std::string& extens
 }  // namespace
 
 void TSetupForm::DeleteObsolete() {
+  // First of every removal: pages that a reordering cut short left only in its backup.
+  Ide->RestorePalettePages();
   WalkSection(*Config, "[DELETE]", [&](const SectionEntry& entry) {
     // An empty text would match every package and every help line; a name with a folder in it
     // could reach outside the IDE's folders.
