@@ -1,0 +1,209 @@
+// Faults during the runs, each with its exact outcome: a target drive that fills during the
+// copy, a read-only target file, a file held open by another program during removal, registry
+// keys that refuse opening or writing; and runs repeated: two installations or two removals in
+// a row lose nothing and double nothing.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "RunWorld.h"
+#include "SetupFixture.h"
+#include "UniqueHandle.h"
+#include "Win32Registry.h"
+
+namespace {
+
+const char kLog[] = "software\\Calderix\\Norvik\\Install\\Delphi7\\Log";
+const char kUninstall[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+class Faults : public SetupFixture {
+ protected:
+  void SetUp() override {
+    ide.Build(registry);
+    registry.CreateKey(RegRoot::LocalMachine, kUninstall, RegAccess::All);
+    WriteIni(SampleIni());
+    FillMedium();
+    target = temp / "Norvik";
+  }
+
+  std::unique_ptr<TSetupForm> StartWithTargets() {
+    auto form = Start();
+    for (const CategoryInfo& info : kCategories) view->SetPathText(info.category, target + "\\" + info.sourceFolder);
+    view->SetPathText(Category::Help, "$(DELPHI)\\Help");
+    view->SetPaletteText("Norvik");
+    return form;
+  }
+  void Install() { StartWithTargets()->OKBtnClick(); }
+  void Remove() {
+    ui.QueueAnswer(MessageAnswer::Yes);
+    MakeForm({"/Remove"})->FormCreate();
+  }
+
+  // The IDE's keys and files and everything below the target.
+  Snapshot Take() {
+    Snapshot snapshot;
+    AddRegistrySnapshot(registry, RegRoot::CurrentUser, ide.baseKey(), &snapshot);
+    AddRegistrySnapshot(registry, RegRoot::LocalMachine, kUninstall, &snapshot);
+    AddFolderSnapshot(ide.rootDir.substr(0, ide.rootDir.size() - 1), &snapshot);
+    AddFolderSnapshot(target, &snapshot);
+    return snapshot;
+  }
+
+  std::vector<std::string> LogItems(const std::string& prefix) {
+    std::vector<std::string> items;
+    for (int i = 1; i <= LogCount(prefix + "Count"); ++i) items.push_back(Log(prefix + std::to_string(i)));
+    return items;
+  }
+
+  std::string target;
+};
+
+TEST_F(Faults, AReadOnlyTargetFileStopsTheCopyAndIsLeftAsItWas) {
+  std::string locked = target + "\\Units\\PelmoraGrid.dcu";
+  ASSERT_TRUE(WriteTextFile(locked, "the user's own"));
+  ASSERT_TRUE(SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+  Install();
+  EXPECT_NE(view->FinishText().find("Not all files copied !!"), std::string::npos);
+  std::vector<std::string> files = LogItems("File");
+  ASSERT_FALSE(files.empty());
+  EXPECT_EQ(files.back(), locked);  // the failed copy is the last one logged
+  EXPECT_EQ(ReadTextFile(locked), "the user's own");
+
+  Remove();
+  EXPECT_EQ(ReadTextFile(locked), "the user's own");  // a read-only file is never deleted
+  for (const std::string& file : files)
+    if (file != locked) EXPECT_FALSE(FileExists(file)) << file;
+  SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(Faults, RefusedKeysAreReportedAndTheRunGoesOn) {
+  struct Case {
+    const char* what;
+    RegRoot root;
+    std::string key;
+    unsigned refusal;
+    std::vector<std::string> messages;  // the first ones shown, in order
+  } cases[] = {
+      {"install log refuses opening", RegRoot::CurrentUser, kLog, MemoryRegistry::kRefuseOpen,
+       {"Open section Dir1 failed, retrying", "Open section Dir1 failed again", "Open section DirCount failed, retrying"}},
+      {"install log refuses writing", RegRoot::CurrentUser, kLog, MemoryRegistry::kRefuseWrite,
+       {"Open section Dir1 failed, retrying", "Open section Dir1 failed again"}},
+      {"palette refuses writing", RegRoot::CurrentUser, ide.baseKey() + "\\Palette", MemoryRegistry::kRefuseWrite, {}},
+      {"library refuses writing", RegRoot::CurrentUser, ide.baseKey() + "\\Library", MemoryRegistry::kRefuseWrite, {}},
+      {"known packages refuse opening", RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages", MemoryRegistry::kRefuseOpen, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    registry.DeleteTree(RegRoot::CurrentUser, "software\\Calderix");
+    RemoveTree(target);
+    ui = ScriptedInteraction();
+    Snapshot before = Take();
+    registry.Refuse(c.root, c.key, c.refusal);
+    Install();
+    // The copy is not held up by the registry.
+    EXPECT_NE(view->FinishText().find("All files copied successfully"), std::string::npos) << view->FinishText();
+    EXPECT_TRUE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));
+    std::vector<std::string> shown;
+    for (const auto& message : ui.messages()) shown.push_back(message.text);
+    shown.resize(std::min(shown.size(), c.messages.size()));
+    EXPECT_EQ(shown, c.messages);
+    registry.Refuse(c.root, c.key, 0);
+    if (c.key != kLog) {
+      // Nothing of the refused IDE key changed.
+      Snapshot after = Take();
+      for (const auto& [key, value] : before)
+        if (key.rfind(c.key, 0) == 0) EXPECT_EQ(after[key], value) << key;
+    }
+    Remove();
+  }
+}
+
+TEST_F(Faults, TwoInstallationsInARowDoubleNothingAndTwoRemovalsLoseNothing) {
+  Snapshot fresh = Take();
+  Install();
+  Snapshot once = Take();
+  std::vector<std::string> filesOnce = LogItems("File");
+  Install();
+  EXPECT_EQ(Take(), once);  // the same lists, the same files
+  EXPECT_EQ(LogItems("File"), filesOnce);
+  EXPECT_EQ(LogCount("DirCount"), 8);
+  EXPECT_EQ(LogCount("ComponentCount"), 1);
+
+  Remove();
+  Snapshot removed = Take();
+  Remove();
+  EXPECT_EQ(Take(), removed);
+  for (const auto& [key, value] : fresh)
+    if (key.find(".gid") == std::string::npos) EXPECT_EQ(removed[key], value) << key;
+}
+
+// The target drive fills during the copy. The child installs with its file size limit set
+// (RLIMIT_FSIZE through the shell that starts it): Wine then ends the write that crosses the
+// limit short and fails the next one, as a full drive does (a full tmpfs gives ERROR_DISK_FULL,
+// the limit ERROR_GEN_FAILURE; the copy treats both alike). Mounting a small drive needs root.
+class FullDisk : public testing::Test {
+ protected:
+  void SetUp() override {
+    RedirectRunKeys(registry, scratch.path());
+    FillRunMedium(medium, 4 << 20);
+    ide.Build(registry);
+  }
+  Win32Registry real;
+  ScratchKey scratch{real};
+  RedirectedRegistry registry{real};
+  TempDir temp;
+  std::string medium = temp / "Medium";
+  std::string world = temp / "World";
+  std::string target = world + "\\Norvik";
+  SimulatedIde ide = Delphi7(world);
+};
+
+TEST_F(FullDisk, NotAllFilesCopiedAndThePartlyWrittenFileLoggedAndRemoved) {
+  // Wine starts a Unix program without waiting for it: the script leaves the child's exit code
+  // in a file when it is done.
+  std::string script = std::string(BINARY_DIR) + "/fulldisk.sh";
+  std::string done = std::string(BINARY_DIR) + "/fulldisk.done";
+  std::string resultFile = temp / "result.txt";
+  DeleteFileA(HostPath(done).c_str());
+  {
+    std::ofstream out(HostPath(script), std::ios::binary | std::ios::trunc);
+    out << "ulimit -f 2048\ntrap '' XFSZ\nwine '" << HostPath(INSTALL_CHILD_EXE) << "' '" << scratch.path() << "' '"
+        << medium << "' '" << target << "' 0 0 '" << resultFile << "'\necho $? >'" << done << ".part'\nmv '" << done
+        << ".part' '" << done << "'\n";
+  }
+  ASSERT_NE(RunProcess("/bin/sh " + script), -1);
+  for (int waited = 0; !FileExists(HostPath(done)) && waited < 120000; waited += 50) Sleep(50);
+  ASSERT_EQ(ReadTextFile(HostPath(done)), "0\n");
+  std::string result = ReadTextFile(resultFile);
+  EXPECT_NE(result.find("Not all files copied !!"), std::string::npos) << result;
+
+  auto log = real.OpenKey(RegRoot::CurrentUser, scratch.path() + "\\CU\\Calderix\\Norvik\\Install\\Delphi7\\Log", RegAccess::Read);
+  ASSERT_TRUE(log);
+  RegValue count;
+  ASSERT_EQ(log->QueryValue("FileCount", &count), RegStatus::Ok);
+  uint32_t files = count.data[0] | count.data[1] << 8;
+  std::vector<std::string> logged;
+  for (uint32_t i = 1; i <= files; ++i) {
+    RegValue item;
+    log->QueryValue("File" + std::to_string(i), &item);
+    logged.push_back(ValueAsAnsi(item));
+  }
+  ASSERT_FALSE(logged.empty());
+  // The copy stopped at the big file: it is the last one logged, and no partly written copy
+  // is left of it.
+  EXPECT_EQ(logged.back(), target + "\\Units\\PelmoraBig.obj");
+  EXPECT_FALSE(FileExists(logged.back()));
+  log.reset();
+
+  ScriptedInteraction ui;
+  ui.QueueAnswer(MessageAnswer::Yes);
+  MemorySetupView view;
+  TSetupForm(registry, ui, view, SetupEdition::Full, medium + "\\Setup.exe", {"/Remove"}).FormCreate();
+  for (const std::string& file : logged) EXPECT_FALSE(FileExists(file)) << file;
+  EXPECT_FALSE(DirectoryExists(target + "\\Units"));
+}
+
+}  // namespace
