@@ -83,7 +83,7 @@ bool TLicenseForm::Create(const std::string& content) {
     int id;
   } specs[] = {
       {"RichEdit", viewerClass, "",
-       WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_DISABLENOSCROLL, kTextId},
+       WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, kTextId},
       {"OKBtn", "BUTTON", "I &Agree", WS_TABSTOP | BS_PUSHBUTTON, kAgreeId},
       {"CancelBtn", "BUTTON", "I &Don't Agree", WS_TABSTOP | BS_PUSHBUTTON, kDeclineId},
   };

@@ -61,7 +61,9 @@ TEST(LicenseForm, BorderlessCentredWithItsCaptionAndButtons) {
   for (int dpi : {96, 120, 144}) {
     SCOPED_TRACE(dpi);
     TLicenseForm form(GetModuleHandleA(nullptr), dpi);
-    ASSERT_TRUE(form.Create("text"));
+    std::string longText;
+    for (int line = 0; line < 200; ++line) longText += "Licence line " + std::to_string(line) + "\r\n";
+    ASSERT_TRUE(form.Create(longText));
     char caption[64] = {};
     GetWindowTextA(form.hwnd(), caption, sizeof(caption));
     EXPECT_STREQ(caption, "License Agreement");
@@ -74,10 +76,18 @@ TEST(LicenseForm, BorderlessCentredWithItsCaptionAndButtons) {
     EXPECT_EQ(client.right, form.layout().clientWidth);
     EXPECT_EQ(client.bottom, form.layout().clientHeight);
     EXPECT_NEAR((frame.left + frame.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 2);
+    // The viewer shows its scroll bars when the text needs them; lines wrap, so only the
+    // vertical one is needed here.
+    ShowWindow(form.hwnd(), SW_SHOWNA);
     LONG viewerStyle = GetWindowLongA(form.Control("RichEdit"), GWL_STYLE);
     EXPECT_TRUE(viewerStyle & ES_READONLY);
     EXPECT_TRUE(viewerStyle & WS_VSCROLL);
-    EXPECT_TRUE(viewerStyle & WS_HSCROLL);
+    SCROLLINFO range = {};
+    range.cbSize = sizeof(range);
+    range.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(form.Control("RichEdit"), SB_VERT, &range));
+    EXPECT_GT(range.nMax - range.nMin + 1, static_cast<int>(range.nPage));
+    ShowWindow(form.hwnd(), SW_HIDE);
     GetWindowTextA(form.Control("OKBtn"), caption, sizeof(caption));
     EXPECT_STREQ(caption, "I &Agree");
     GetWindowTextA(form.Control("CancelBtn"), caption, sizeof(caption));

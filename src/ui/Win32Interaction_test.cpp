@@ -16,6 +16,8 @@ struct ChooserUser {
   std::string typed;         // put into the edit box before "OK"; empty: "OK" as it is
   const char* answer = "";   // the button pressed in the question box
   std::string question;      // the question that was asked
+  std::string shown;         // "OK" only once the edit box shows this (the chooser selects late)
+  int ticks = 0;
   bool typedDone = false;
 };
 ChooserUser* user;
@@ -54,15 +56,16 @@ void CALLBACK PlayUser(HWND, UINT, UINT_PTR, DWORD) {
   }
   HWND chooser = FindWindowA("#32770", nullptr);
   if (!chooser || !IsWindowVisible(chooser) || user->typedDone) return;
-  if (!user->typed.empty()) {
-    EnumChildWindows(chooser, [](HWND child, LPARAM) -> BOOL {
-      char className[32] = {};
-      GetClassNameA(child, className, sizeof(className));
-      if (lstrcmpiA(className, "Edit") != 0) return TRUE;
-      SetWindowTextA(child, user->typed.c_str());
-      return FALSE;
-    }, 0);
-  }
+  HWND edit = nullptr;
+  EnumChildWindows(chooser, [](HWND child, LPARAM data) -> BOOL {
+    char className[32] = {};
+    GetClassNameA(child, className, sizeof(className));
+    if (lstrcmpiA(className, "Edit") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(data) = child;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&edit));
+  if (!user->shown.empty() && TextOf(edit) != user->shown && ++user->ticks < 40) return;
+  if (!user->typed.empty()) SetWindowTextA(edit, user->typed.c_str());
   user->typedDone = true;
   PostMessageA(chooser, WM_COMMAND, IDOK, 0);
 }
@@ -162,7 +165,8 @@ TEST(Win32Interaction, FolderChooserStartsAtTheFolderAndCreatesATypedOne) {
   std::string start = temp.path() + "\\Start";
   ASSERT_TRUE(CreateDirectoryA(start.c_str(), nullptr));
 
-  ChooserUser asIs;  // "OK" at once: the start folder, even written with a doubled backslash
+  ChooserUser asIs;  // "OK" as it is: the start folder, even written with a doubled backslash
+  asIs.shown = "Start";
   EXPECT_EQ(Choose(asIs, temp.path() + "\\\\Start"), start);
 
   ChooserUser creates;
