@@ -56,14 +56,25 @@ void TSetupForm::RemoveInstallation() {
   };
   auto item = [&](const std::string& prefix, int32_t n) { return ReadText(prefix + std::to_string(n), ""); };
 
-  for (int32_t i = count("FileCount"); i >= 1; --i) {
-    std::string file = item("File", i);
-    if (!file.empty()) DeleteOrRecycle(file);
-  }
-  for (int32_t i = count("DirCount"); i >= 1; --i) {
-    std::string dir = item("Dir", i);
-    if (!dir.empty()) RemoveDirectoryA(dir.c_str());
-  }
+  // A file that another program holds open stays; it is logged again below, with the folders
+  // that it keeps, so that the next removal takes it (those of an earlier removal come first).
+  std::vector<std::string> keptFiles;
+  auto removeFile = [&](const std::string& file) {
+    if (!file.empty() && !DeleteOrRecycle(file) && IsFile(file)) keptFiles.push_back(file);
+  };
+  for (int32_t i = count("KeptFileCount"); i >= 1; --i) removeFile(item("KeptFile", i));
+  for (int32_t i = count("FileCount"); i >= 1; --i) removeFile(item("File", i));
+  std::vector<std::string> keptDirs;  // deepest first
+  auto removeDir = [&](const std::string& dir) {
+    if (dir.empty() || RemoveDirectoryA(dir.c_str()) || !IsDirectory(dir)) return;
+    for (const std::string& file : keptFiles)
+      if (StartsWithAscii(file, AddBackslash(dir))) {
+        keptDirs.push_back(dir);
+        return;
+      }
+  };
+  for (int32_t i = count("DirCount"); i >= 1; --i) removeDir(item("Dir", i));
+  for (int32_t i = count("KeptDirCount"); i >= 1; --i) removeDir(item("KeptDir", i));
   for (int32_t i = count("HelpCount"); i >= 1; --i) {
     std::string help = item("Help", i);
     if (!help.empty()) UninstallHelp(help);
@@ -80,6 +91,10 @@ void TSetupForm::RemoveInstallation() {
   RemoveLoggedPaths(ReadText("BrowsePath", ""), IdePath::Browsing);
 
   ComponentRegistry.ClearSection(LogSection());
+  int32_t keptFileCount = 0;
+  for (const std::string& file : keptFiles) LogItem("KeptFile", keptFileCount, file);
+  int32_t keptDirCount = 0;
+  for (auto dir = keptDirs.rbegin(); dir != keptDirs.rend(); ++dir) LogItem("KeptDir", keptDirCount, *dir);
   WriteSetupValue("InstalledDocPath", "");
   WriteSetupValue("InstalledHelpPath", "");
   ComponentRegistry.UnregisterUninstall(ProductTitle);

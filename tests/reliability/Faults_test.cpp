@@ -79,6 +79,36 @@ TEST_F(Faults, AReadOnlyTargetFileStopsTheCopyAndIsLeftAsItWas) {
   SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST_F(Faults, AFileHeldOpenDuringRemovalStaysAndTheNextRemovalTakesIt) {
+  Install();
+  std::vector<std::string> files = LogItems("File");
+  std::string held = target + "\\Demos\\Grid\\GridDemo.dpr";
+  UniqueFile handle(CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(handle);
+  Remove();
+  // It stays, and everything else goes: files, IDE entries, the uninstall entry.
+  EXPECT_TRUE(FileExists(held));
+  for (const std::string& file : files)
+    if (file != held) EXPECT_FALSE(FileExists(file)) << file;
+  EXPECT_FALSE(DirectoryExists(target + "\\Units"));
+  EXPECT_EQ(Library("Search Path").find(target), std::string::npos);
+  EXPECT_EQ(Value(RegRoot::CurrentUser, ide.baseKey() + "\\Palette", "Norvik"), "");
+  EXPECT_FALSE(registry.OpenKey(RegRoot::LocalMachine, std::string(kUninstall) + "\\Norvik for Delphi 7", RegAccess::Read));
+  // What it keeps is logged again: the file and its folders, parents first.
+  EXPECT_EQ(LogItems("KeptFile"), std::vector<std::string>{held});
+  EXPECT_EQ(LogItems("KeptDir"), (std::vector<std::string>{target + "\\Demos", target + "\\Demos\\Grid"}));
+  EXPECT_EQ(LogCount("FileCount"), -1);
+
+  // Still held at an installation's removal: kept across the installation too.
+  Install();
+  EXPECT_EQ(LogItems("KeptFile"), std::vector<std::string>{held});
+  handle.reset();
+  Remove();
+  EXPECT_FALSE(FileExists(held));
+  EXPECT_FALSE(DirectoryExists(target + "\\Demos"));
+  EXPECT_EQ(LogCount("KeptFileCount"), -1);
+}
+
 TEST_F(Faults, RefusedKeysAreReportedAndTheRunGoesOn) {
   struct Case {
     const char* what;
