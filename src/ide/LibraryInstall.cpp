@@ -79,7 +79,9 @@ RegText TComponentInstall::TryReadRegString(RegRoot root, const std::string& key
     return result;
   }
   result.text = ValueAsAnsi(value);
-  result.status = IsStringType(value.type) ? RegReadStatus::Ok : RegReadStatus::Unreadable;
+  // A string list reads only up to its first string: not whole, so never written back.
+  bool text = value.type == kRegSz || value.type == kRegExpandSz;
+  result.status = text ? RegReadStatus::Ok : RegReadStatus::Unreadable;
   return result;
 }
 
