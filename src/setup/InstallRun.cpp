@@ -5,8 +5,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "AddOnUtils.h"
 #include "AnsiText.h"
+#include "FileSystem.h"
 #include "MainUnit.h"
 #include "PathList.h"
 

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "AddOnUtils.h"
 #include "AnsiText.h"
+#include "FileSystem.h"
 #include "PathList.h"
 #include "UniqueHandle.h"
 
@@ -17,34 +17,6 @@ std::string SystemDirectory() {
 
 std::string VariantText(const Variant& value) {
   return value.basicType() == varOleStr ? WideToAnsi(value.wideText) : value.text;
-}
-
-// Reads a whole file; on failure error names the file and the system's reason.
-bool ReadWholeFile(const std::string& path, std::string* content, std::string* error) {
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD failure = ERROR_SUCCESS;
-  if (!file) {
-    failure = GetLastError();
-  } else {
-    char buffer[65536];
-    DWORD got = 0;
-    while (true) {
-      if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
-        failure = GetLastError();
-        break;
-      }
-      if (got == 0) break;
-      content->append(buffer, got);
-    }
-  }
-  if (failure == ERROR_SUCCESS) return true;
-  char* reason = nullptr;
-  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 failure, 0, reinterpret_cast<char*>(&reason), 0, nullptr);
-  *error = "Cannot open file \"" + path + "\". " + (reason ? Trim(reason) : std::to_string(failure));
-  LocalFree(reason);
-  return false;
 }
 
 }  // namespace

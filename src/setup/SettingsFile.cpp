@@ -3,20 +3,10 @@
 #include <windows.h>
 
 #include "AnsiText.h"
+#include "FileSystem.h"
 #include "PathList.h"
-#include "UniqueHandle.h"
 
 namespace {
-
-std::string SystemReason(DWORD error) {
-  char* buffer = nullptr;
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                    FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, error, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-  std::string reason = length ? Trim(std::string(buffer, length)) : "Error " + std::to_string(error) + ".";
-  LocalFree(buffer);
-  return reason;
-}
 
 bool SameTextLocale(const std::string& a, const std::string& b) {
   return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
@@ -46,28 +36,8 @@ SettingsFile SettingsFile::FromText(const std::string& text) {
 }
 
 std::optional<SettingsFile> SettingsFile::Load(const std::string& path, std::string* error) {
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   std::string text;
-  DWORD failure = ERROR_SUCCESS;
-  if (!file) {
-    failure = GetLastError();
-  } else {
-    char buffer[65536];
-    DWORD got = 0;
-    while (true) {
-      if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
-        failure = GetLastError();
-        break;
-      }
-      if (got == 0) break;
-      text.append(buffer, got);
-    }
-  }
-  if (failure != ERROR_SUCCESS) {
-    if (error) *error = "Cannot open file \"" + path + "\". " + SystemReason(failure);
-    return std::nullopt;
-  }
+  if (!ReadWholeFile(path, &text, error)) return std::nullopt;
   return FromText(text);
 }
 

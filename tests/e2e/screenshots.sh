@@ -24,6 +24,18 @@ log="$out/wine.log"
 driver="$build/bin/WindowDriver.exe"
 
 cleanup() { wineserver -k 2>/dev/null || true; }
+
+# Waits for a program started in the background; one that has not ended after 30 s is ended.
+finish() { # pid
+  i=0
+  while kill -0 "$1" 2>/dev/null && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
+  if kill -0 "$1" 2>/dev/null; then
+    echo "program $1 did not end; ending it" >&2
+    kill "$1" 2>/dev/null
+    status=1
+  fi
+  wait "$1" || true
+}
 trap cleanup EXIT
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -110,7 +122,7 @@ for dpi in 96 144; do
       echo "$name: no setup page" >&2
       status=1
     fi
-    wait $program || true
+    finish $program
   done
 done
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >>"$log" 2>&1 </dev/null
@@ -135,7 +147,7 @@ else
   echo "no error box without the settings file" >&2
   status=1
 fi
-wait $program || true
+finish $program
 if wine "$driver" wait "Setup" 1000 >/dev/null 2>&1 </dev/null; then
   echo "the setup page was shown without its settings file" >&2
   status=1

@@ -1,0 +1,93 @@
+#include "FileSystem.h"
+
+#include <windows.h>
+
+#include "AnsiText.h"
+#include "UniqueHandle.h"
+
+namespace {
+size_t LastDelimiter(const std::string& path) { return path.find_last_of("\\:"); }
+}  // namespace
+
+std::string ExtractFilePath(const std::string& path) {
+  size_t at = LastDelimiter(path);
+  return at == std::string::npos ? std::string() : path.substr(0, at + 1);
+}
+
+std::string ExtractFileName(const std::string& path) {
+  size_t at = LastDelimiter(path);
+  return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+std::string ExtractFileExt(const std::string& path) {
+  std::string name = ExtractFileName(path);
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+bool IsFile(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsDirectory(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool ForceDirectories(const std::string& dir) {
+  std::string path = dir;
+  while (path.size() > 1 && path.back() == '\\') path.pop_back();
+  if (path.empty()) return false;
+  if (IsDirectory(path)) return true;
+  std::string parent = ExtractFilePath(path);
+  // Stop at a drive ("C:\") or a share root; those cannot be created.
+  if (!parent.empty() && parent.size() < path.size() && parent.size() > 3) ForceDirectories(parent);
+  return CreateDirectoryA(path.c_str(), nullptr) || IsDirectory(path);
+}
+
+int32_t FileAge(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
+  FILETIME local;
+  WORD date = 0;
+  WORD time = 0;
+  if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) ||
+      !FileTimeToDosDateTime(&local, &date, &time))
+    return -1;
+  return static_cast<int32_t>((static_cast<uint32_t>(date) << 16) | time);
+}
+
+std::string SystemErrorText(unsigned long error) {
+  char* buffer = nullptr;
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                    FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, error, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+  std::string text = length ? Trim(std::string(buffer, length)) : "Error " + std::to_string(error) + ".";
+  LocalFree(buffer);
+  return text;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* content, std::string* error) {
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD failure = ERROR_SUCCESS;
+  if (!file) {
+    failure = GetLastError();
+  } else {
+    char buffer[65536];
+    DWORD got = 0;
+    while (true) {
+      if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+        failure = GetLastError();
+        break;
+      }
+      if (got == 0) break;
+      content->append(buffer, got);
+    }
+  }
+  if (failure == ERROR_SUCCESS) return true;
+  if (error) *error = "Cannot open file \"" + path + "\". " + SystemErrorText(failure);
+  return false;
+}

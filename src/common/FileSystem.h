@@ -1,0 +1,28 @@
+#pragma once
+// Small helpers over the Windows file system: path parts, existence, folder creation, file ages
+// as DOS date-times, and reading a whole file with the system's reason when that fails.
+
+#include <cstdint>
+#include <string>
+
+// The directory part of path up to and including its last "\" or ":"; empty when it has none.
+std::string ExtractFilePath(const std::string& path);
+// The part of path after its last "\" or ":".
+std::string ExtractFileName(const std::string& path);
+// The extension of the file-name part from its last ".", with the dot; empty when it has none.
+std::string ExtractFileExt(const std::string& path);
+
+bool IsFile(const std::string& path);
+bool IsDirectory(const std::string& path);
+// Creates dir with every missing parent; true when it exists afterwards.
+bool ForceDirectories(const std::string& dir);
+
+// The last-write time in local time packed as a DOS date-time (date in the high 16 bits), so
+// that a later time is a larger number; -1 for a missing file or a directory.
+int32_t FileAge(const std::string& path);
+
+// The system's text for an error code.
+std::string SystemErrorText(unsigned long error);
+// Appends the file's bytes to content. On failure error says which file and why:
+// Cannot open file "<path>". <the system's reason>
+bool ReadWholeFile(const std::string& path, std::string* content, std::string* error);
