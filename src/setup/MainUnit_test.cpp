@@ -165,7 +165,9 @@ TEST_F(StartUp, TheLicenceShownIsTheRichTextOneFirst) {
     EXPECT_EQ(shown, c.agree || !c.shown);
     EXPECT_EQ(ui.endRequested(), !shown);
     ASSERT_EQ(ui.licensesShown().size(), c.shown ? 1u : 0u);
-    if (c.shown) EXPECT_EQ(ui.licensesShown()[0], c.content);
+    if (c.shown) {
+      EXPECT_EQ(ui.licensesShown()[0], c.content);
+    }
   }
 }
 

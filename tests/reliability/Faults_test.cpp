@@ -75,7 +75,9 @@ TEST_F(Faults, AReadOnlyTargetFileStopsTheCopyAndIsLeftAsItWas) {
   Remove();
   EXPECT_EQ(ReadTextFile(locked), "the user's own");  // a read-only file is never deleted
   for (const std::string& file : files)
-    if (file != locked) EXPECT_FALSE(FileExists(file)) << file;
+    if (file != locked) {
+      EXPECT_FALSE(FileExists(file)) << file;
+    }
   SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -89,7 +91,9 @@ TEST_F(Faults, AFileHeldOpenDuringRemovalStaysAndTheNextRemovalTakesIt) {
   // It stays, and everything else goes: files, IDE entries, the uninstall entry.
   EXPECT_TRUE(FileExists(held));
   for (const std::string& file : files)
-    if (file != held) EXPECT_FALSE(FileExists(file)) << file;
+    if (file != held) {
+      EXPECT_FALSE(FileExists(file)) << file;
+    }
   EXPECT_FALSE(DirectoryExists(target + "\\Units"));
   EXPECT_EQ(Library("Search Path").find(target), std::string::npos);
   EXPECT_EQ(Value(RegRoot::CurrentUser, ide.baseKey() + "\\Palette", "Norvik"), "");
@@ -145,7 +149,9 @@ TEST_F(Faults, RefusedKeysAreReportedAndTheRunGoesOn) {
       // Nothing of the refused IDE key changed.
       Snapshot after = Take();
       for (const auto& [key, value] : before)
-        if (key.rfind(c.key, 0) == 0) EXPECT_EQ(after[key], value) << key;
+        if (key.rfind(c.key, 0) == 0) {
+          EXPECT_EQ(after[key], value) << key;
+        }
     }
     Remove();
   }
@@ -167,7 +173,9 @@ TEST_F(Faults, TwoInstallationsInARowDoubleNothingAndTwoRemovalsLoseNothing) {
   Remove();
   EXPECT_EQ(Take(), removed);
   for (const auto& [key, value] : fresh)
-    if (key.find(".gid") == std::string::npos) EXPECT_EQ(removed[key], value) << key;
+    if (key.find(".gid") == std::string::npos) {
+      EXPECT_EQ(removed[key], value) << key;
+    }
 }
 
 // The target drive fills during the copy. The child installs with its file size limit set

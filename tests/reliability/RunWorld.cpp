@@ -97,9 +97,18 @@ int RunProcess(const std::string& commandLine) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  std::string line = commandLine;
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-    return -1;
+  // A start can fail for a moment on a loaded machine; try again before giving up.
+  bool started = false;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    std::string line = commandLine;
+    started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    if (!started) {
+      error = GetLastError();
+      Sleep(200);
+    }
+  }
+  if (!started) return -1000 - static_cast<int>(error);
   UniqueKernelHandle thread(process.hThread);
   UniqueKernelHandle handle(process.hProcess);
   WaitForSingleObject(handle.get(), INFINITE);

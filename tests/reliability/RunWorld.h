@@ -30,7 +30,8 @@ void AddFolderSnapshot(const std::string& dir, Snapshot* snapshot);
 
 // A path of the build machine as the Windows programs under Wine see it.
 std::string HostPath(std::string path);
-// Runs commandLine and waits; the exit code, or -1 when it could not be started.
+// Runs commandLine and waits; the exit code, or -1000 minus the system error when it could not
+// be started.
 int RunProcess(const std::string& commandLine);
 
 // The child's exit code when it ended itself at the chosen registry write.
