@@ -178,8 +178,8 @@ std::shared_ptr<MemoryRegistry::Node> MemoryRegistry::Find(RegRoot root, const s
   return node;
 }
 
-std::unique_ptr<RegKey> MemoryRegistry::OpenKey(RegRoot root, const std::string& path, RegAccess access,
-                                                RegStatus* status) {
+std::unique_ptr<RegKey> MemoryRegistry::Open(RegRoot root, const std::string& path, RegAccess access, bool create,
+                                             RegStatus* status) {
   RegStatus result;
   std::shared_ptr<Node> node;
   unsigned refusals = RefusalsOf(root, path);
@@ -188,26 +188,20 @@ std::unique_ptr<RegKey> MemoryRegistry::OpenKey(RegRoot root, const std::string&
   else if (access != RegAccess::Read && (refusals & kRefuseWrite))
     result = RegStatus::AccessDenied;
   else
-    node = Find(root, path, false, &result);
+    node = Find(root, path, create, &result);
   if (status) *status = result;
   if (!node) return nullptr;
   return std::make_unique<MemoryKey>(node, access);
 }
 
+std::unique_ptr<RegKey> MemoryRegistry::OpenKey(RegRoot root, const std::string& path, RegAccess access,
+                                                RegStatus* status) {
+  return Open(root, path, access, false, status);
+}
+
 std::unique_ptr<RegKey> MemoryRegistry::CreateKey(RegRoot root, const std::string& path, RegAccess access,
                                                   RegStatus* status) {
-  RegStatus result;
-  std::shared_ptr<Node> node;
-  unsigned refusals = RefusalsOf(root, path);
-  if (refusals & kRefuseOpen)
-    result = RegStatus::AccessDenied;
-  else if (access != RegAccess::Read && (refusals & kRefuseWrite))
-    result = RegStatus::AccessDenied;
-  else
-    node = Find(root, path, true, &result);
-  if (status) *status = result;
-  if (!node) return nullptr;
-  return std::make_unique<MemoryKey>(node, access);
+  return Open(root, path, access, true, status);
 }
 
 RegStatus MemoryRegistry::DeleteTree(RegRoot root, const std::string& path) {

@@ -34,6 +34,8 @@ class MemoryRegistry : public Registry {
   struct Node;
 
  private:
+  std::unique_ptr<RegKey> Open(RegRoot root, const std::string& path, RegAccess access, bool create,
+                               RegStatus* status);
   std::shared_ptr<Node> Find(RegRoot root, const std::string& path, bool create, RegStatus* status);
   unsigned RefusalsOf(RegRoot root, const std::string& path) const;
 

@@ -19,27 +19,6 @@ struct LogEntry {
   std::string value;
 };
 
-FILETIME LocalTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
-  SYSTEMTIME local = {};
-  local.wYear = year;
-  local.wMonth = month;
-  local.wDay = day;
-  local.wHour = hour;
-  local.wMinute = minute;
-  local.wSecond = second;
-  FILETIME localTime;
-  FILETIME utc;
-  SystemTimeToFileTime(&local, &localTime);
-  LocalFileTimeToFileTime(&localTime, &utc);
-  return utc;
-}
-
-bool SetWriteTime(const std::string& path, const FILETIME& time) {
-  UniqueFile file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr));
-  return file && SetFileTime(file.get(), nullptr, nullptr, &time);
-}
-
 FILETIME WriteTime(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data = {};
   GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
@@ -359,14 +338,14 @@ TEST_F(FileCopyTest, InstalledFilesCarryMidnightOfTheirSourcesLocalDate) {
     const char* name;
     FILETIME time;
   } cases[] = {
-      {"Afternoon.pas", LocalTime(2021, 6, 15, 13, 45, 10)},
-      {"LastSecond.pas", LocalTime(2019, 12, 31, 23, 59, 58)},
-      {"FirstSecond.dcu", LocalTime(2008, 2, 29, 0, 0, 2)},
-      {"Midnight.dcu", LocalTime(2005, 1, 1, 0, 0, 0)},
+      {"Afternoon.pas", LocalFileTime(2021, 6, 15, 13, 45, 10)},
+      {"LastSecond.pas", LocalFileTime(2019, 12, 31, 23, 59, 58)},
+      {"FirstSecond.dcu", LocalFileTime(2008, 2, 29, 0, 0, 2)},
+      {"Midnight.dcu", LocalFileTime(2005, 1, 1, 0, 0, 0)},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteTextFile(source + "\\Sub\\" + c.name, "x"));
-    ASSERT_TRUE(SetWriteTime(source + "\\Sub\\" + c.name, c.time));
+    ASSERT_TRUE(SetLastWriteTime(source + "\\Sub\\" + c.name, c.time));
   }
   FileCopier copier = MakeCopier();
   EXPECT_TRUE(copier.CopyTree(source, target));
@@ -433,7 +412,7 @@ TEST_F(FileCopyTest, HandleCopyMatchesThePlainCopySequence) {
     std::string content(f.size, '\0');
     for (size_t i = 0; i < f.size; ++i) content[i] = char((i * 131 + f.name.size()) & 0xff);
     ASSERT_TRUE(WriteTextFile(source + "\\" + f.name, content));
-    ASSERT_TRUE(SetWriteTime(source + "\\" + f.name, LocalTime(2020, 3, 7, 17, 3, 44)));
+    ASSERT_TRUE(SetLastWriteTime(source + "\\" + f.name, LocalFileTime(2020, 3, 7, 17, 3, 44)));
     ASSERT_TRUE(SetFileAttributesA((source + "\\" + f.name).c_str(), f.attributes));
   }
   const std::string plain = temp / "Plain";
@@ -464,13 +443,13 @@ TEST(FileTimeOfDay, ReadsAndResetsTheDosTimeOfDay) {
   TempDir temp;
   const std::string file = temp / "Unit.pas";
   ASSERT_TRUE(WriteTextFile(file, "unit"));
-  ASSERT_TRUE(SetWriteTime(file, LocalTime(2021, 6, 15, 13, 45, 11)));
+  ASSERT_TRUE(SetLastWriteTime(file, LocalFileTime(2021, 6, 15, 13, 45, 11)));
   const uint16_t dosTime = (13 << 11) | (45 << 5) | (11 / 2);
 
   EXPECT_EQ(FileTimeOfDay(file, false), dosTime);
   EXPECT_EQ(LastWriteTimeOfDay(file), dosTime);
   EXPECT_EQ(FileTimeOfDay(file, true), dosTime);  // the value read before the reset
-  EXPECT_EQ(Ticks(WriteTime(file)), Ticks(LocalTime(2021, 6, 15, 0, 0, 0)));
+  EXPECT_EQ(Ticks(WriteTime(file)), Ticks(LocalFileTime(2021, 6, 15, 0, 0, 0)));
   EXPECT_EQ(FileTimeOfDay(file, false), 0);
   EXPECT_EQ(LastWriteTimeOfDay(file), 0);
 }
@@ -479,8 +458,8 @@ TEST(FileTimeOfDay, GivesZeroWhereTheFileCannotBeOpened) {
   TempDir temp;
   const std::string readOnly = temp / "ReadOnly.pas";
   ASSERT_TRUE(WriteTextFile(readOnly, "unit"));
-  const FILETIME afternoon = LocalTime(2021, 6, 15, 13, 45, 10);
-  ASSERT_TRUE(SetWriteTime(readOnly, afternoon));
+  const FILETIME afternoon = LocalFileTime(2021, 6, 15, 13, 45, 10);
+  ASSERT_TRUE(SetLastWriteTime(readOnly, afternoon));
   ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
 
   for (const std::string& path : {temp / "Missing.pas", temp.path()}) {

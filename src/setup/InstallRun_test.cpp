@@ -14,15 +14,7 @@ const char kLog[] = "software\\Calderix\\Norvik\\Install\\Delphi7\\Log";
 const char kChoices[] = "software\\Calderix\\Norvik\\Install\\Delphi7";
 
 // Sets a file's last-write time to a time of day other than midnight: saved again by the user.
-void TouchAtNoon(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  SYSTEMTIME noon = {2024, 5, 0, 14, 12, 30, 0, 0};
-  FILETIME local, utc;
-  SystemTimeToFileTime(&noon, &local);
-  LocalFileTimeToFileTime(&local, &utc);
-  SetFileTime(file, nullptr, nullptr, &utc);
-  CloseHandle(file);
-}
+void TouchAtNoon(const std::string& path) { SetLastWriteTime(path, LocalFileTime(2024, 5, 14, 12, 30, 0)); }
 
 size_t CountFiles(const std::string& dir) {
   size_t count = 0;
@@ -42,28 +34,11 @@ size_t CountFiles(const std::string& dir) {
 
 class Runs : public SetupFixture {
  protected:
-  void SetUp() override {
-    ide.Build(registry);
-    registry.CreateKey(RegRoot::LocalMachine, kUninstall, RegAccess::All);
-    WriteIni(SampleIni());
-    FillMedium();
-    target = temp / "Norvik";
-  }
-
-  // Starts the page and points every category at a folder below target.
-  std::unique_ptr<TSetupForm> StartWithTargets() {
-    auto form = Start();
-    for (const CategoryInfo& info : kCategories) view->SetPathText(info.category, target + "\\" + info.sourceFolder);
-    view->SetPathText(Category::Help, "$(DELPHI)\\Help");
-    view->SetPaletteText("Norvik");
-    return form;
-  }
+  void SetUp() override { PrepareDelphi7Run(); }
 
   std::string SearchPath() { return Library("Search Path"); }
   std::string Palette(const std::string& page) { return Value(RegRoot::CurrentUser, ide.baseKey() + "\\Palette", page); }
   Strings KnownPackages() { return ValueLines(registry, RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages"); }
-
-  std::string target;
 };
 
 TEST_F(Runs, FirstInstallationCopiesRegistersAndRecordsEverything) {
@@ -337,4 +312,79 @@ TEST_F(Runs, DeleteEntriesThatCouldReachTooFarAreSkipped) {
   EXPECT_TRUE(FileExists(ide.rootDir + "Keep.dcu"));
   EXPECT_EQ(KnownPackages().size(), packages);
   EXPECT_EQ(ReadTextFile(ide.helpDir() + "d7.ohl"), ":Link vcl7.hlp\r\n:Link other.hlp\r\n");
+}
+
+// The setup window as a long run sees it: what the status bar said, when the window was let
+// repaint and move, and when "Install" was switched off.
+class WatchedView : public MemorySetupView {
+ public:
+  void SetStatusText(const std::string& text) override {
+    MemorySetupView::SetStatusText(text);
+    events.push_back(text);
+  }
+  void KeepResponsive() override {
+    events.push_back("pump");
+    if (onPump) onPump();
+  }
+  void SetInstallEnabled(bool enabled) override {
+    MemorySetupView::SetInstallEnabled(enabled);
+    events.push_back(enabled ? "install on" : "install off");
+  }
+  Strings events;
+  std::function<void()> onPump;
+};
+
+TEST_F(Runs, TheStatusBarCountsTheCopyWhileTheWindowStaysResponsive) {
+  // More files than one per folder, some that are not copied, and a category left out.
+  for (int i = 1; i <= 12; ++i) AddMediumFile("Units\\Extra" + std::to_string(i) + ".dcu");
+  AddMediumFile("Units\\.svn\\entries");
+  AddMediumFile("Demos\\.hidden.txt");
+  StartWithTargets()->OKBtnClick();  // a first installation, for the second one to remove
+
+  WatchedView watched;
+  TSetupForm form(registry, ui, watched, SetupEdition::Full, medium + "\\Setup.exe", {});
+  ASSERT_TRUE(form.FormCreate());
+  for (const CategoryInfo& info : kCategories) watched.SetPathText(info.category, target + "\\" + info.sourceFolder);
+  watched.SetChecked(Category::Doc, false);
+  // A click that arrives while the window pumps its messages runs into the handler again.
+  int clicks = 0;
+  watched.onPump = [&] {
+    if (clicks++ == 0) form.OKBtnClick();
+  };
+  watched.events.clear();
+  form.OKBtnClick();
+
+  const int copied = LogCount("FileCount");
+  ASSERT_EQ(copied, 19);  // the medium's eight files and the twelve extra ones, less Doc's one
+  const Strings& events = watched.events;
+  auto at = [&](const std::string& event) { return std::find(events.begin(), events.end(), event) - events.begin(); };
+  const std::string last = "Copying files... " + std::to_string(copied) + " of " + std::to_string(copied);
+  ptrdiff_t removing = at("Removing previous version..."), copying = at("Copying files..."),
+            first = at("Copying files... 1 of " + std::to_string(copied)), done = at(last),
+            registering = at("Registering packages and components...");
+  EXPECT_EQ(events.front(), "install off");
+  ASSERT_LT(done, ptrdiff_t(events.size())) << "no status said " << last;
+  EXPECT_LT(removing, copying);
+  EXPECT_LT(copying, first);
+  EXPECT_LT(first, done);
+  EXPECT_EQ(done + 1 < ptrdiff_t(events.size()) ? events[done + 1] : "", "pump");
+  EXPECT_LT(done, registering);
+  EXPECT_EQ(events.back(), "Done");
+
+  // The removal of the first installation let the window breathe too; the copy's counts only
+  // rise and always name the same total.
+  EXPECT_NE(std::find(events.begin() + removing, events.begin() + copying, "pump"), events.begin() + copying);
+  int shown = 0;
+  for (ptrdiff_t i = first; i <= done; ++i) {
+    const std::string& event = events[i];
+    if (event == "pump") continue;
+    int count = std::stoi(event.substr(std::string("Copying files... ").size()));
+    EXPECT_GT(count, shown) << event;
+    EXPECT_EQ(event.substr(event.find(" of ")), " of " + std::to_string(copied)) << event;
+    shown = count;
+  }
+  // The click during the run did nothing: one run, one finish page.
+  EXPECT_GT(clicks, 1);
+  EXPECT_EQ(watched.FinishText().find("Installing Norvik"), watched.FinishText().rfind("Installing Norvik"));
+  EXPECT_EQ(watched.CurrentPage(), SetupPage::Finish);
 }

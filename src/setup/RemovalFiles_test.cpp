@@ -11,27 +11,6 @@
 
 namespace {
 
-FILETIME LocalTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
-  SYSTEMTIME local = {};
-  local.wYear = year;
-  local.wMonth = month;
-  local.wDay = day;
-  local.wHour = hour;
-  local.wMinute = minute;
-  local.wSecond = second;
-  FILETIME localTime;
-  FILETIME utc;
-  SystemTimeToFileTime(&local, &localTime);
-  LocalFileTimeToFileTime(&localTime, &utc);
-  return utc;
-}
-
-bool SetWriteTime(const std::string& path, const FILETIME& time) {
-  UniqueFile file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr));
-  return file && SetFileTime(file.get(), nullptr, nullptr, &time);
-}
-
 uint64_t WriteTicks(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data = {};
   GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
@@ -85,7 +64,7 @@ class DeleteOrRecycleTest : public ::testing::Test {
   std::string Installed(const std::string& relative, bool savedSince) {
     std::string path = temp / relative;
     EXPECT_TRUE(WriteTextFile(path, relative));
-    EXPECT_TRUE(SetWriteTime(path, LocalTime(2022, 4, 3, 10, 20, 30)));
+    EXPECT_TRUE(SetLastWriteTime(path, LocalFileTime(2022, 4, 3, 10, 20, 30)));
     if (!savedSince) FileTimeOfDay(path, true);
     return path;
   }
@@ -205,8 +184,8 @@ TEST(RemoveHelpLines, LeavesAFileWithoutSuchLinesUntouched) {
   const std::string config = temp / "d7.ohi";
   const std::string text = ":Index Delphi=delphi7.hlp\n:Index VCL=vcl7.hlp";  // LF only
   ASSERT_TRUE(WriteTextFile(config, text));
-  const FILETIME old = LocalTime(2003, 8, 9, 7, 0, 0);
-  ASSERT_TRUE(SetWriteTime(config, old));
+  const FILETIME old = LocalFileTime(2003, 8, 9, 7, 0, 0);
+  ASSERT_TRUE(SetLastWriteTime(config, old));
   const uint64_t before = WriteTicks(config);
 
   EXPECT_FALSE(RemoveHelpLines(config, "Norvik.hlp"));

@@ -53,6 +53,25 @@ class SetupFixture : public testing::Test {
     AddMediumFile("Doc\\Guide.pdf");
   }
 
+  // A simulated Delphi 7 with the Windows uninstall key, the sample settings and a full medium.
+  void PrepareDelphi7Run() {
+    ide.Build(registry);
+    registry.CreateKey(RegRoot::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+                       RegAccess::All);
+    WriteIni(SampleIni());
+    FillMedium();
+  }
+
+  // Starts the page and points every category at a folder below target, the help at the IDE's
+  // own help folder, and the components at the page "Norvik".
+  std::unique_ptr<TSetupForm> StartWithTargets() {
+    auto form = Start();
+    for (const CategoryInfo& info : kCategories) view->SetPathText(info.category, target + "\\" + info.sourceFolder);
+    view->SetPathText(Category::Help, "$(DELPHI)\\Help");
+    view->SetPaletteText("Norvik");
+    return form;
+  }
+
   std::unique_ptr<TSetupForm> MakeForm(std::vector<std::string> arguments = {},
                                        SetupEdition edition = SetupEdition::Full) {
     view = std::make_unique<MemorySetupView>(edition);
@@ -91,4 +110,5 @@ class SetupFixture : public testing::Test {
   TempDir temp;
   std::string medium = temp / "Medium";
   SimulatedIde ide = Delphi7(temp.path());
+  std::string target = temp / "Norvik";
 };

@@ -21,21 +21,8 @@ const char kUninstall[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninsta
 
 class Faults : public SetupFixture {
  protected:
-  void SetUp() override {
-    ide.Build(registry);
-    registry.CreateKey(RegRoot::LocalMachine, kUninstall, RegAccess::All);
-    WriteIni(SampleIni());
-    FillMedium();
-    target = temp / "Norvik";
-  }
+  void SetUp() override { PrepareDelphi7Run(); }
 
-  std::unique_ptr<TSetupForm> StartWithTargets() {
-    auto form = Start();
-    for (const CategoryInfo& info : kCategories) view->SetPathText(info.category, target + "\\" + info.sourceFolder);
-    view->SetPathText(Category::Help, "$(DELPHI)\\Help");
-    view->SetPaletteText("Norvik");
-    return form;
-  }
   void Install() { StartWithTargets()->OKBtnClick(); }
   void Remove() {
     ui.QueueAnswer(MessageAnswer::Yes);
@@ -57,8 +44,6 @@ class Faults : public SetupFixture {
     for (int i = 1; i <= LogCount(prefix + "Count"); ++i) items.push_back(Log(prefix + std::to_string(i)));
     return items;
   }
-
-  std::string target;
 };
 
 TEST_F(Faults, AReadOnlyTargetFileStopsTheCopyAndIsLeftAsItWas) {

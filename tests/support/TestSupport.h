@@ -1,6 +1,8 @@
 #pragma once
 // Scratch places for tests: a registry key and a folder of their own, removed afterwards.
 
+#include <windows.h>
+
 #include <string>
 
 #include "Registry.h"
@@ -44,3 +46,7 @@ std::string ReadTextFile(const std::string& path);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 void RemoveTree(const std::string& path);
+
+// A moment of local time as the file system keeps it (UTC).
+FILETIME LocalFileTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second);
+bool SetLastWriteTime(const std::string& path, const FILETIME& time);
