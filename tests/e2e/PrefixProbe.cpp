@@ -1,0 +1,142 @@
+// Looks into the Wine prefix it runs in, for the end-to-end checks, and starts an uninstall
+// entry's command as Windows does.
+//
+//   PrefixProbe reg HKCU|HKLM KEY       every value and subkey below KEY (32-bit view):
+//                                       "[KEY\SUB]" lines, then "name=data" ("dword:N", "hex:..")
+//   PrefixProbe files FOLDER            every file and folder below FOLDER, one line each:
+//                                       "relative path|hh:mm:ss|attributes" (R H S A D)
+//   PrefixProbe uninstall NAME          runs the UninstallString of the Add/Remove Programs entry
+//                                       NAME (HKLM, else HKCU) with CreateProcess, as it is
+//                                       stored, and waits for the program to end
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Registry.h"
+#include "UniqueHandle.h"
+#include "Win32Registry.h"
+
+namespace {
+
+std::string DataText(const RegValue& value) {
+  char buffer[16];
+  if (value.type == kRegDword && value.data.size() == 4) {
+    uint32_t number = value.data[0] | value.data[1] << 8 | value.data[2] << 16 | uint32_t(value.data[3]) << 24;
+    return "dword:" + std::to_string(number);
+  }
+  if (value.type == kRegSz || value.type == kRegExpandSz) return ValueAsAnsi(value);
+  std::string hex = "hex(" + std::to_string(value.type) + "):";
+  for (uint8_t byte : value.data) {
+    snprintf(buffer, sizeof(buffer), "%02x", byte);
+    hex += buffer;
+  }
+  return hex;
+}
+
+void DumpKey(Registry& registry, RegRoot root, const std::string& path) {
+  auto key = registry.OpenKey(root, path, RegAccess::Read);
+  if (!key) return;
+  printf("[%s]\n", path.c_str());
+  std::string name;
+  RegValue value;
+  for (uint32_t i = 0; key->EnumValue(i, &name, &value) == RegStatus::Ok; ++i)
+    printf("%s=%s\n", name.c_str(), DataText(value).c_str());
+  std::vector<std::string> subkeys;
+  key->SubKeyNames(&subkeys);
+  std::sort(subkeys.begin(), subkeys.end());
+  for (const std::string& sub : subkeys) DumpKey(registry, root, path + "\\" + sub);
+}
+
+std::string Attributes(DWORD attributes) {
+  std::string text;
+  if (attributes & FILE_ATTRIBUTE_READONLY) text += 'R';
+  if (attributes & FILE_ATTRIBUTE_HIDDEN) text += 'H';
+  if (attributes & FILE_ATTRIBUTE_SYSTEM) text += 'S';
+  if (attributes & FILE_ATTRIBUTE_ARCHIVE) text += 'A';
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) text += 'D';
+  return text;
+}
+
+void ListFiles(const std::string& folder, const std::string& relative, std::vector<std::string>* lines) {
+  WIN32_FIND_DATAA found;
+  UniqueFind find(FindFirstFileA((folder + "\\*").c_str(), &found));
+  if (!find) return;
+  do {
+    std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    FILETIME local;
+    SYSTEMTIME time;
+    FileTimeToLocalFileTime(&found.ftLastWriteTime, &local);
+    FileTimeToSystemTime(&local, &time);
+    char when[16];
+    snprintf(when, sizeof(when), "%02u:%02u:%02u", time.wHour, time.wMinute, time.wSecond);
+    std::string path = relative.empty() ? name : relative + "\\" + name;
+    bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    lines->push_back(path + "|" + (isFolder ? std::string("-") : std::string(when)) + "|" +
+                     Attributes(found.dwFileAttributes));
+    if (isFolder) ListFiles(folder + "\\" + name, path, lines);
+  } while (FindNextFileA(find.get(), &found));
+}
+
+RegRoot RootOf(const std::string& name) {
+  return name == "HKLM" ? RegRoot::LocalMachine : RegRoot::CurrentUser;
+}
+
+int RunUninstall(const std::string& name) {
+  Win32Registry registry;
+  const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + name;
+  std::string command;
+  for (RegRoot root : {RegRoot::LocalMachine, RegRoot::CurrentUser}) {
+    auto open = registry.OpenKey(root, key, RegAccess::Read);
+    RegValue value;
+    if (open && open->QueryValue("UninstallString", &value) == RegStatus::Ok) {
+      command = ValueAsAnsi(value);
+      break;
+    }
+  }
+  if (command.empty()) {
+    fprintf(stderr, "no UninstallString for %s\n", name.c_str());
+    return 1;
+  }
+  printf("%s\n", command.c_str());
+  fflush(stdout);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  std::vector<char> line(command.begin(), command.end());
+  line.push_back('\0');
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    fprintf(stderr, "CreateProcess failed: %lu\n", GetLastError());
+    return 1;
+  }
+  UniqueKernelHandle processHandle(process.hProcess), threadHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exitCode = 1;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  return static_cast<int>(exitCode);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string command = argc > 1 ? argv[1] : "";
+  if (command == "reg" && argc == 4) {
+    Win32Registry registry;
+    DumpKey(registry, RootOf(argv[2]), argv[3]);
+    return 0;
+  }
+  if (command == "files" && argc == 3) {
+    std::vector<std::string> lines;
+    ListFiles(argv[2], "", &lines);
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& line : lines) printf("%s\n", line.c_str());
+    return 0;
+  }
+  if (command == "uninstall" && argc == 3) return RunUninstall(argv[2]);
+  fprintf(stderr, "usage: PrefixProbe reg HKCU|HKLM KEY | files FOLDER | uninstall NAME\n");
+  return 2;
+}

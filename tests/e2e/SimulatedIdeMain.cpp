@@ -1,0 +1,50 @@
+// Builds a simulated IDE in the real registry of the Wine prefix it runs in (the 32-bit view,
+// where the IDEs keep their keys) and its folders below a base folder.
+//
+//   SimulatedIde NAME BASE   NAME: Delphi3, Delphi5, Delphi7, BCB6, BDS2006 or Delphi2005
+//
+// Prints the IDE's key and root folder.
+
+#include <cstdio>
+#include <string>
+
+#include "SimulatedIde.h"
+#include "Win32Registry.h"
+
+namespace {
+
+struct Description {
+  const char* name;
+  SimulatedIde (*make)(const std::string& base);
+};
+
+const Description kIdes[] = {
+    {"Delphi3", Delphi3}, {"Delphi5", Delphi5}, {"Delphi7", Delphi7},
+    {"BCB6", BCB6},       {"BDS2006", BDS2006}, {"Delphi2005", Delphi2005},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: SimulatedIde NAME BASE\n");
+    return 2;
+  }
+  std::string base = argv[2];
+  if (!base.empty() && base.back() == '\\') base.pop_back();
+  for (const Description& ide : kIdes) {
+    if (std::string(ide.name) != argv[1]) continue;
+    SimulatedIde simulated = ide.make(base);
+    Win32Registry registry;
+    simulated.Build(registry);
+    auto key = registry.OpenKey(RegRoot::LocalMachine, simulated.baseKey(), RegAccess::Read);
+    if (!key) {
+      fprintf(stderr, "the IDE's key was not written: %s\n", simulated.baseKey().c_str());
+      return 1;
+    }
+    printf("%s\n%s\n", simulated.baseKey().c_str(), simulated.rootDir.c_str());
+    return 0;
+  }
+  fprintf(stderr, "unknown IDE %s\n", argv[1]);
+  return 2;
+}

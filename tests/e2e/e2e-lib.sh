@@ -1,0 +1,239 @@
+# Shared by the end-to-end scenarios: a Wine prefix of the scenario group (copied from a
+# template prefix of the build), the simulated IDEs, the medium, the window driver with a
+# screenshot of every step, and the checks. Sourced by the scenario scripts, which call
+# e2e_begin GROUP first and e2e_end last.
+#
+# Screenshots, page and registry dumps land in BUILD_DIR/e2e/GROUP/; the prefix is deleted when
+# the group passed and kept for a look when it failed.
+
+set -u
+e2e_root=${e2e_root:-$(cd "$(dirname "$0")/../.." && pwd)}
+bin="$build/bin"
+driver="$bin/WindowDriver.exe"
+failures=0
+step=0
+program=""
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+log() { printf '%s\n' "$*" >>"$out/run.log"; }
+say() { printf '%s\n' "$*"; log "$*"; }
+fail() {
+  failures=$((failures + 1))
+  say "FAIL: $*"
+}
+
+# A fresh copy of the build's template prefix: made once with wineboot (about 7 s), copied in 1 s.
+make_prefix() {
+  template="$build/e2e/template"
+  (
+    flock 9
+    # The mark names the recipe below; a template of another recipe is made again.
+    if [ ! -f "$template/.e2e-template-2" ]; then
+      rm -rf "$template"
+      WINEPREFIX="$template" wineboot -i >"$build/e2e/template.log" 2>&1 </dev/null
+      # Without a window manager Wine waits for one on every DestroyWindow; unmanaged windows do not.
+      WINEPREFIX="$template" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+        >>"$build/e2e/template.log" 2>&1 </dev/null
+      # 64-bit Windows always has the list of the 32-bit view; a fresh Wine prefix lacks it.
+      WINEPREFIX="$template" wine reg add 'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall' /f \
+        >>"$build/e2e/template.log" 2>&1 </dev/null
+      WINEPREFIX="$template" wineserver -w
+      touch "$template/.e2e-template-2"
+    fi
+  ) 9>"$build/e2e/template.lock"
+  rm -rf "$WINEPREFIX"
+  cp -a "$template" "$WINEPREFIX"
+}
+
+e2e_begin() { # GROUP
+  group=$1
+  out="$build/e2e/$group"
+  rm -rf "$out"
+  mkdir -p "$out/home"
+  : >"$out/run.log"
+  export WINEPREFIX="$out/prefix"
+  # The recycle bin of the programs is Wine's XDG trash below this HOME.
+  export HOME="$out/home"
+  if [ -f "$build/test-session/display" ]; then
+    DISPLAY=$(cat "$build/test-session/display")
+    export DISPLAY
+  fi
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "e2e: no display; start tools/test-session first" >&2
+    exit 1
+  fi
+  trap e2e_cleanup EXIT
+  make_prefix
+  wineserver -p5 >>"$out/run.log" 2>&1 </dev/null
+  # The first program starts Wine's service processes; they must not hold a pipe of ours.
+  wine cmd /c exit >>"$out/run.log" 2>&1 </dev/null
+  drive_c="$WINEPREFIX/drive_c"
+  say "== $group: prefix $WINEPREFIX, display $DISPLAY"
+}
+
+e2e_cleanup() {
+  if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then kill "$program" 2>/dev/null; fi
+  wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
+}
+
+e2e_end() {
+  e2e_cleanup
+  trap - EXIT
+  if [ "$failures" -eq 0 ]; then
+    rm -rf "$WINEPREFIX"
+    say "== $group: passed; screenshots in $out"
+    exit 0
+  fi
+  say "== $group: $failures check(s) failed; prefix kept in $WINEPREFIX"
+  exit 1
+}
+
+# Runs a Windows program of the build with its output in a file (never a pipe of ours).
+winrun() { # PROGRAM ARGS... ; output on stdout
+  wine "$@" 2>>"$out/run.log" </dev/null
+}
+drive() { winrun "$driver" "$@"; }
+
+# The screen area of "x y w h" as step-numbered PNG.
+shot() { # NAME GEOMETRY
+  # The count lives in a file: shots are also taken inside $(...) subshells.
+  step=$(($(cat "$out/.step" 2>/dev/null || echo 0) + 1))
+  echo "$step" >"$out/.step"
+  file=$(printf '%s/%02d-%s.png' "$out" "$step" "$1")
+  set -- $2
+  if [ $# -eq 4 ]; then
+    import -window root -crop "${3}x${4}+${1}+${2}" +repage "$file" 2>>"$out/run.log" || fail "no screenshot $file"
+  fi
+}
+shot_window() { # NAME CAPTION
+  geometry=$(drive wait "$2" 5000) && shot "$1" "$geometry"
+}
+
+# A simulated IDE in the prefix's registry, rooted below C:\Program Files.
+simulate_ide() { # Delphi3|Delphi5|Delphi7|BCB6|BDS2006|Delphi2005
+  winrun "$bin/SimulatedIde.exe" "$1" 'C:\Program Files' >>"$out/run.log" || fail "simulated IDE $1 not built"
+}
+
+# The demo medium in drive C, for LANGUAGE (the settings file's Language value); prints nothing.
+make_medium() { # FOLDER-BELOW-C LANGUAGE
+  medium="$drive_c/$1"
+  "$e2e_root/tools/assemble-medium" "$build" "$medium" >>"$out/run.log" 2>&1
+  for ini in "$medium/Setup.ini" "$medium/SetupClassic.ini"; do
+    sed -i "s/^Language=.*\$/Language=$2\r/" "$ini"
+    sed -i "s/^Message3=.*\$/Message3=Restart $2 if it was running during the installation.\r/" "$ini"
+  done
+}
+
+# The title of the setup page from the medium's settings file.
+page_title() { # MEDIUM
+  c=$(sed -n 's/^Component=\(.*\)\r\{0,1\}$/\1/p' "$1/Setup.ini" | head -n1)
+  v=$(sed -n 's/^ComponentVersion=\(.*\)\r\{0,1\}$/\1/p' "$1/Setup.ini" | head -n1)
+  printf '%s %s - Setup' "$c" "$v"
+}
+
+# Starts a program of the medium from its folder, as Explorer would, in the background.
+start_program() { # MEDIUM EXE [ARGS...]
+  dir=$1
+  shift
+  (cd "$dir" && exec wine "$@" >>"$out/run.log" 2>&1 </dev/null) &
+  program=$!
+}
+
+# Waits for the started program to end; one still running after 30 s is ended and counted.
+wait_program() {
+  [ -n "$program" ] || return 0
+  i=0
+  while kill -0 "$program" 2>/dev/null && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
+  if kill -0 "$program" 2>/dev/null; then
+    fail "the program did not end"
+    kill "$program" 2>/dev/null
+  fi
+  wait "$program" 2>/dev/null
+  program=""
+}
+
+# The button that answers a message box, by its caption. A scenario overrides ANSWER_<kind>.
+answer_for() { # CAPTION
+  case "$1" in
+  Note) echo "${ANSWER_NOTE:-Yes}" ;;
+  Setup) echo "${ANSWER_ADDON:-Yes}" ;;
+  Confirm) echo "${ANSWER_CONFIRM:-Yes}" ;;
+  "Calderix Installer") echo "${ANSWER_PLUGIN:-OK}" ;;
+  *) echo OK ;;
+  esac
+}
+
+# Answers every message box of a run, with a screenshot of each, until the finish page shows
+# or the window is gone. Every box goes to dialogs.txt as "caption|text|answer".
+# Prints "finish" or "gone".
+work_dialogs() { # CAPTION NAME
+  n=0
+  while [ $n -lt 20 ]; do
+    n=$((n + 1))
+    if ! what=$(drive next "$1" 120000); then
+      fail "$2: the run showed nothing more"
+      echo none
+      return
+    fi
+    kind=$(printf '%s\n' "$what" | sed -n 1p | tr -d '\r')
+    geometry=$(printf '%s\n' "$what" | sed -n 2p | tr -d '\r')
+    if [ "$kind" = dialog ]; then
+      box=$(printf '%s\n' "$what" | sed -n 3p | tr -d '\r')
+      text=$(printf '%s\n' "$what" | sed -n '4,$p' | tr -d '\r' | tr '\n' ' ' | sed 's/ *$//')
+      answer=$(answer_for "$box")
+      shot "$2-$(printf '%s' "$box" | tr -c 'A-Za-z0-9\n' '-')" "$geometry"
+      printf '%s|%s|%s\n' "$box" "$text" "$answer" >>"$out/dialogs.txt"
+      log "box \"$box\": $text -> $answer"
+      drive answer "$box" "$answer" >>"$out/run.log" || fail "$2: no button $answer in \"$box\""
+      # The box must go before the next look, or it would be answered twice.
+      drive gone "$box" 5000 || true
+      continue
+    fi
+    if [ "$kind" = finish ]; then shot "$2-finish" "$geometry"; fi
+    echo "$kind"
+    return
+  done
+  fail "$2: more message boxes than any run asks"
+  echo none
+}
+
+# Licence window: take its picture and press BUTTON.
+answer_licence() { # BUTTON NAME
+  if geometry=$(drive wait "License Agreement" 30000); then
+    shot "$2-licence" "$geometry"
+    drive click "License Agreement" "$1" >>"$out/run.log" || fail "$2: no \"$1\" in the licence window"
+  else
+    fail "$2: no licence window"
+  fi
+}
+
+# Registry and file views through the probe (32-bit view, like the program).
+reg_dump() { winrun "$bin/PrefixProbe.exe" reg "$1" "$2" | tr -d "\r"; }
+files_of() { winrun "$bin/PrefixProbe.exe" files "$1" | tr -d "\r"; }
+# One value of a dump: the data of NAME in the dump's first key section named KEY.
+value_of() { # DUMPFILE KEY NAME
+  # Through the environment: awk -v would read the backslashes of the key as escapes.
+  E2E_KEY="[$2]" E2E_NAME="$3" awk '
+    BEGIN { key = ENVIRON["E2E_KEY"]; name = ENVIRON["E2E_NAME"] }
+    $0 == key { inside = 1; next }
+    /^\[/ { if (inside) exit }
+    inside && index($0, name "=") == 1 { print substr($0, length(name) + 2); exit }' "$1"
+}
+
+# Checks.
+expect_eq() { # WHAT ACTUAL EXPECTED
+  if [ "$2" = "$3" ]; then log "ok: $1"; else fail "$1: got [$2], expected [$3]"; fi
+}
+expect_file() { [ -e "$1" ] && log "ok: exists $1" || fail "missing: $1"; }
+expect_no_file() { [ ! -e "$1" ] && log "ok: gone $1" || fail "still there: $1"; }
+expect_contains() { # FILE TEXT [WHAT]
+  if grep -qF -- "$2" "$1"; then log "ok: ${3:-$1} holds $2"; else fail "${3:-$1} lacks [$2]"; fi
+}
+expect_lacks() { # FILE TEXT [WHAT]
+  if grep -qiF -- "$2" "$1"; then fail "${3:-$1} still holds [$2]"; else log "ok: ${3:-$1} lacks $2"; fi
+}
+expect_same() { # WHAT FILE1 FILE2
+  if diff -u "$2" "$3" >>"$out/run.log"; then log "ok: $1"; else fail "$1 (diff in run.log)"; fi
+}
