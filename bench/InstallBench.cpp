@@ -1,16 +1,20 @@
-// Times the installation copy and the removal of a realistic library against a bare copy and a
-// bare delete of the same tree, in alternating rounds within one Wine prefix.
+// Times the installation run and the removal run of the setup page against a raw copy and a raw
+// delete of the same library, in alternating rounds within one Wine prefix, at two sizes.
 //
-//   install_bench.exe [rounds=7] [folder=%TEMP%\install-bench]
+//   install_bench.exe [rounds=5] [large rounds=3, 0: skip] [folder=%TEMP%\install-bench]
 //
-// Ours:  per category CreateDirectory + a Dir item, then FileCopier::CopyTree logging every
-//        item into a MemoryRegistry key as the install log does (UTF-16 strings); removal reads
-//        File<n> from that key, last first, through DeleteOrRecycle, then RemoveDirectory per
-//        Dir<n>, last first.
-// Raw:   CreateDirectoryA + CopyFileA over the same tree; DeleteFileA per file and
-//        RemoveDirectoryA per folder, deepest first.
-// Control: our copy removed by the bare DeleteFileA loop over the logged paths, which tells the
-//        cost of the removal checks apart from how the files were made.
+// Ours:   TSetupForm over the real registry (Win32Registry), its keys moved into a scratch key
+//         below HKEY_CURRENT_USER, a simulated Delphi 7, the scripted user and the in-memory
+//         view. Install is OKBtnClick as the "Install" button runs it: removal of the previous
+//         installation, the logged copy, path entries, registration, log counts, choices and
+//         the Add/Remove Programs entry. Removal is what "/Remove" runs after its question:
+//         DeleteObsolete and RemoveInstallation.
+// Raw:    CreateDirectoryA + CopyFileA over the same tree; DeleteFileA per file and
+//         RemoveDirectoryA per folder, deepest first.
+//
+// The real registry is used, not the memory one, because the registry is the installer's own
+// overhead: under Wine every key open costs about 350 us and every value write about 40 us, and
+// a memory model would hide exactly the cost this benchmark is meant to show.
 
 #include <windows.h>
 
@@ -19,19 +23,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "AnsiText.h"
-#include "FileCopy.h"
-#include "MemoryRegistry.h"
-#include "RemovalFiles.h"
+#include "AddOnTestSupport.h"
+#include "MainUnit.h"
+#include "MemorySetupView.h"
+#include "ScriptedInteraction.h"
+#include "SimulatedIde.h"
+#include "Win32Registry.h"
 
 namespace {
 
-const char* const kCategories[] = {"Package", "Units", "Include", "Source", "Demos", "Help", "Doc"};
+const char* const kCategoryFolders[] = {"Package", "Units", "Include", "Source", "Demos", "Help", "Doc"};
 
 double Now() {
   static LARGE_INTEGER frequency = [] {
@@ -44,6 +48,20 @@ double Now() {
   return double(counter.QuadPart) / double(frequency.QuadPart);
 }
 
+// The machine's load as Linux reports it, through Wine's view of the root file system.
+std::string LoadAverage() {
+  HANDLE file = CreateFileA("Z:\\proc\\loadavg", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "unknown";
+  char text[128] = {};
+  DWORD read = 0;
+  ReadFile(file, text, sizeof text - 1, &read, nullptr);
+  CloseHandle(file);
+  std::string load(text, read);
+  size_t end = 0;
+  for (int field = 0; field < 3 && end != std::string::npos; ++field) end = load.find(' ', end + 1);
+  return load.substr(0, end);
+}
+
 // Deterministic content, different per file.
 uint64_t state = 88172645463325252ull;
 uint64_t Next() {
@@ -54,159 +72,232 @@ uint64_t Next() {
 }
 size_t Between(size_t low, size_t high) { return low + size_t(Next() % (high - low + 1)); }
 
-struct Generated {
+struct Library {
   size_t files = 0;
   size_t folders = 0;
+  size_t largestFolder = 0;
   uint64_t bytes = 0;
 };
 
-void MakeFile(const std::string& path, size_t size, Generated& total) {
-  std::string data(size, '\0');
-  for (size_t i = 0; i + 8 <= size; i += 8) {
-    uint64_t v = Next();
-    std::memcpy(&data[i], &v, 8);
-  }
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  if (file == INVALID_HANDLE_VALUE || (size && !WriteFile(file, data.data(), DWORD(size), &written, nullptr))) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    std::exit(1);
-  }
-  CloseHandle(file);
-  // Source files carry an ordinary afternoon time, as shipped.
-  total.files++;
-  total.bytes += size;
-}
+class Generator {
+ public:
+  explicit Generator(Library& total) : total_(total) {}
 
-void MakeFolder(const std::string& path, Generated& total) {
-  CreateDirectoryA(path.c_str(), nullptr);
-  total.folders++;
-}
+  void File(const std::string& path, size_t size) {
+    std::string data(size, '\0');
+    for (size_t i = 0; i + 8 <= size; i += 8) {
+      uint64_t v = Next();
+      std::memcpy(&data[i], &v, 8);
+    }
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    if (file == INVALID_HANDLE_VALUE || (size && !WriteFile(file, data.data(), DWORD(size), &written, nullptr))) {
+      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      std::exit(1);
+    }
+    CloseHandle(file);
+    total_.files++;
+    total_.bytes += size;
+    size_t& inFolder = perFolder_[path.substr(0, path.rfind('\\'))];
+    total_.largestFolder = std::max(total_.largestFolder, ++inFolder);
+  }
+  void Folder(const std::string& path) {
+    CreateDirectoryA(path.c_str(), nullptr);
+    total_.folders++;
+  }
 
-// Seven category folders, about 4,000 files and 150 MB: packages, compiled units and their
-// resources, headers, sources, demos in many small folders, a few large help files, documents.
-Generated GenerateLibrary(const std::string& medium) {
-  Generated total;
+ private:
+  Library& total_;
+  struct Counts : std::vector<std::pair<std::string, size_t>> {
+    size_t& operator[](const std::string& key) {
+      for (auto& entry : *this)
+        if (entry.first == key) return entry.second;
+      emplace_back(key, 0);
+      return back().second;
+    }
+  } perFolder_;
+};
+
+// Seven category folders. At scale 1 about 4,000 files and 160 MB: packages, compiled units and
+// their resources, headers, sources, demos in many small folders, a few large help files,
+// documents. At scale 10 about 40,000 files, 16,000 of them in the Units folder.
+Library GenerateLibrary(const std::string& medium, int scale) {
+  Library total;
+  Generator make(total);
   CreateDirectoryA(medium.c_str(), nullptr);
-  for (const char* category : kCategories) MakeFolder(medium + "\\" + category, total);
+  for (const char* category : kCategoryFolders) make.Folder(medium + "\\" + category);
   const std::string package = medium + "\\Package\\";
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 8 * scale; ++i) {
     std::string stem = "Norvik" + std::to_string(i) + "D7";
-    MakeFile(package + stem + ".bpl", Between(800000, 2500000), total);
-    MakeFile(package + "dcl" + stem + ".bpl", Between(100000, 400000), total);
-    MakeFile(package + stem + ".dcp", Between(300000, 900000), total);
-    MakeFile(package + stem + ".dpk", Between(1000, 4000), total);
-    MakeFile(package + stem + ".res", Between(2000, 9000), total);
+    make.File(package + stem + ".bpl", Between(800000, 2500000) / scale);
+    make.File(package + "dcl" + stem + ".bpl", Between(100000, 400000) / scale);
+    make.File(package + stem + ".dcp", Between(300000, 900000) / scale);
+    make.File(package + stem + ".dpk", Between(1000, 4000));
+    make.File(package + stem + ".res", Between(2000, 9000));
   }
   const std::string units = medium + "\\Units\\";
-  for (int i = 0; i < 350; ++i) {
+  const size_t unitFiles = scale == 1 ? 537 : 16000;
+  for (size_t i = 0, made = 0; made < unitFiles; ++i) {
     std::string stem = "nv" + std::to_string(i);
-    MakeFile(units + stem + ".dcu", Between(8000, 90000), total);
-    if (i % 3 == 0) MakeFile(units + stem + ".dfm", Between(1000, 20000), total);
-    if (i % 5 == 0) MakeFile(units + stem + ".res", Between(1000, 30000), total);
+    make.File(units + stem + ".dcu", Between(8000, 90000));
+    ++made;
+    if (i % 3 == 0 && made < unitFiles) make.File(units + stem + ".dfm", Between(1000, 20000)), ++made;
+    if (i % 5 == 0 && made < unitFiles) make.File(units + stem + ".res", Between(1000, 30000)), ++made;
   }
   const std::string include = medium + "\\Include\\";
-  for (int i = 0; i < 350; ++i) MakeFile(include + "nv" + std::to_string(i) + ".hpp", Between(1000, 30000), total);
+  for (int i = 0; i < 350 * scale; ++i) make.File(include + "nv" + std::to_string(i) + ".hpp", Between(1000, 30000));
   const std::string source = medium + "\\Source\\";
-  for (int i = 0; i < 350; ++i) {
+  for (int i = 0; i < 350 * scale; ++i) {
     std::string stem = "nv" + std::to_string(i);
-    MakeFile(source + stem + ".pas", Between(3000, 120000), total);
-    if (i % 3 == 0) MakeFile(source + stem + ".dfm", Between(1000, 20000), total);
+    make.File(source + stem + ".pas", Between(3000, 120000));
+    if (i % 3 == 0) make.File(source + stem + ".dfm", Between(1000, 20000));
   }
-  for (int i = 0; i < 20; ++i) MakeFile(source + "nv" + std::to_string(i) + ".inc", Between(200, 3000), total);
+  for (int i = 0; i < 20 * scale; ++i) make.File(source + "nv" + std::to_string(i) + ".inc", Between(200, 3000));
   const std::string demos = medium + "\\Demos\\";
-  for (int group = 0; group < 16; ++group) {
+  const int groups = scale == 1 ? 16 : 96;
+  for (int group = 0; group < groups; ++group) {
     std::string groupDir = demos + "Group" + std::to_string(group);
-    MakeFolder(groupDir, total);
+    make.Folder(groupDir);
     for (int demo = 0; demo < 12; ++demo) {
       std::string dir = groupDir + "\\Demo" + std::to_string(demo);
-      MakeFolder(dir, total);
-      for (const char* ext : {".dpr", ".res", ".cfg", ".dof"})
-        MakeFile(dir + "\\Project" + ext, Between(300, 8000), total);
+      make.Folder(dir);
+      for (const char* ext : {".dpr", ".res", ".cfg", ".dof"}) make.File(dir + "\\Project" + ext, Between(300, 8000));
       for (int unit = 0; unit < 4; ++unit) {
-        MakeFile(dir + "\\Unit" + std::to_string(unit) + ".pas", Between(1000, 20000), total);
-        MakeFile(dir + "\\Unit" + std::to_string(unit) + ".dfm", Between(500, 15000), total);
+        make.File(dir + "\\Unit" + std::to_string(unit) + ".pas", Between(1000, 20000));
+        make.File(dir + "\\Unit" + std::to_string(unit) + ".dfm", Between(500, 15000));
       }
-      MakeFile(dir + "\\Readme.txt", Between(200, 2000), total);
+      make.File(dir + "\\Readme.txt", Between(200, 2000));
     }
   }
   const std::string help = medium + "\\Help\\";
-  MakeFile(help + "Norvik.hlp", 22000000, total);
-  MakeFile(help + "NorvikRef.hlp", 14000000, total);
-  MakeFile(help + "Norvik.cnt", 60000, total);
-  MakeFile(help + "Norvik.chm", 9000000, total);
+  make.File(help + "Norvik.hlp", 22000000);
+  make.File(help + "NorvikRef.hlp", 14000000);
+  make.File(help + "Norvik.cnt", 60000);
+  make.File(help + "Norvik.chm", 9000000);
   const std::string doc = medium + "\\Doc\\";
-  for (int i = 0; i < 12; ++i) MakeFile(doc + "Guide" + std::to_string(i) + ".pdf", Between(200000, 2500000), total);
-  for (int i = 0; i < 10; ++i) MakeFile(doc + "Note" + std::to_string(i) + ".txt", Between(1000, 20000), total);
+  for (int i = 0; i < 12 * scale; ++i) make.File(doc + "Guide" + std::to_string(i) + ".pdf", Between(200000, 2500000) / scale);
+  for (int i = 0; i < 10 * scale; ++i) make.File(doc + "Note" + std::to_string(i) + ".txt", Between(1000, 20000));
+
+  // The settings file of a product with two packages, three components and a help file, and
+  // old names to delete, as a real release carries them.
+  std::string ini =
+      "Component=Norvik\r\nComponentVersion=4.2\r\nLanguage=Delphi 7\r\n"
+      "PrimaryDirectory=C:\\Components\\Norvik\r\nRegistrySection=Norvik\\Install\r\n"
+      "DefaultPalette=Norvik\r\nMessage=Thanks for choosing Norvik\r\n\r\n"
+      "[DELETE]\r\nFILE=PelmoraOld*.dcu\r\nCOMPONENT=TPelmoraOldGrid\r\nPACKAGE=PelmoraOld\r\nHELP=PelmoraOld.hlp\r\n\r\n"
+      "[REGISTER]\r\nCOMPONENT=TNorvikGrid\r\nCOMPONENT=TNorvikNavigator\r\nCOMPONENT=TNorvikChart\r\n"
+      "PACKAGE=dclNorvik0D7.bpl Norvik Components\r\nPACKAGE=dclNorvik1D7.bpl Norvik Data Components\r\n"
+      "HELP=Norvik.hlp\r\n";
+  HANDLE file = CreateFileA((medium + "\\Setup.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, ini.data(), DWORD(ini.size()), &written, nullptr);
+  CloseHandle(file);
   return total;
+}
+
+void RemoveTree(const std::string& path) {
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &entry);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = entry.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string child = path + "\\" + name;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(child);
+      } else {
+        SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(child.c_str());
+      }
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+// Files and folders below path, the folder itself not counted.
+size_t CountEntries(const std::string& path) {
+  size_t count = 0;
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  do {
+    std::string name = entry.cFileName;
+    if (name == "." || name == "..") continue;
+    ++count;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) count += CountEntries(path + "\\" + name);
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+  return count;
 }
 
 // --- ours ---------------------------------------------------------------------------------
 
-struct OurRun {
-  MemoryRegistry registry;
-  std::unique_ptr<RegKey> log;
-  int32_t dirs = 0;
-  int32_t files = 0;
+// The setup page over the real registry, its keys below scratch; the IDE lives below world.
+class OurWorld {
+ public:
+  OurWorld(const std::string& scratch, const std::string& world, const std::string& medium)
+      : scratch_(scratch), medium_(medium), registry_(real_), ide_(Delphi7(world)) {
+    const char* uninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    registry_.Redirect(RegRoot::LocalMachine, "SOFTWARE\\Borland", RegRoot::CurrentUser, scratch + "\\LM\\Borland");
+    registry_.Redirect(RegRoot::CurrentUser, "SOFTWARE\\Borland", RegRoot::CurrentUser, scratch + "\\CU\\Borland");
+    registry_.Redirect(RegRoot::CurrentUser, "software\\Calderix", RegRoot::CurrentUser, scratch + "\\CU\\Calderix");
+    registry_.Redirect(RegRoot::LocalMachine, uninstall, RegRoot::CurrentUser, scratch + "\\LM\\Uninstall");
+    registry_.Redirect(RegRoot::CurrentUser, uninstall, RegRoot::CurrentUser, scratch + "\\CU\\Uninstall");
+    real_.DeleteTree(RegRoot::CurrentUser, scratch);
+    ide_.Build(registry_);
+  }
+  ~OurWorld() { real_.DeleteTree(RegRoot::CurrentUser, scratch_); }
+
+  // OKBtnClick with every category going below target; its seconds, and what it logged.
+  double Install(const std::string& target, int* fileCount, std::string* finish) {
+    ScriptedInteraction ui;
+    MemorySetupView view;
+    TSetupForm form(registry_, ui, view, SetupEdition::Full, medium_ + "\\Setup.exe", {});
+    if (!form.FormCreate()) return -1;
+    for (const CategoryInfo& info : kCategories) view.SetPathText(info.category, target + "\\" + info.sourceFolder);
+    view.SetPaletteText("Norvik");
+    double start = Now();
+    form.OKBtnClick();
+    double seconds = Now() - start;
+    *fileCount = LogCount("FileCount");
+    *finish = view.FinishText();
+    return seconds;
+  }
+
+  // What "/Remove" runs after its question was answered Yes; its seconds.
+  double Remove() {
+    ScriptedInteraction ui;
+    MemorySetupView view;
+    TSetupForm form(registry_, ui, view, SetupEdition::Full, medium_ + "\\Setup.exe", {});
+    if (!form.FormCreate()) return -1;
+    double start = Now();
+    form.DeleteObsolete();
+    form.RemoveInstallation();
+    double seconds = Now() - start;
+    recycled_ += form.RecycledCount;
+    return seconds;
+  }
+
+  int recycled() const { return recycled_; }
+
+ private:
+  int LogCount(const std::string& name) {
+    auto key = registry_.OpenKey(RegRoot::CurrentUser, "software\\Calderix\\Norvik\\Install\\Delphi7\\Log", RegAccess::Read);
+    RegValue value;
+    if (!key || key->QueryValue(name, &value) != RegStatus::Ok || value.data.size() != 4) return -1;
+    int32_t number;
+    std::memcpy(&number, value.data.data(), 4);
+    return number;
+  }
+
+  std::string scratch_;
+  std::string medium_;
+  Win32Registry real_;
+  RedirectedRegistry registry_;
+  SimulatedIde ide_;
+  int recycled_ = 0;
 };
-
-void LogItem(OurRun& run, const std::string& prefix, int32_t& counter, const std::string& value) {
-  ++counter;
-  run.log->SetValue(prefix + std::to_string(counter), MakeWideString(AnsiToWide(value)));
-}
-
-bool InstallOurs(OurRun& run, const std::string& medium, const std::string& target) {
-  run.log = run.registry.CreateKey(RegRoot::CurrentUser, "software\\Calderix\\Bench\\Delphi7\\Log",
-                                   RegAccess::All);
-  run.dirs = run.files = 0;
-  FileCopier copier([&](const std::string& prefix, const std::string& value) {
-    LogItem(run, prefix, prefix == "Dir" ? run.dirs : run.files, value);
-  });
-  bool copied = true;
-  CreateDirectoryA(target.c_str(), nullptr);
-  for (const char* category : kCategories) {
-    const std::string dir = target + "\\" + category;
-    CreateDirectoryA(dir.c_str(), nullptr);
-    LogItem(run, "Dir", run.dirs, dir);
-    copier.PackageMode = std::string(category) == "Package";
-    if (copied) copied = copier.CopyTree(medium + "\\" + category, dir);
-  }
-  run.log->SetValue("DirCount", MakeDword(uint32_t(run.dirs)));
-  run.log->SetValue("FileCount", MakeDword(uint32_t(run.files)));
-  return copied;
-}
-
-std::string ReadItem(const RegKey& key, const std::string& name) {
-  RegValue value;
-  return key.QueryValue(name, &value) == RegStatus::Ok ? WideToAnsi(ValueAsWide(value)) : std::string();
-}
-
-void RemoveOurs(OurRun& run, const std::string& setupDir, int32_t& recycled) {
-  for (int32_t i = run.files; i >= 1; --i) {
-    std::string file = ReadItem(*run.log, "File" + std::to_string(i));
-    if (!file.empty()) DeleteOrRecycle(file, setupDir, "", recycled);
-  }
-  for (int32_t i = run.dirs; i >= 1; --i) {
-    std::string dir = ReadItem(*run.log, "Dir" + std::to_string(i));
-    if (!dir.empty()) RemoveDirectoryA(dir.c_str());
-  }
-  run.log.reset();
-  run.registry.DeleteTree(RegRoot::CurrentUser, "software\\Calderix\\Bench\\Delphi7\\Log");
-}
-
-// The control: a tree copied by ours, removed by the bare loop over the same logged paths.
-void RemoveOursBare(OurRun& run) {
-  for (int32_t i = run.files; i >= 1; --i) {
-    std::string file = ReadItem(*run.log, "File" + std::to_string(i));
-    if (!file.empty()) DeleteFileA(file.c_str());
-  }
-  for (int32_t i = run.dirs; i >= 1; --i) {
-    std::string dir = ReadItem(*run.log, "Dir" + std::to_string(i));
-    if (!dir.empty()) RemoveDirectoryA(dir.c_str());
-  }
-  run.log.reset();
-  run.registry.DeleteTree(RegRoot::CurrentUser, "software\\Calderix\\Bench\\Delphi7\\Log");
-}
 
 // --- raw ----------------------------------------------------------------------------------
 
@@ -238,23 +329,25 @@ bool RawCopy(RawRun& run, const std::string& source, const std::string& target) 
   return ok;
 }
 
-bool InstallRaw(RawRun& run, const std::string& medium, const std::string& target) {
+double InstallRaw(RawRun& run, const std::string& medium, const std::string& target, bool* ok) {
   run.files.clear();
   run.dirs.clear();
-  CreateDirectoryA(target.c_str(), nullptr);
-  bool ok = true;
-  for (const char* category : kCategories) {
+  double start = Now();
+  *ok = true;
+  for (const char* category : kCategoryFolders) {
     std::string dir = target + "\\" + category;
     CreateDirectoryA(dir.c_str(), nullptr);
     run.dirs.push_back(dir);
-    if (ok) ok = RawCopy(run, medium + "\\" + category, dir);
+    if (*ok) *ok = RawCopy(run, medium + "\\" + category, dir);
   }
-  return ok;
+  return Now() - start;
 }
 
-void RemoveRaw(RawRun& run) {
+double RemoveRaw(RawRun& run) {
+  double start = Now();
   for (auto it = run.files.rbegin(); it != run.files.rend(); ++it) DeleteFileA(it->c_str());
   for (auto it = run.dirs.rbegin(); it != run.dirs.rend(); ++it) RemoveDirectoryA(it->c_str());
+  return Now() - start;
 }
 
 // --- report -------------------------------------------------------------------------------
@@ -273,100 +366,104 @@ struct Series {
 };
 
 void Print(const Series& s) {
-  std::printf("  %-22s median %8.3f s   min %8.3f   max %8.3f\n", s.name, s.Median(), s.Min(), s.Max());
+  std::printf("  %-34s median %8.3f s   spread %8.3f - %8.3f s\n", s.name, s.Median(), s.Min(), s.Max());
 }
 
-void RemoveTree(const std::string& path) {
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = entry.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string child = path + "\\" + name;
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(child);
-      else
-        DeleteFileA(child.c_str());
-    } while (FindNextFileA(find, &entry));
-    FindClose(find);
+// The ratio of the medians, and the range of the ratios of the rounds (each round has one of each).
+void PrintRatio(const char* what, const Series& ours, const Series& raw) {
+  double low = 1e9, high = 0;
+  for (size_t i = 0; i < ours.seconds.size() && i < raw.seconds.size(); ++i) {
+    low = std::min(low, ours.seconds[i] / raw.seconds[i]);
+    high = std::max(high, ours.seconds[i] / raw.seconds[i]);
   }
-  RemoveDirectoryA(path.c_str());
+  std::printf("  ratio %-8s ours / raw  %.2f   (per round %.2f - %.2f)\n", what, ours.Median() / raw.Median(), low, high);
 }
 
-bool Leftovers(const std::string& dir) { return GetFileAttributesA(dir.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool RunSize(const std::string& work, int scale, int rounds) {
+  const std::string medium = work + "\\medium";
+  RemoveTree(work);
+  CreateDirectoryA(work.c_str(), nullptr);
+  double start = Now();
+  Library library = GenerateLibrary(medium, scale);
+  std::printf("\nlibrary: %zu files in %zu folders (%zu in the largest), %.1f MB, generated in %.1f s\n",
+              library.files, library.folders, library.largestFolder, double(library.bytes) / 1e6, Now() - start);
+  std::fflush(stdout);
+
+  Series installOurs{"install, ours (OKBtnClick)", {}};
+  Series installRaw{"install, raw CopyFileA", {}};
+  Series removeOurs{"remove, ours (DeleteObsolete+Remove..)", {}};
+  Series removeRaw{"remove, raw DeleteFileA", {}};
+  bool sound = true;
+  {
+    char scratch[64];
+    std::snprintf(scratch, sizeof scratch, "Software\\SetupBench\\%lu", GetCurrentProcessId());
+    OurWorld world(scratch, work + "\\ide", medium);
+    const std::string ourTarget = work + "\\ours";
+    const std::string rawTarget = work + "\\raw";
+    // The targets' parents exist already, as a user's chosen folder usually does.
+    CreateDirectoryA(ourTarget.c_str(), nullptr);
+    CreateDirectoryA(rawTarget.c_str(), nullptr);
+    for (int round = 0; round < rounds; ++round) {
+      // Alternating order, so the cache and the prefix's state favour neither side.
+      for (int turn = 0; turn < 2; ++turn) {
+        if ((turn + round) % 2 == 0) {
+          int logged = 0;
+          std::string finish;
+          double install = world.Install(ourTarget, &logged, &finish);
+          size_t installed = CountEntries(ourTarget);
+          double remove = world.Remove();
+          bool copied = finish.find("All files copied successfully") != std::string::npos;
+          size_t left = CountEntries(ourTarget);
+          if (install < 0 || remove < 0 || !copied || logged != int(library.files) || left != 0) {
+            std::printf("round %d ours: FAILED (%d files logged, %zu entries installed, %zu left)\n%s\n", round,
+                        logged, installed, left, finish.c_str());
+            sound = false;
+          }
+          installOurs.seconds.push_back(install);
+          removeOurs.seconds.push_back(remove);
+          std::printf("round %d ours: install %.3f s, remove %.3f s (%d files logged)\n", round, install, remove, logged);
+        } else {
+          RawRun run;
+          bool ok = false;
+          double install = InstallRaw(run, medium, rawTarget, &ok);
+          double remove = RemoveRaw(run);
+          if (!ok || run.files.size() != library.files || CountEntries(rawTarget) != 0) {
+            std::printf("round %d raw: FAILED\n", round);
+            sound = false;
+          }
+          installRaw.seconds.push_back(install);
+          removeRaw.seconds.push_back(remove);
+          std::printf("round %d raw:  install %.3f s, remove %.3f s\n", round, install, remove);
+        }
+        std::fflush(stdout);
+      }
+    }
+    if (world.recycled()) std::printf("files recycled during removal: %d (expected 0)\n", world.recycled());
+  }
+  std::printf("\n%zu files, %d alternating rounds, load average %s:\n", library.files, rounds, LoadAverage().c_str());
+  for (const Series* s : {&installOurs, &installRaw, &removeOurs, &removeRaw}) Print(*s);
+  PrintRatio("install", installOurs, installRaw);
+  PrintRatio("remove", removeOurs, removeRaw);
+  std::fflush(stdout);
+  RemoveTree(work);
+  return sound;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
+  int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  int largeRounds = argc > 2 ? std::max(0, std::atoi(argv[2])) : 3;
   std::string work;
-  if (argc > 2) {
-    work = argv[2];
+  if (argc > 3) {
+    work = argv[3];
   } else {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     work = std::string(temp) + "install-bench";
   }
-  if (rounds < 1) rounds = 1;
-  CreateDirectoryA(work.c_str(), nullptr);
-  const std::string medium = work + "\\medium";
-  double start = Now();
-  Generated library = GenerateLibrary(medium);
-  std::printf("library: %zu files in %zu folders, %.1f MB, generated in %.1f s\n", library.files,
-              library.folders, double(library.bytes) / 1e6, Now() - start);
-
-  Series copyOurs{"copy, ours (logged)", {}};
-  Series copyRaw{"copy, raw CopyFileA", {}};
-  Series removeOurs{"remove, ours", {}};
-  Series removeRaw{"remove, raw DeleteFileA", {}};
-  Series removeControl{"remove ours' copy raw", {}};
-  int32_t recycled = 0;
-  for (int round = 0; round < rounds; ++round) {
-    // Three sides in rotating order, so the cache and the prefix's state favour none.
-    for (int turn = 0; turn < 3; ++turn) {
-      int side = (turn + round) % 3;
-      if (side != 1) {
-        OurRun run;
-        const std::string target = work + "\\ours";
-        double t0 = Now();
-        bool ok = InstallOurs(run, medium, target);
-        double t1 = Now();
-        if (side == 0)
-          RemoveOurs(run, medium + "\\", recycled);
-        else
-          RemoveOursBare(run);
-        double t2 = Now();
-        RemoveDirectoryA(target.c_str());
-        if (!ok || Leftovers(target)) std::printf("round %d: ours %s\n", round, ok ? "left files" : "copy failed");
-        copyOurs.seconds.push_back(t1 - t0);
-        (side == 0 ? removeOurs : removeControl).seconds.push_back(t2 - t1);
-        std::printf("round %d ours: copy %.3f s, %s %.3f s (%d files, %d dirs logged)\n", round,
-                    t1 - t0, side == 0 ? "remove" : "bare remove", t2 - t1, run.files, run.dirs);
-      } else {
-        RawRun run;
-        const std::string target = work + "\\raw";
-        double t0 = Now();
-        bool ok = InstallRaw(run, medium, target);
-        double t1 = Now();
-        RemoveRaw(run);
-        double t2 = Now();
-        RemoveDirectoryA(target.c_str());
-        if (!ok || Leftovers(target)) std::printf("round %d: raw %s\n", round, ok ? "left files" : "copy failed");
-        std::printf("round %d raw:  copy %.3f s, remove %.3f s\n", round, t1 - t0, t2 - t1);
-        copyRaw.seconds.push_back(t1 - t0);
-        removeRaw.seconds.push_back(t2 - t1);
-      }
-    }
-  }
-  std::printf("\n%d rounds, rotating (ours copies twice per round):\n", rounds);
-  for (const Series* s : {&copyOurs, &copyRaw, &removeOurs, &removeRaw, &removeControl}) Print(*s);
-  std::printf("  ratio copy   ours/raw (medians): %.2f\n", copyOurs.Median() / copyRaw.Median());
-  std::printf("  ratio remove ours/raw (medians): %.2f\n", removeOurs.Median() / removeRaw.Median());
-  // Same files, our removal logic against the bare loop: the cost of the checks themselves.
-  std::printf("  ratio remove ours/bare loop on our copies (medians): %.2f\n",
-              removeOurs.Median() / removeControl.Median());
-  std::printf("  files recycled during removal: %d (expected 0: installed files are untouched)\n", recycled);
-  RemoveTree(work);
-  return 0;
+  std::printf("load average at start: %s\n", LoadAverage().c_str());
+  bool sound = RunSize(work, 1, rounds);
+  if (largeRounds > 0) sound = RunSize(work, 10, largeRounds) && sound;
+  return sound ? 0 : 1;
 }

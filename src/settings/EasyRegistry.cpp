@@ -88,13 +88,31 @@ void TRegistry::BuildKeyPath() {
 
 void TRegistry::RestoreRoot() { SetRoot(previousRoot_); }
 
+bool TRegistry::SectionKeyIsOpen() const {
+  if (!accessor_.hasOpenKey() || accessor_.root() != RegRootOf(root_)) return false;
+  // The accessor's path of keyPath_: from the root, without the leading and trailing "\".
+  size_t begin = keyPath_.empty() ? 0 : 1;
+  size_t end = keyPath_.size();
+  while (end > begin && keyPath_[end - 1] == '\\') --end;
+  return accessor_.currentPath().compare(0, std::string::npos, keyPath_, begin, end - begin) == 0;
+}
+
 bool TRegistry::OpenSection(bool mayCreate) {
+  // Opening a key costs far more than a value, under Wine above all: the section's key stays
+  // open while it is still the section and still there (not deleted since).
+  if (SectionKeyIsOpen() && accessor_.OpenKeyIsUsable()) return true;
   accessor_.CloseKey();
   return accessor_.OpenKey(keyPath_, mayCreate);
 }
 
 Variant TRegistry::ReadValue(const std::string& name, const Variant& defaultValue) {
-  if (!OpenSection(false) || !accessor_.ValueExists(name)) return defaultValue;
+  // Read through the kept key first; a value it does not show may still be in a key that was
+  // deleted and made again since, so that case opens the section afresh.
+  bool found = SectionKeyIsOpen() && accessor_.ValueExists(name);
+  if (!found) {
+    accessor_.CloseKey();
+    if (!accessor_.OpenKey(keyPath_, false) || !accessor_.ValueExists(name)) return defaultValue;
+  }
   // A stored value of another kind than the default asks for reads as the default.
   uint16_t kind = defaultValue.basicType();
   if (IsIntegerKind(kind)) {
@@ -116,14 +134,22 @@ Variant TRegistry::ReadValue(const std::string& name, const Variant& defaultValu
 }
 
 bool TRegistry::WriteValue(const std::string& name, const Variant& value) {
-  if (!OpenSection(true)) {
+  // Through the kept key first; when that fails (the key was deleted meanwhile), as before:
+  // the section is opened afresh, once more after saying so.
+  if (SectionKeyIsOpen() && WriteToOpenKey(name, value)) return true;
+  accessor_.CloseKey();
+  if (!accessor_.OpenKey(keyPath_, true)) {
     ui_.ShowMessage("Setup", "Open section " + name + " failed, retrying", MessageIcon::None, MessageButtons::Ok);
     SetRoot(root_);
-    if (!OpenSection(true)) {
+    if (!accessor_.OpenKey(keyPath_, true)) {
       ui_.ShowMessage("Setup", "Open section " + name + " failed again", MessageIcon::None, MessageButtons::Ok);
       return false;
     }
   }
+  return WriteToOpenKey(name, value);
+}
+
+bool TRegistry::WriteToOpenKey(const std::string& name, const Variant& value) {
   uint16_t kind = value.basicType();
   if (IsIntegerKind(kind)) return accessor_.WriteInteger(name, static_cast<int32_t>(value.integer));
   if (IsFloatKind(kind)) return accessor_.WriteFloat(name, value.real);

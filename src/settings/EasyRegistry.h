@@ -1,7 +1,8 @@
 #pragma once
 // TRegistry, the settings component: small typed values in one key of the setup's own (the
 // section), whose path it composes from four parts, and the product's Add/Remove Programs
-// entry. It keeps the key of its last operation open until the next one.
+// entry. It keeps the key of its last operation open and uses it again for the next operation on
+// the same section, so a run that writes many values opens the key once.
 
 #include <functional>
 #include <memory>
@@ -49,6 +50,8 @@ class TRegistry {
   TNotifyEvent OnDestroy;
 
   void RestoreRoot();
+  // Opens the section's key; the key of the last operation is used again while it is the
+  // section's and still there.
   bool OpenSection(bool mayCreate);
   // The stored value in the form the default's kind asks for; the default when the section,
   // the value or a fitting kind is missing. Never creates a key.
@@ -68,6 +71,9 @@ class TRegistry {
 
  private:
   void BuildKeyPath();
+  // The accessor's open key is the section's (by its path; whether it still exists is not asked).
+  bool SectionKeyIsOpen() const;
+  bool WriteToOpenKey(const std::string& name, const Variant& value);
 
   Registry& registry_;
   UserInteraction& ui_;

@@ -273,6 +273,90 @@ TEST_P(TRegistryOnBackend, ClearSectionLeavesTheSectionEmptyAndOpen) {
   EXPECT_EQ(settings_->ReadValue("UnitsPath", Variant::String("")).type, full() ? varOleStr : varString);
 }
 
+// Forwards to another registry and counts the keys it opens or creates.
+class OpenCountingRegistry : public Registry {
+ public:
+  explicit OpenCountingRegistry(Registry& inner) : inner_(inner) {}
+  std::unique_ptr<RegKey> OpenKey(RegRoot root, const std::string& path, RegAccess access,
+                                  RegStatus* status = nullptr) override {
+    ++opens;
+    return inner_.OpenKey(root, path, access, status);
+  }
+  std::unique_ptr<RegKey> CreateKey(RegRoot root, const std::string& path, RegAccess access,
+                                    RegStatus* status = nullptr) override {
+    ++opens;
+    return inner_.CreateKey(root, path, access, status);
+  }
+  RegStatus DeleteTree(RegRoot root, const std::string& path) override { return inner_.DeleteTree(root, path); }
+  int opens = 0;
+
+ private:
+  Registry& inner_;
+};
+
+TEST_P(TRegistryOnBackend, TheSectionKeyIsOpenedOnceWhileTheSectionStaysTheSame) {
+  OpenCountingRegistry counting(*registry_);
+  TRegistry settings(counting, ui_, GetParam().edition);
+  settings.SetRootSection(scratch_->path());
+  settings.SetCompanyName("Calderix");
+  settings.SetProductName("Norvik\\Install");
+  settings.SetSection("Delphi7\\Log");
+  for (int i = 1; i <= 50; ++i) {
+    settings.WriteValue("File" + std::to_string(i), Variant::String("C:\\Units\\U" + std::to_string(i) + ".dcu"));
+    settings.WriteValue("FileCount", Variant::Integer(i));
+  }
+  for (int i = 50; i >= 1; --i) EXPECT_EQ(settings.ReadValue("File" + std::to_string(i), Variant::String("")).basicType(), full() ? varOleStr : varString);
+  EXPECT_TRUE(settings.OpenSection(false));
+  EXPECT_EQ(counting.opens, 1);
+
+  // Another section, another root, or the same path set again after a change: opened anew.
+  counting.opens = 0;
+  settings.SetSection("Delphi7");
+  settings.WriteValue("SetupUnit", Variant::Boolean(true));
+  settings.WriteValue("SetupUnitPath", Variant::String("C:\\Units"));
+  settings.SetSection("Delphi7\\Log");
+  settings.WriteValue("DirCount", Variant::Integer(0));
+  EXPECT_EQ(counting.opens, 2);
+  settings.SetRoot(TRootOption::hkCurrentUser);
+  settings.WriteValue("DirCount", Variant::Integer(1));
+  EXPECT_EQ(counting.opens, 3);
+  EXPECT_EQ(Stored("SetupUnitPath"), full() ? MakeWideString(L"C:\\Units") : MakeAnsiString("C:\\Units"));
+  EXPECT_TRUE(ui_.messages().empty());
+}
+
+TEST_P(TRegistryOnBackend, TheKeptKeyIsLeftWhenItsKeyWasDeletedBehindIt) {
+  // What other code may do to the section between two operations of the component.
+  struct Case {
+    const char* what;
+    bool madeAgain;       // the section exists again, with "Path" = "C:\Again"
+  } cases[] = {{"deleted", false}, {"deleted and made again", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(settings_->WriteValue("Path", Variant::String("C:\\First")));
+    registry_->DeleteTree(RegRoot::CurrentUser, SectionPath());
+    if (c.madeAgain) Store("Path", MakeWideString(L"C:\\Again"));
+
+    // A read sees the key as it is now: the new value, or the default and no key made.
+    std::string read = full() ? WideToAnsi(settings_->ReadValue("Path", Variant::Wide(L"none")).wideText)
+                              : settings_->ReadValue("Path", Variant::String("none")).text;
+    EXPECT_EQ(read, c.madeAgain ? "C:\\Again" : "none");
+    EXPECT_EQ(KeyExists(SectionPath()), c.madeAgain);
+    EXPECT_EQ(settings_->OpenSection(false), c.madeAgain);
+
+    // A write lands in the key that is there now, made again where needed.
+    ASSERT_TRUE(settings_->WriteValue("Path", Variant::String("C:\\Second")));
+    EXPECT_EQ(Stored("Path"), full() ? MakeWideString(L"C:\\Second") : MakeAnsiString("C:\\Second"));
+    // And so does the next one, through a key deleted right after it was opened.
+    registry_->DeleteTree(RegRoot::CurrentUser, SectionPath());
+    EXPECT_TRUE(settings_->OpenSection(true));
+    registry_->DeleteTree(RegRoot::CurrentUser, SectionPath());
+    ASSERT_TRUE(settings_->WriteValue("Count", Variant::Integer(4)));
+    EXPECT_EQ(Stored("Count"), MakeDword(4));
+    registry_->DeleteTree(RegRoot::CurrentUser, SectionPath());
+  }
+  EXPECT_TRUE(ui_.messages().empty());
+}
+
 std::unique_ptr<Registry> MakeMemory() { return std::make_unique<MemoryRegistry>(); }
 std::unique_ptr<Registry> MakeWin32() { return std::make_unique<Win32Registry>(); }
 

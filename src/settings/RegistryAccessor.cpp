@@ -35,6 +35,13 @@ void RegistryAccessor::CloseKey() {
   currentPath_.clear();
 }
 
+bool RegistryAccessor::OpenKeyIsUsable() const {
+  // A deleted key answers every query with a failure; a missing default value is no failure.
+  if (!key_) return false;
+  RegStatus status = key_->QueryValue("", nullptr);
+  return status == RegStatus::Ok || status == RegStatus::NotFound;
+}
+
 bool RegistryAccessor::ValueExists(const std::string& name) const {
   return key_ && key_->QueryValue(name, nullptr) == RegStatus::Ok;
 }

@@ -22,6 +22,8 @@ class RegistryAccessor {
   bool OpenKey(const std::string& path, bool canCreate);
   void CloseKey();
   bool hasOpenKey() const { return key_ != nullptr; }
+  // The open key can still be used: it has not been deleted since it was opened.
+  bool OpenKeyIsUsable() const;
   // The open key's path from the root, without a leading "\".
   const std::string& currentPath() const { return currentPath_; }
 

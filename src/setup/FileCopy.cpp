@@ -111,6 +111,23 @@ bool InstalledFileTime(const FILETIME& sourceTime, FILETIME* installedTime) {
   return ToLocalDosTime(sourceTime, &date, &time) && MidnightOfDosDate(date, installedTime);
 }
 
+int32_t CountFilesToCopy(const std::string& sourceDir) {
+  const std::string source = AddBackslash(sourceDir);
+  WIN32_FIND_DATAA entry;
+  UniqueFind find(FindFirstFileExA((source + "*.*").c_str(), FindExInfoBasic, &entry,
+                                   FindExSearchNameMatch, nullptr, 0));
+  if (!find) return 0;
+  int32_t count = 0;
+  do {
+    if (entry.cFileName[0] == '.' || entry.cFileName[0] == '\0') continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      count += CountFilesToCopy(source + entry.cFileName);
+    else
+      ++count;
+  } while (FindNextFileA(find.get(), &entry));
+  return count;
+}
+
 FileCopier::FileCopier(LogFunction log, ProgressFunction progress)
     : log_(std::move(log)), progress_(std::move(progress)) {}
 

@@ -24,6 +24,10 @@ uint16_t LastWriteTimeOfDay(const std::string& path);
 // 00:00:00 local time of its local date. False when the time has no DOS date (before 1980).
 bool InstalledFileTime(const FILETIME& sourceTime, FILETIME* installedTime);
 
+// The number of files that CopyTree would copy from sourceDir (names that begin with "." and
+// everything below such folders left out); 0 for a missing folder. One walk of the folders.
+int32_t CountFilesToCopy(const std::string& sourceDir);
+
 class FileCopier {
  public:
   // prefix is "Dir" or "File"; called with the full path before the folder is created or the

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "AnsiText.h"
 #include "FileSystem.h"
 #include "MainUnit.h"
@@ -130,6 +132,24 @@ void TSetupForm::RegisterComponents() {
   if (helpMessage.empty()) AddFinishLine("No Help installed");
 }
 
+bool TSetupForm::CategoryTaken(Category category) const {
+  return view_.CategoryEnabled(category) && view_.Checked(category) && !view_.PathText(category).empty();
+}
+
+void TSetupForm::ShowCopyProgress(int32_t filesCopied) {
+  // The status bar is redrawn a few times a second, not per file: a redraw costs more than a
+  // small file's copy.
+  constexpr uint64_t kProgressInterval = 100;  // ms
+  int32_t done = filesCopied - filesCopiedBefore_;
+  uint64_t now = GetTickCount64();
+  if (done == 1 || done >= filesToCopy_ || now - progressShownAt_ >= kProgressInterval) {
+    progressShownAt_ = now;
+    view_.SetStatusText("Copying files... " + std::to_string(done) + " of " +
+                        std::to_string(std::max(done, filesToCopy_)));
+  }
+  view_.KeepResponsive();
+}
+
 void TSetupForm::OKBtnClick() {
   if (installing_ || view_.CurrentPage() != SetupPage::Setup) return;  // one run per start
   std::string language = ConfigValue("Language");
@@ -151,11 +171,18 @@ void TSetupForm::OKBtnClick() {
   AddFinishLine("Installing " + ProductTitle);
 
   view_.SetStatusText("Copying files...");
+  // Counted first, so the status bar can say how far the copy is: one walk of the folders,
+  // small beside the copy.
+  filesToCopy_ = 0;
+  for (const CategoryInfo& info : kCategories)
+    if (CategoryTaken(info.category)) filesToCopy_ += CountFilesToCopy(SetupDir + info.sourceFolder);
+  filesCopiedBefore_ = copier_.FilesCopied();
+  progressShownAt_ = 0;
   bool copied = true;
   for (const CategoryInfo& info : kCategories) {
     Category category = info.category;
+    if (!CategoryTaken(category)) continue;
     std::string text = view_.PathText(category);
-    if (!view_.CategoryEnabled(category) || !view_.Checked(category) || text.empty()) continue;
     std::string target = ExpandedTarget(category);
     if (HasUnresolvedMacro(target)) {
       // A folder nobody can resolve would be created below the current directory.

@@ -32,7 +32,8 @@ TSetupForm::TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view,
       arguments_(std::move(arguments)),
       copier_([this](const std::string& prefix, const std::string& value) {
         LogItem(prefix, prefix == "Dir" ? DirCounter : FileCounter, value);
-      }) {
+      },
+              [this](int32_t filesCopied) { ShowCopyProgress(filesCopied); }) {
   // The page's stored settings of its settings component.
   ComponentRegistry.SetRoot(TRootOption::hkCurrentUser);
   ComponentRegistry.SetRootSection("software");

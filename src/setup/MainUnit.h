@@ -103,6 +103,10 @@ class TSetupForm {
   std::string ExpandedTarget(Category category) const;
   std::string ReadText(const std::string& name, const std::string& defaultText);
   void RemoveLoggedPaths(const std::string& logValue, IdePath which);
+  // The categories that "Install" copies: enabled, checked and with a folder named.
+  bool CategoryTaken(Category category) const;
+  // "Copying files... n of total" now and then, and the window kept responsive.
+  void ShowCopyProgress(int32_t filesCopied);
 
   Registry& registry_;
   UserInteraction& ui_;
@@ -113,6 +117,11 @@ class TSetupForm {
   FileCopier copier_;
   std::unique_ptr<TAddOnSetup> addOn_;
   bool installing_ = false;
+  // The copy's progress: files to copy in this run, the copier's count when it began, and when
+  // the status bar last showed it (ms).
+  int32_t filesToCopy_ = 0;
+  int32_t filesCopiedBefore_ = 0;
+  uint64_t progressShownAt_ = 0;
 };
 
 // True when the folder does not exist or holds no entry whose name does not begin with ".".

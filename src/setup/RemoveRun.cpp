@@ -61,6 +61,7 @@ void TSetupForm::RemoveInstallation() {
   std::vector<std::string> keptFiles;
   auto removeFile = [&](const std::string& file) {
     if (!file.empty() && !DeleteOrRecycle(file) && IsFile(file)) keptFiles.push_back(file);
+    view_.KeepResponsive();  // thousands of files: the window repaints and moves meanwhile
   };
   for (int32_t i = count("KeptFileCount"); i >= 1; --i) removeFile(item("KeptFile", i));
   for (int32_t i = count("FileCount"); i >= 1; --i) removeFile(item("File", i));
