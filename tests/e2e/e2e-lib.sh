@@ -10,7 +10,6 @@ set -u
 e2e_root=${e2e_root:-$(cd "$(dirname "$0")/../.." && pwd)}
 bin="$build/bin"
 driver="$bin/WindowDriver.exe"
-failures=0
 step=0
 program=""
 export WINEDEBUG=-all
@@ -18,9 +17,11 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 
 log() { printf '%s\n' "$*" >>"$out/run.log"; }
 say() { printf '%s\n' "$*"; log "$*"; }
+# Failures are counted in a file: checks also run inside $(...) subshells.
 fail() {
-  failures=$((failures + 1))
-  say "FAIL: $*"
+  printf 'FAIL: %s\n' "$*" >&2
+  log "FAIL: $*"
+  echo "$*" >>"$out/failures"
 }
 
 # A fresh copy of the build's template prefix: made once with wineboot (about 7 s), copied in 1 s.
@@ -81,6 +82,7 @@ e2e_cleanup() {
 e2e_end() {
   e2e_cleanup
   trap - EXIT
+  failures=$(cat "$out/failures" 2>/dev/null | wc -l)
   if [ "$failures" -eq 0 ]; then
     rm -rf "$WINEPREFIX"
     say "== $group: passed; screenshots in $out"
@@ -236,4 +238,30 @@ expect_lacks() { # FILE TEXT [WHAT]
 }
 expect_same() { # WHAT FILE1 FILE2
   if diff -u "$2" "$3" >>"$out/run.log"; then log "ok: $1"; else fail "$1 (diff in run.log)"; fi
+}
+
+# An installation as most users make it: the licence agreed, the proposed choices, "Install",
+# every box answered (answer_for), the finish page read into NAME-finish.txt, "Close".
+install_with_defaults() { # MEDIUM EXE NAME
+  : >"$out/dialogs.txt"
+  start_program "$1" "$2"
+  answer_licence "I Agree" "$3"
+  shot_window "$3-page" "$title"
+  drive page "$title" >"$out/$3-page.txt"
+  drive click "$title" Install >>"$out/run.log" || fail "$3: no Install button"
+  expect_eq "$3 run ends on" "$(work_dialogs "$title" "$3")" finish
+  drive finish "$title" | tr -d '\r' >"$out/$3-finish.txt"
+  cp "$out/dialogs.txt" "$out/$3-dialogs.txt"
+  drive click "$title" Close >>"$out/run.log"
+  wait_program
+}
+
+# A removal as Windows starts it from the Add/Remove Programs entry NAME, confirmed.
+remove_with_entry() { # ENTRY NAME
+  : >"$out/dialogs.txt"
+  (winrun "$bin/PrefixProbe.exe" uninstall "$1" >"$out/$2-command.txt") &
+  program=$!
+  expect_eq "$2 ends" "$(work_dialogs "$title" "$2")" gone
+  wait_program
+  cp "$out/dialogs.txt" "$out/$2-dialogs.txt"
 }

@@ -1,0 +1,60 @@
+#!/bin/sh
+# "Install" while the IDE runs (a window titled "Delphi 7"): No leaves everything as it was
+# and the page waits; Yes goes on with the installation.
+# Usage: running-ide.sh BUILD_DIR
+build=$(cd "$1" && pwd)
+. "$(dirname "$0")/e2e-lib.sh"
+e2e_begin running-ide
+simulate_ide Delphi7
+make_medium "Norvik 4.2" "Delphi 7"
+title=$(page_title "$medium")
+ide='Software\Borland\Delphi\7.0'
+
+(winrun "$bin/RunningIde.exe" "Delphi 7" >>"$out/run.log") &
+ide_window=$!
+drive wait "Delphi 7" 30000 >/dev/null || fail "the IDE's window did not open"
+start_program "$medium" Setup.exe
+answer_licence "I Agree" start
+reg_dump HKCU "$ide" >"$out/ide.before"
+reg_dump HKCU 'Software\Calderix' >"$out/product.before"
+drive page "$title" >"$out/page.before"
+
+say "-- answered No"
+ANSWER_NOTE=No
+drive click "$title" Install >>"$out/run.log" || fail "no Install button"
+# The warning, then nothing: the page stays with its "Install" button.
+if what=$(drive next "$title" 30000) && [ "$(printf '%s\n' "$what" | sed -n 1p | tr -d '\r')" = dialog ]; then
+  shot no-Note "$(printf '%s\n' "$what" | sed -n 2p)"
+  expect_eq "the warning" "$(printf '%s\n' "$what" | sed -n '3,$p' | tr -d '\r' | tr '\n' ' ' | sed 's/ *$//')" \
+    "Note Setup probably won't be able to remove/install all files while Delphi 7 is running.  Continue anyway?"
+  drive answer Note No >>"$out/run.log" || fail "no No button"
+  drive gone Note 5000 || fail "the warning stayed"
+else
+  fail "no warning while the IDE runs"
+fi
+sleep 1
+shot_window no-page "$title"
+drive page "$title" >"$out/page.after-no"
+expect_same "the page after No" "$out/page.before" "$out/page.after-no"
+reg_dump HKCU "$ide" >"$out/ide.after-no"
+reg_dump HKCU 'Software\Calderix' >"$out/product.after-no"
+expect_same "the IDE's keys after No" "$out/ide.before" "$out/ide.after-no"
+expect_same "the product's keys after No" "$out/product.before" "$out/product.after-no"
+expect_no_file "$drive_c/Program Files/Borland/Delphi7/Norvik"
+expect_no_file "$drive_c/Program Files/Borland/Delphi7/Projects/Bpl/dclPelmoraD7.bpl"
+
+say "-- answered Yes"
+ANSWER_NOTE=Yes
+ANSWER_ADDON=No
+: >"$out/dialogs.txt"
+drive click "$title" Install >>"$out/run.log" || fail "no Install button the second time"
+expect_eq "the run ends on" "$(work_dialogs "$title" yes)" finish
+expect_contains "$out/dialogs.txt" "Note|Setup probably won't be able to remove/install all files while Delphi 7 is running.  Continue anyway?|Yes"
+drive finish "$title" | tr -d '\r' >"$out/finish.txt"
+expect_contains "$out/finish.txt" 'All files copied successfully' "finish page"
+expect_file "$drive_c/Program Files/Borland/Delphi7/Projects/Bpl/dclPelmoraD7.bpl"
+drive click "$title" Close >>"$out/run.log"
+wait_program
+kill "$ide_window" 2>/dev/null
+wait "$ide_window" 2>/dev/null
+e2e_end
