@@ -233,17 +233,110 @@ size_t CountEntries(const std::string& path) {
 
 // --- ours ---------------------------------------------------------------------------------
 
+// How much of a run went to the registry: every call through the seam, counted and timed.
+struct RegistryTime {
+  long calls = 0;
+  double seconds = 0;
+};
+
+class TimedKey : public RegKey {
+ public:
+  TimedKey(std::unique_ptr<RegKey> inner, RegistryTime& time) : inner_(std::move(inner)), time_(time) {}
+  ~TimedKey() override {
+    double start = Now();
+    inner_.reset();  // the close
+    Add(start);
+  }
+  RegStatus QueryValue(const std::string& name, RegValue* value) const override {
+    double start = Now();
+    RegStatus status = inner_->QueryValue(name, value);
+    Add(start);
+    return status;
+  }
+  RegStatus SetValue(const std::string& name, const RegValue& value) override {
+    double start = Now();
+    RegStatus status = inner_->SetValue(name, value);
+    Add(start);
+    return status;
+  }
+  RegStatus DeleteValue(const std::string& name) override {
+    double start = Now();
+    RegStatus status = inner_->DeleteValue(name);
+    Add(start);
+    return status;
+  }
+  RegStatus EnumValue(uint32_t index, std::string* name, RegValue* value) const override {
+    double start = Now();
+    RegStatus status = inner_->EnumValue(index, name, value);
+    Add(start);
+    return status;
+  }
+  RegStatus SubKeyNames(std::vector<std::string>* names) const override {
+    double start = Now();
+    RegStatus status = inner_->SubKeyNames(names);
+    Add(start);
+    return status;
+  }
+  RegStatus DeleteSelf() override {
+    double start = Now();
+    RegStatus status = inner_->DeleteSelf();
+    Add(start);
+    return status;
+  }
+
+ private:
+  void Add(double start) const {
+    time_.calls++;
+    time_.seconds += Now() - start;
+  }
+  std::unique_ptr<RegKey> inner_;
+  RegistryTime& time_;
+};
+
+class TimedRegistry : public Registry {
+ public:
+  TimedRegistry(Registry& inner, RegistryTime& time) : inner_(inner), time_(time) {}
+  std::unique_ptr<RegKey> OpenKey(RegRoot root, const std::string& path, RegAccess access,
+                                  RegStatus* status = nullptr) override {
+    double start = Now();
+    std::unique_ptr<RegKey> key = inner_.OpenKey(root, path, access, status);
+    Add(start);
+    return key ? std::make_unique<TimedKey>(std::move(key), time_) : nullptr;
+  }
+  std::unique_ptr<RegKey> CreateKey(RegRoot root, const std::string& path, RegAccess access,
+                                    RegStatus* status = nullptr) override {
+    double start = Now();
+    std::unique_ptr<RegKey> key = inner_.CreateKey(root, path, access, status);
+    Add(start);
+    return key ? std::make_unique<TimedKey>(std::move(key), time_) : nullptr;
+  }
+  RegStatus DeleteTree(RegRoot root, const std::string& path) override {
+    double start = Now();
+    RegStatus status = inner_.DeleteTree(root, path);
+    Add(start);
+    return status;
+  }
+
+ private:
+  void Add(double start) {
+    time_.calls++;
+    time_.seconds += Now() - start;
+  }
+  Registry& inner_;
+  RegistryTime& time_;
+};
+
 // The setup page over the real registry, its keys below scratch; the IDE lives below world.
 class OurWorld {
  public:
   OurWorld(const std::string& scratch, const std::string& world, const std::string& medium)
-      : scratch_(scratch), medium_(medium), registry_(real_), ide_(Delphi7(world)) {
+      : scratch_(scratch), medium_(medium), redirected_(real_), registry_(redirected_, time_), ide_(Delphi7(world)) {
     const char* uninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-    registry_.Redirect(RegRoot::LocalMachine, "SOFTWARE\\Borland", RegRoot::CurrentUser, scratch + "\\LM\\Borland");
-    registry_.Redirect(RegRoot::CurrentUser, "SOFTWARE\\Borland", RegRoot::CurrentUser, scratch + "\\CU\\Borland");
-    registry_.Redirect(RegRoot::CurrentUser, "software\\Calderix", RegRoot::CurrentUser, scratch + "\\CU\\Calderix");
-    registry_.Redirect(RegRoot::LocalMachine, uninstall, RegRoot::CurrentUser, scratch + "\\LM\\Uninstall");
-    registry_.Redirect(RegRoot::CurrentUser, uninstall, RegRoot::CurrentUser, scratch + "\\CU\\Uninstall");
+    redirected_.Redirect(RegRoot::LocalMachine, "SOFTWARE\\Borland", RegRoot::CurrentUser, scratch + "\\LM\\Borland");
+    redirected_.Redirect(RegRoot::CurrentUser, "SOFTWARE\\Borland", RegRoot::CurrentUser, scratch + "\\CU\\Borland");
+    redirected_.Redirect(RegRoot::CurrentUser, "software\\Calderix", RegRoot::CurrentUser, scratch + "\\CU\\Calderix");
+    redirected_.Redirect(RegRoot::LocalMachine, uninstall, RegRoot::CurrentUser, scratch + "\\LM\\Uninstall");
+    redirected_.Redirect(RegRoot::CurrentUser, uninstall, RegRoot::CurrentUser, scratch + "\\CU\\Uninstall");
     real_.DeleteTree(RegRoot::CurrentUser, scratch);
     ide_.Build(registry_);
   }
@@ -257,9 +350,11 @@ class OurWorld {
     if (!form.FormCreate()) return -1;
     for (const CategoryInfo& info : kCategories) view.SetPathText(info.category, target + "\\" + info.sourceFolder);
     view.SetPaletteText("Norvik");
+    time_ = RegistryTime();
     double start = Now();
     form.OKBtnClick();
     double seconds = Now() - start;
+    registryTime = time_;
     *fileCount = LogCount("FileCount");
     *finish = view.FinishText();
     return seconds;
@@ -271,15 +366,20 @@ class OurWorld {
     MemorySetupView view;
     TSetupForm form(registry_, ui, view, SetupEdition::Full, medium_ + "\\Setup.exe", {});
     if (!form.FormCreate()) return -1;
+    time_ = RegistryTime();
     double start = Now();
     form.DeleteObsolete();
     form.RemoveInstallation();
     double seconds = Now() - start;
+    registryTime = time_;
     recycled_ += form.RecycledCount;
     return seconds;
   }
 
   int recycled() const { return recycled_; }
+  Registry& registry() { return registry_; }
+  // The registry's share of the last install or remove.
+  RegistryTime registryTime;
 
  private:
   int LogCount(const std::string& name) {
@@ -294,7 +394,9 @@ class OurWorld {
   std::string scratch_;
   std::string medium_;
   Win32Registry real_;
-  RedirectedRegistry registry_;
+  RedirectedRegistry redirected_;
+  RegistryTime time_;
+  TimedRegistry registry_;
   SimulatedIde ide_;
   int recycled_ = 0;
 };
@@ -366,17 +468,20 @@ struct Series {
 };
 
 void Print(const Series& s) {
-  std::printf("  %-34s median %8.3f s   spread %8.3f - %8.3f s\n", s.name, s.Median(), s.Min(), s.Max());
+  std::printf("  %-44s median %8.3f s   spread %8.3f - %8.3f s\n", s.name, s.Median(), s.Min(), s.Max());
 }
 
-// The ratio of the medians, and the range of the ratios of the rounds (each round has one of each).
 void PrintRatio(const char* what, const Series& ours, const Series& raw) {
-  double low = 1e9, high = 0;
-  for (size_t i = 0; i < ours.seconds.size() && i < raw.seconds.size(); ++i) {
-    low = std::min(low, ours.seconds[i] / raw.seconds[i]);
-    high = std::max(high, ours.seconds[i] / raw.seconds[i]);
-  }
-  std::printf("  ratio %-8s ours / raw  %.2f   (per round %.2f - %.2f)\n", what, ours.Median() / raw.Median(), low, high);
+  std::printf("  ratio %-52s %.2f\n", what, ours.Median() / raw.Median());
+}
+
+// Files and folders as the install log lists them, to delete them with the bare loop.
+void ReadLoggedTree(Registry& registry, std::vector<std::string>* files, std::vector<std::string>* dirs) {
+  auto key = registry.OpenKey(RegRoot::CurrentUser, "software\\Calderix\\Norvik\\Install\\Delphi7\\Log", RegAccess::Read);
+  RegValue value;
+  for (auto [prefix, list] : {std::pair{"File", files}, std::pair{"Dir", dirs}})
+    for (int i = 1; key && key->QueryValue(prefix + std::to_string(i), &value) == RegStatus::Ok; ++i)
+      list->push_back(ValueAsAnsi(value));
 }
 
 bool RunSize(const std::string& work, int scale, int rounds) {
@@ -390,60 +495,87 @@ bool RunSize(const std::string& work, int scale, int rounds) {
   std::fflush(stdout);
 
   Series installOurs{"install, ours (OKBtnClick)", {}};
-  Series installRaw{"install, raw CopyFileA", {}};
-  Series removeOurs{"remove, ours (DeleteObsolete+Remove..)", {}};
-  Series removeRaw{"remove, raw DeleteFileA", {}};
+  Series installRaw{"install, raw (CopyFileA loop)", {}};
+  Series removeOurs{"remove, ours (DeleteObsolete, RemoveInstallation)", {}};
+  Series removeRaw{"remove, raw (DeleteFileA loop) of the raw copy", {}};
+  Series removeControl{"remove, raw (DeleteFileA loop) of our install", {}};
   bool sound = true;
   {
     char scratch[64];
     std::snprintf(scratch, sizeof scratch, "Software\\SetupBench\\%lu", GetCurrentProcessId());
     OurWorld world(scratch, work + "\\ide", medium);
+    Win32Registry real;
     const std::string ourTarget = work + "\\ours";
     const std::string rawTarget = work + "\\raw";
     // The targets' parents exist already, as a user's chosen folder usually does.
     CreateDirectoryA(ourTarget.c_str(), nullptr);
     CreateDirectoryA(rawTarget.c_str(), nullptr);
+    auto installOurs_ = [&](int round) {
+      int logged = 0;
+      std::string finish;
+      double install = world.Install(ourTarget, &logged, &finish);
+      if (install < 0 || finish.find("All files copied successfully") == std::string::npos || logged != int(library.files)) {
+        std::printf("round %d: our installation FAILED (%d files logged)\n%s\n", round, logged, finish.c_str());
+        sound = false;
+      }
+      installOurs.seconds.push_back(install);
+      return install;
+    };
     for (int round = 0; round < rounds; ++round) {
-      // Alternating order, so the cache and the prefix's state favour neither side.
-      for (int turn = 0; turn < 2; ++turn) {
-        if ((turn + round) % 2 == 0) {
-          int logged = 0;
-          std::string finish;
-          double install = world.Install(ourTarget, &logged, &finish);
-          size_t installed = CountEntries(ourTarget);
+      // Three sides in rotating order, so the cache and the prefix's state favour none.
+      for (int turn = 0; turn < 3; ++turn) {
+        int side = (turn + round) % 3;
+        if (side == 0) {
+          double install = installOurs_(round);
+          RegistryTime installRegistry = world.registryTime;
           double remove = world.Remove();
-          bool copied = finish.find("All files copied successfully") != std::string::npos;
-          size_t left = CountEntries(ourTarget);
-          if (install < 0 || remove < 0 || !copied || logged != int(library.files) || left != 0) {
-            std::printf("round %d ours: FAILED (%d files logged, %zu entries installed, %zu left)\n%s\n", round,
-                        logged, installed, left, finish.c_str());
+          RegistryTime removeRegistry = world.registryTime;
+          if (remove < 0 || CountEntries(ourTarget) != 0) {
+            std::printf("round %d: our removal FAILED (%zu entries left)\n", round, CountEntries(ourTarget));
             sound = false;
           }
-          installOurs.seconds.push_back(install);
           removeOurs.seconds.push_back(remove);
-          std::printf("round %d ours: install %.3f s, remove %.3f s (%d files logged)\n", round, install, remove, logged);
-        } else {
+          std::printf("round %d ours:    install %7.3f s (registry %ld calls, %.3f s), remove %7.3f s (registry %ld calls, %.3f s)\n",
+                      round, install, installRegistry.calls, installRegistry.seconds, remove, removeRegistry.calls,
+                      removeRegistry.seconds);
+        } else if (side == 1) {
           RawRun run;
           bool ok = false;
           double install = InstallRaw(run, medium, rawTarget, &ok);
           double remove = RemoveRaw(run);
           if (!ok || run.files.size() != library.files || CountEntries(rawTarget) != 0) {
-            std::printf("round %d raw: FAILED\n", round);
+            std::printf("round %d: raw FAILED\n", round);
             sound = false;
           }
           installRaw.seconds.push_back(install);
           removeRaw.seconds.push_back(remove);
-          std::printf("round %d raw:  install %.3f s, remove %.3f s\n", round, install, remove);
+          std::printf("round %d raw:     install %7.3f s, remove %7.3f s\n", round, install, remove);
+        } else {
+          // Our installation removed by the bare loop: how much of the removal's time is the
+          // removal's own work, apart from how the files were made.
+          double install = installOurs_(round);
+          RawRun logged;
+          ReadLoggedTree(world.registry(), &logged.files, &logged.dirs);
+          double remove = RemoveRaw(logged);
+          world.Remove();  // the registry and the IDE as before, untimed
+          if (logged.files.size() != library.files || CountEntries(ourTarget) != 0) {
+            std::printf("round %d: control FAILED\n", round);
+            sound = false;
+          }
+          removeControl.seconds.push_back(remove);
+          std::printf("round %d control: install %7.3f s, bare removal of it %7.3f s\n", round, install, remove);
         }
         std::fflush(stdout);
       }
     }
     if (world.recycled()) std::printf("files recycled during removal: %d (expected 0)\n", world.recycled());
   }
-  std::printf("\n%zu files, %d alternating rounds, load average %s:\n", library.files, rounds, LoadAverage().c_str());
-  for (const Series* s : {&installOurs, &installRaw, &removeOurs, &removeRaw}) Print(*s);
-  PrintRatio("install", installOurs, installRaw);
-  PrintRatio("remove", removeOurs, removeRaw);
+  std::printf("\n%zu files, %d rounds of three sides in rotating order (ours installs twice a round), load average %s:\n",
+              library.files, rounds, LoadAverage().c_str());
+  for (const Series* s : {&installOurs, &installRaw, &removeOurs, &removeRaw, &removeControl}) Print(*s);
+  PrintRatio("install: ours / raw copy", installOurs, installRaw);
+  PrintRatio("remove: ours / raw delete of the raw copy", removeOurs, removeRaw);
+  PrintRatio("remove: ours / raw delete of the same installed files", removeOurs, removeControl);
   std::fflush(stdout);
   RemoveTree(work);
   return sound;

@@ -106,15 +106,17 @@ bool TRegistry::OpenSection(bool mayCreate) {
 }
 
 Variant TRegistry::ReadValue(const std::string& name, const Variant& defaultValue) {
-  // Read through the kept key first; a value it does not show may still be in a key that was
-  // deleted and made again since, so that case opens the section afresh.
-  bool found = SectionKeyIsOpen() && accessor_.ValueExists(name);
-  if (!found) {
-    accessor_.CloseKey();
-    if (!accessor_.OpenKey(keyPath_, false) || !accessor_.ValueExists(name)) return defaultValue;
-  }
+  // Read through the kept key first. A value it does not give (missing there, of another kind,
+  // or the key deleted and perhaps made again since) is asked of the section opened afresh.
+  if (SectionKeyIsOpen())
+    if (std::optional<Variant> value = ReadFromOpenKey(name, defaultValue.basicType())) return *value;
+  accessor_.CloseKey();
+  if (!accessor_.OpenKey(keyPath_, false)) return defaultValue;
   // A stored value of another kind than the default asks for reads as the default.
-  uint16_t kind = defaultValue.basicType();
+  return ReadFromOpenKey(name, defaultValue.basicType()).value_or(defaultValue);
+}
+
+std::optional<Variant> TRegistry::ReadFromOpenKey(const std::string& name, uint16_t kind) {
   if (IsIntegerKind(kind)) {
     if (std::optional<int32_t> number = accessor_.ReadInteger(name)) return Variant::Integer(*number);
   } else if (IsFloatKind(kind)) {
@@ -130,7 +132,7 @@ Variant TRegistry::ReadValue(const std::string& name, const Variant& defaultValu
   } else if (kind == varBoolean) {
     if (std::optional<bool> flag = accessor_.ReadBool(name)) return Variant::Boolean(*flag);
   }
-  return defaultValue;
+  return std::nullopt;
 }
 
 bool TRegistry::WriteValue(const std::string& name, const Variant& value) {

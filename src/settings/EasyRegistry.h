@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Edition.h"
@@ -74,6 +75,8 @@ class TRegistry {
   // The accessor's open key is the section's (by its path; whether it still exists is not asked).
   bool SectionKeyIsOpen() const;
   bool WriteToOpenKey(const std::string& name, const Variant& value);
+  // The value in the form of the kind asked for; nothing when missing or of another kind.
+  std::optional<Variant> ReadFromOpenKey(const std::string& name, uint16_t kind);
 
   Registry& registry_;
   UserInteraction& ui_;

@@ -54,24 +54,22 @@ class Win32Key : public RegKey {
     std::wstring wideName = AnsiToWide(name);
     DWORD type = 0;
     DWORD size = 0;
-    LONG error = RegQueryValueExW(key_.get(), wideName.c_str(), nullptr, &type, nullptr, &size);
-    // The value may grow between the two calls: ask again with the size then reported.
-    for (int attempt = 0; error == ERROR_SUCCESS && value && attempt < 8; ++attempt) {
-      value->type = type;
+    if (!value) return StatusOf(RegQueryValueExW(key_.get(), wideName.c_str(), nullptr, &type, nullptr, &size));
+    // Most values are short: one call reads them (every call is a trip to the server under
+    // Wine). A longer one, or one that grows meanwhile, is asked again with the size reported.
+    constexpr DWORD kFirstRead = 1024;
+    size = kFirstRead;
+    value->data.resize(size);
+    DWORD got = size;
+    LONG error = RegQueryValueExW(key_.get(), wideName.c_str(), nullptr, &type, value->data.data(), &got);
+    for (int attempt = 0; error == ERROR_MORE_DATA && attempt < 8; ++attempt) {
+      size = got;
       value->data.resize(size);
-      DWORD got = size;
-      error = RegQueryValueExW(key_.get(), wideName.c_str(), nullptr, &type,
-                               size ? value->data.data() : nullptr, &got);
-      if (error == ERROR_MORE_DATA) {
-        size = got;
-        error = ERROR_SUCCESS;
-        continue;
-      }
-      if (error == ERROR_SUCCESS) {
-        value->type = type;
-        value->data.resize(got);
-      }
-      break;
+      error = RegQueryValueExW(key_.get(), wideName.c_str(), nullptr, &type, size ? value->data.data() : nullptr, &got);
+    }
+    if (error == ERROR_SUCCESS) {
+      value->type = type;
+      value->data.resize(got);
     }
     return StatusOf(error);
   }
@@ -147,7 +145,17 @@ RegStatus Win32Registry::DeleteTree(RegRoot root, const std::string& path) {
   UniqueHkey key;
   LONG error = RegOpenKeyExW(RootHandle(root), AnsiToWide(path).c_str(), 0, KEY_ALL_ACCESS | kView, key.put());
   if (error != ERROR_SUCCESS) return StatusOf(error);
-  error = RegDeleteTreeW(key.get(), nullptr);
-  if (error != ERROR_SUCCESS) return StatusOf(error);
+  // The subkeys first, each with everything below it; the key's own values then go with the
+  // key in one call. Emptying the key itself (RegDeleteTreeW without a subkey) would delete its
+  // values one by one, two trips to the server each under Wine: a second for 4,000 values.
+  for (;;) {
+    wchar_t name[256];
+    DWORD length = 256;
+    error = RegEnumKeyExW(key.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (error == ERROR_NO_MORE_ITEMS) break;
+    if (error != ERROR_SUCCESS) return StatusOf(error);
+    error = RegDeleteTreeW(key.get(), name);
+    if (error != ERROR_SUCCESS) return StatusOf(error);
+  }
   return StatusOf(RegDeleteKeyExW(key.get(), L"", kView, 0));
 }
