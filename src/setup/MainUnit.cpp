@@ -185,11 +185,11 @@ bool IsEmptyFolder(const std::string& path) {
   WIN32_FIND_DATAA entry;
   UniqueFind find(FindFirstFileA((AddBackslash(path) + "*.*").c_str(), &entry));
   if (!find) return true;
-  bool empty = true;
+  // The first entry that counts is enough: a category folder may hold thousands.
   do {
-    if (entry.cFileName[0] != '.') empty = false;
+    if (entry.cFileName[0] != '.') return false;
   } while (FindNextFileA(find.get(), &entry));
-  return empty;
+  return true;
 }
 
 void TSetupForm::DisableEmptyCategory(Category category) {
