@@ -2,6 +2,7 @@
 // delete of the same library, in alternating rounds within one Wine prefix, at two sizes.
 //
 //   install_bench.exe [rounds=5] [large rounds=3, 0: skip] [folder=%TEMP%\install-bench]
+//   (bench/run builds it and runs it in a prefix of its own)
 //
 // Ours:   TSetupForm over the real registry (Win32Registry), its keys moved into a scratch key
 //         below HKEY_CURRENT_USER, a simulated Delphi 7, the scripted user and the in-memory
@@ -11,10 +12,17 @@
 //         DeleteObsolete and RemoveInstallation.
 // Raw:    CreateDirectoryA + CopyFileA over the same tree; DeleteFileA per file and
 //         RemoveDirectoryA per folder, deepest first.
+// Control: our installation removed by that bare loop over the logged files and folders. Under
+//         Wine the files of the two copies do not delete equally fast (on one processor those
+//         made by CopyFileA took four times longer; on two, ours took a little longer), so this
+//         is the fair yardstick for the removal's own overhead.
 //
 // The real registry is used, not the memory one, because the registry is the installer's own
-// overhead: under Wine every key open costs about 350 us and every value write about 40 us, and
-// a memory model would hide exactly the cost this benchmark is meant to show.
+// overhead: under Wine every key open and every value read or written is a trip to the
+// wineserver (measured here: 25 to 500 us for an open, 5 to 80 us for a value, by how the two
+// processes are scheduled), and a memory model would hide exactly the cost this benchmark is
+// meant to show. The redirection only rewrites key paths. Each run prints its registry calls and
+// the time they took.
 
 #include <windows.h>
 
