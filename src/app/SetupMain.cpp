@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Edition.h"
+#include "FileSystem.h"
 #include "MainUnit.h"
 #include "Resample.h"
 #include "SetupWindow.h"
@@ -25,18 +26,6 @@ constexpr SetupEdition kEdition = SetupEdition::Classic;
 #else
 constexpr SetupEdition kEdition = SetupEdition::Full;
 #endif
-
-std::string ProgramPath() {
-  std::string path(MAX_PATH, '\0');
-  while (true) {
-    DWORD got = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (got < path.size()) {
-      path.resize(got);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
 
 std::vector<std::string> Arguments() {
   std::vector<std::string> arguments;
@@ -71,7 +60,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     }
     interaction.SetOwner(window.hwnd());
 
-    TSetupForm form(registry, interaction, window, kEdition, ProgramPath(), Arguments());
+    TSetupForm form(registry, interaction, window, kEdition, ModulePath(), Arguments());
     window.SetHandlers({[&form] { form.OKBtnClick(); }, [&form] { form.CancelBtnClick(); },
                         [&form] { form.InfoBtnClick(); }, [&form](int tag) { form.BrowseBtnClick(tag); },
                         [&form] { form.CloseBtnClick(); }});

@@ -5,6 +5,8 @@
 #include "AnsiText.h"
 #include "UniqueHandle.h"
 
+#include <vector>
+
 namespace {
 size_t LastDelimiter(const std::string& path) { return path.find_last_of("\\:"); }
 }  // namespace
@@ -90,4 +92,14 @@ bool ReadWholeFile(const std::string& path, std::string* content, std::string* e
   if (failure == ERROR_SUCCESS) return true;
   if (error) *error = "Cannot open file \"" + path + "\". " + SystemErrorText(failure);
   return false;
+}
+
+std::string ModulePath() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::string();
+    if (length < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);  // truncated: the path is longer than the buffer
+  }
 }

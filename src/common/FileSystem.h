@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+// The full path of the running program.
+std::string ModulePath();
+
 // The directory part of path up to and including its last "\" or ":"; empty when it has none.
 std::string ExtractFilePath(const std::string& path);
 // The part of path after its last "\" or ":".

@@ -64,7 +64,8 @@ void CALLBACK PlayUser(HWND, UINT, UINT_PTR, DWORD) {
     *reinterpret_cast<HWND*>(data) = child;
     return FALSE;
   }, reinterpret_cast<LPARAM>(&edit));
-  if (!user->shown.empty() && TextOf(edit) != user->shown && ++user->ticks < 40) return;
+  // The chooser selects its start folder late, later still on a loaded machine: up to 30 s.
+  if (!user->shown.empty() && TextOf(edit) != user->shown && ++user->ticks < 200) return;
   if (!user->typed.empty()) SetWindowTextA(edit, user->typed.c_str());
   user->typedDone = true;
   PostMessageA(chooser, WM_COMMAND, IDOK, 0);
