@@ -39,6 +39,7 @@
 #include "MemorySetupView.h"
 #include "ScriptedInteraction.h"
 #include "SimulatedIde.h"
+#include "TestSupport.h"
 #include "Win32Registry.h"
 
 namespace {
@@ -203,25 +204,6 @@ Library GenerateLibrary(const std::string& medium, int scale) {
   return total;
 }
 
-void RemoveTree(const std::string& path) {
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = entry.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string child = path + "\\" + name;
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(child);
-      } else {
-        SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(child.c_str());
-      }
-    } while (FindNextFileA(find, &entry));
-    FindClose(find);
-  }
-  RemoveDirectoryA(path.c_str());
-}
 
 // Files and folders below path, the folder itself not counted.
 size_t CountEntries(const std::string& path) {

@@ -167,21 +167,13 @@ TEST_F(Faults, TwoInstallationsInARowDoubleNothingAndTwoRemovalsLoseNothing) {
 // (RLIMIT_FSIZE through the shell that starts it): Wine then ends the write that crosses the
 // limit short and fails the next one, as a full drive does (a full tmpfs gives ERROR_DISK_FULL,
 // the limit ERROR_GEN_FAILURE; the copy treats both alike). Mounting a small drive needs root.
-class FullDisk : public testing::Test {
+class FullDisk : public RealRunFixture {
  protected:
   void SetUp() override {
     RedirectRunKeys(registry, scratch.path());
     FillRunMedium(medium, 4 << 20);
     ide.Build(registry);
   }
-  Win32Registry real;
-  ScratchKey scratch{real};
-  RedirectedRegistry registry{real};
-  TempDir temp;
-  std::string medium = temp / "Medium";
-  std::string world = temp / "World";
-  std::string target = world + "\\Norvik";
-  SimulatedIde ide = Delphi7(world);
 };
 
 TEST_F(FullDisk, NotAllFilesCopiedAndThePartlyWrittenFileLoggedAndRemoved) {

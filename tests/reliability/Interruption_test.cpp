@@ -24,7 +24,7 @@ constexpr size_t kBigFileSize = 16 << 20;
 constexpr long kMostWritePoints = 200;
 constexpr int kTimedPoints = 9;
 
-class Interruptions : public testing::Test {
+class Interruptions : public RealRunFixture {
  protected:
   void SetUp() override {
     RedirectRunKeys(registry, scratch.path());
@@ -87,15 +87,6 @@ class Interruptions : public testing::Test {
     }
     return differences;
   }
-
-  Win32Registry real;
-  ScratchKey scratch{real};
-  RedirectedRegistry registry{real};
-  TempDir temp;
-  std::string medium = temp / "Medium";
-  std::string world = temp / "World";
-  std::string target = world + "\\Norvik";
-  SimulatedIde ide = Delphi7(world);
 };
 
 TEST_F(Interruptions, ARemovalAfterAnInstallationKilledAtAnyPointLeavesNothingAndLosesNothing) {

@@ -8,8 +8,13 @@
 #include <map>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "AddOnTestSupport.h"
 #include "Registry.h"
+#include "SimulatedIde.h"
+#include "TestSupport.h"
+#include "Win32Registry.h"
 
 // The keys of the IDE, the setup's own key and the uninstall entries, below scratch (a path
 // below HKEY_CURRENT_USER).
@@ -36,3 +41,17 @@ int RunProcess(const std::string& commandLine);
 
 // The child's exit code when it ended itself at the chosen registry write.
 constexpr int kKilledExitCode = 77;
+
+// A run's world over the real registry: its keys redirected into a scratch key, a medium, and
+// a folder holding a simulated Delphi 7 and the product's target.
+class RealRunFixture : public testing::Test {
+ protected:
+  Win32Registry real;
+  ScratchKey scratch{real};
+  RedirectedRegistry registry{real};
+  TempDir temp;
+  std::string medium = temp / "Medium";
+  std::string world = temp / "World";
+  std::string target = world + "\\Norvik";
+  SimulatedIde ide = Delphi7(world);
+};
