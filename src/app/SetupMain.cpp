@@ -3,7 +3,6 @@
 // page's logic, runs start-up, and runs the message loop when the page is to be used.
 
 #include <windows.h>
-#include <ole2.h>
 
 #include <cstdlib>
 #include <new>
@@ -46,34 +45,26 @@ void FitSideImage(SetupWindow& window, HINSTANCE instance) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-  // The folder chooser's new style needs OLE on this thread.
-  HRESULT ole = OleInitialize(nullptr);
+  int dpi = SetupWindow::ScreenDpi();
+  Win32Registry registry;
+  Win32Interaction interaction(instance, dpi);
+  SetupWindow window(instance, kEdition, dpi);
+  if (!window.Create()) return 1;
+  interaction.SetOwner(window.hwnd());
+
+  TSetupForm form(registry, interaction, window, kEdition, ModulePath(), Arguments());
+  window.SetHandlers({[&form] { form.OKBtnClick(); }, [&form] { form.CancelBtnClick(); },
+                      [&form] { form.InfoBtnClick(); }, [&form](int tag) { form.BrowseBtnClick(tag); },
+                      [&form] { form.CloseBtnClick(); }});
+
+  // False when the program ends instead: no settings file, removal mode, licence declined.
+  bool showPage = form.FormCreate();
+  FitSideImage(window, instance);
   int exitCode = 0;
-  {
-    int dpi = SetupWindow::ScreenDpi();
-    Win32Registry registry;
-    Win32Interaction interaction(instance, dpi);
-    SetupWindow window(instance, kEdition, dpi);
-    if (!window.Create()) {
-      if (SUCCEEDED(ole)) OleUninitialize();
-      return 1;
-    }
-    interaction.SetOwner(window.hwnd());
-
-    TSetupForm form(registry, interaction, window, kEdition, ModulePath(), Arguments());
-    window.SetHandlers({[&form] { form.OKBtnClick(); }, [&form] { form.CancelBtnClick(); },
-                        [&form] { form.InfoBtnClick(); }, [&form](int tag) { form.BrowseBtnClick(tag); },
-                        [&form] { form.CloseBtnClick(); }});
-
-    // False when the program ends instead: no settings file, removal mode, licence declined.
-    bool showPage = form.FormCreate();
-    FitSideImage(window, instance);
-    if (showPage && !interaction.endRequested()) {
-      window.Show(showCommand);
-      exitCode = RunMessageLoop(window.hwnd());
-    }
-    form.FormDestroy();
+  if (showPage && !interaction.endRequested()) {
+    window.Show(showCommand);
+    exitCode = RunMessageLoop(window.hwnd());
   }
-  if (SUCCEEDED(ole)) OleUninitialize();
+  form.FormDestroy();
   return exitCode;
 }

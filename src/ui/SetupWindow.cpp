@@ -116,6 +116,7 @@ HWND SetupWindow::AddControl(const char* name, const char* className, const char
   const LayoutItem* item = layout_.Find(name);
   if (!item) return nullptr;
   LayoutRect r = item->rect;
+  if (item->pages & kPage1) style |= WS_VISIBLE;  // the page shown first; its window is still hidden
   int height = r.height;
   if (std::string(className) == WC_COMBOBOXA) height += layout_.comboListHeight;  // with its drop-down list
   HWND control = CreateWindowExA(exStyle, className, text, WS_CHILD | style, r.left, r.top, r.width, height,
@@ -131,8 +132,6 @@ void SetupWindow::CreateControls() {
   AddControl("Label1", WC_STATICA, "Component palette page", SS_LEFT, -1);
   HWND palette = AddControl("PaletteEdit", WC_COMBOBOXA, "", combo, kPaletteId);
 
-  tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance_, nullptr);
   for (size_t i = 0; i < kCategories.size(); ++i) {
     const CategoryInfo& info = kCategories[i];
     const char* caption = edition_ == SetupEdition::Classic ? info.classicCaption : info.fullCaption;
@@ -140,15 +139,6 @@ void SetupWindow::CreateControls() {
     SendMessageA(checks_[i], BM_SETCHECK, BST_CHECKED, 0);  // checked in the layout
     edits_[i] = AddControl(info.editName, WC_COMBOBOXA, "", combo, kEditId + info.browseTag);
     browses_[i] = AddControl(info.browseName, WC_BUTTONA, "...", WS_TABSTOP | BS_PUSHBUTTON, kBrowseId + info.browseTag);
-    if (tooltip_ && browses_[i]) {
-      TTTOOLINFOA tool = {};
-      tool.cbSize = TTTOOLINFOA_V1_SIZE;  // understood by every version of the common controls
-      tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-      tool.hwnd = window_;
-      tool.uId = reinterpret_cast<UINT_PTR>(browses_[i]);
-      tool.lpszText = const_cast<char*>("Browse");
-      SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
-    }
   }
   AddControl("OKBtn", WC_BUTTONA, "Install", WS_TABSTOP | BS_DEFPUSHBUTTON, kInstallId);
   AddControl("CancelBtn", WC_BUTTONA, "Cancel", WS_TABSTOP | BS_PUSHBUTTON, kCancelId);
@@ -166,7 +156,8 @@ void SetupWindow::CreateControls() {
   // The selection field of each combo box as high as the layout says.
   int fieldHeight = layout_.RectOf("PaletteEdit").height - 6;
   for (HWND c : {palette, edits_[0], edits_[1], edits_[2], edits_[3], edits_[4], edits_[5], edits_[6]})
-    if (c && fieldHeight > 0) SendMessageA(c, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), fieldHeight);
+    if (c && fieldHeight > 0 && SendMessageA(c, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0) != fieldHeight)
+      SendMessageA(c, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), fieldHeight);
 }
 
 HWND SetupWindow::Control(const std::string& name) const {
@@ -178,6 +169,26 @@ void SetupWindow::Show(int showCommand) {
   if (!window_) return;
   ShowWindow(window_, offScreen_ ? SW_SHOWNOACTIVATE : showCommand);
   UpdateWindow(window_);
+  AddBrowseHints();
+}
+
+// The hints show only under the mouse: made once the page is on the screen, they keep out of
+// the time it takes to appear.
+void SetupWindow::AddBrowseHints() {
+  if (tooltip_) return;
+  tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance_, nullptr);
+  if (!tooltip_) return;
+  for (HWND browse : browses_) {
+    if (!browse) continue;
+    TTTOOLINFOA tool = {};
+    tool.cbSize = TTTOOLINFOA_V1_SIZE;  // understood by every version of the common controls
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(browse);
+    tool.lpszText = const_cast<char*>("Browse");
+    SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  }
 }
 
 SIZE SetupWindow::SideImageSize() const {
@@ -365,7 +376,8 @@ void SetupWindow::ShowPage(SetupPage page) {
     HWND control = Control(item.name);
     if (!control) continue;
     bool visible = (item.pages & (page == SetupPage::Setup ? kPage1 : kPage2)) != 0;
-    ShowWindow(control, visible ? SW_SHOWNA : SW_HIDE);
+    bool shown = (GetWindowLongPtrA(control, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (visible != shown) ShowWindow(control, visible ? SW_SHOWNA : SW_HIDE);
   }
   HWND focus = Control(page == SetupPage::Setup ? "OKBtn" : "CloseBtn");
   lastFocus_ = focus;

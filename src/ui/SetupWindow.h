@@ -97,6 +97,7 @@ class SetupWindow : public SetupView {
   // True when the message was handled, with its result.
   bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   void CreateControls();
+  void AddBrowseHints();
   HWND AddControl(const char* name, const char* className, const char* text, DWORD style, int id,
                   DWORD exStyle = 0);
   void OnCommand(int id, int code);

@@ -175,6 +175,40 @@ TEST_P(SetupWindowTest, ShowsOnePageAtATime) {
   EXPECT_TRUE(IsWindowVisible(window_->Control("StatusBar")));
   for (const CategoryInfo& info : kCategories) EXPECT_FALSE(IsWindowVisible(window_->Control(info.editName)));
   EXPECT_FALSE(IsWindowVisible(window_->Control("OKBtn")));
+
+  window_->ShowPage(SetupPage::Setup);
+  for (const CategoryInfo& info : kCategories) EXPECT_TRUE(IsWindowVisible(window_->Control(info.editName)));
+  EXPECT_TRUE(IsWindowVisible(window_->Control("StatusBar")));
+  EXPECT_FALSE(IsWindowVisible(window_->Control("FinishLabel")));
+}
+
+TEST_P(SetupWindowTest, BrowseButtonsCarryTheHintBrowse) {
+  window_->Show(SW_SHOW);
+  struct Search {
+    HWND owner;
+    HWND tooltip = nullptr;
+  } search{window_->hwnd()};
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND candidate, LPARAM data) -> BOOL {
+    auto* s = reinterpret_cast<Search*>(data);
+    char className[64] = {};
+    GetClassNameA(candidate, className, sizeof(className));
+    if (lstrcmpiA(className, TOOLTIPS_CLASSA) != 0 || GetWindow(candidate, GW_OWNER) != s->owner) return TRUE;
+    s->tooltip = candidate;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&search));
+  ASSERT_NE(search.tooltip, nullptr);
+  EXPECT_EQ(SendMessageA(search.tooltip, TTM_GETTOOLCOUNT, 0, 0), 7);
+  for (const CategoryInfo& info : kCategories) {
+    SCOPED_TRACE(info.browseName);
+    char text[80] = {};
+    TTTOOLINFOA tool = {};
+    tool.cbSize = TTTOOLINFOA_V1_SIZE;
+    tool.hwnd = window_->hwnd();
+    tool.uId = reinterpret_cast<UINT_PTR>(window_->Control(info.browseName));
+    tool.lpszText = text;
+    SendMessageA(search.tooltip, TTM_GETTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_STREQ(text, "Browse");
+  }
 }
 
 TEST_P(SetupWindowTest, FinishTextLongerThanThePageScrolls) {

@@ -1,19 +1,50 @@
 #include "Win32Interaction.h"
 
 #include <shellapi.h>
+#include <ole2.h>
 #include <shlobj.h>
 
+#include "AnsiText.h"
 #include "LicenseUnit.h"
 #include "PathList.h"
 
 namespace {
+
+// OLE for the calling thread while it lives, as the new-style folder chooser wants it;
+// uninitialised only when the initialisation succeeded.
+class ScopedOleInit {
+ public:
+  ScopedOleInit() : result_(OleInitialize(nullptr)) {}
+  ~ScopedOleInit() {
+    if (SUCCEEDED(result_)) OleUninitialize();
+  }
+  ScopedOleInit(const ScopedOleInit&) = delete;
+  ScopedOleInit& operator=(const ScopedOleInit&) = delete;
+
+ private:
+  HRESULT result_;
+};
 
 struct ChooserState {
   std::string start;
   std::string selected;  // the folder selected in the tree, kept current
   std::string chosen;    // a folder typed into the edit box, which wins over the selection
   WNDPROC dialogProc = nullptr;
+  int selectionRetries = 0;
 };
+
+// Wine's chooser sometimes stops selecting the start folder part way down its tree, at a folder
+// it has not listed in full yet; asked again a moment later it gets there.
+constexpr UINT_PTR kSelectStartTimer = 1;
+constexpr UINT kSelectStartInterval = 250;  // ms
+constexpr int kSelectStartRetries = 8;
+
+// True while the selection is one of the start folder's parents: the chooser fell short of it.
+bool StoppedShortOfStart(const ChooserState& state) {
+  if (state.selected.empty()) return true;
+  std::string parent = state.selected.back() == '\\' ? state.selected : state.selected + "\\";
+  return state.start.size() > parent.size() && StartsWithAscii(state.start, parent);
+}
 
 const char kStateProperty[] = "SetupChooserState";
 
@@ -59,6 +90,13 @@ BOOL CALLBACK FindEditBox(HWND child, LPARAM data) {
 LRESULT CALLBACK ChooserDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = reinterpret_cast<ChooserState*>(GetPropA(dialog, kStateProperty));
   if (!state) return DefWindowProcA(dialog, message, wParam, lParam);
+  if (message == WM_TIMER && wParam == kSelectStartTimer) {
+    if (StoppedShortOfStart(*state) && ++state->selectionRetries <= kSelectStartRetries)
+      SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(state->start.c_str()));
+    else
+      KillTimer(dialog, kSelectStartTimer);
+    return 0;
+  }
   if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
     HWND edit = nullptr;
     EnumChildWindows(dialog, FindEditBox, reinterpret_cast<LPARAM>(&edit));
@@ -84,6 +122,7 @@ int CALLBACK ChooserCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM da
       SetPropA(dialog, kStateProperty, state);
       state->dialogProc = reinterpret_cast<WNDPROC>(
           SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ChooserDialogProc)));
+      if (!state->start.empty()) SetTimer(dialog, kSelectStartTimer, kSelectStartInterval, nullptr);
       break;
     case BFFM_SELCHANGED:
       state->selected = PathOfIdList(reinterpret_cast<LPCITEMIDLIST>(lParam));
@@ -179,6 +218,7 @@ bool Win32Interaction::TopLevelWindowExists(const std::string& title) {
 void Win32Interaction::Beep() { MessageBeep(MB_OK); }
 
 std::optional<std::string> Win32Interaction::ChooseFolder(const std::string& start) {
+  ScopedOleInit ole;
   std::string folder = NormalFolderPath(start);
   ChooserState state;
   state.start = folder;

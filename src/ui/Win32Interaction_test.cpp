@@ -1,7 +1,6 @@
 #include "Win32Interaction.h"
 
 #include <gtest/gtest.h>
-#include <ole2.h>
 
 #include <functional>
 #include <string>
@@ -161,7 +160,6 @@ TEST(Win32Interaction, RequestEndLeavesAQuitForTheLoop) {
 }
 
 TEST(Win32Interaction, FolderChooserStartsAtTheFolderAndCreatesATypedOne) {
-  OleInitialize(nullptr);
   TempDir temp;
   std::string start = temp.path() + "\\Start";
   ASSERT_TRUE(CreateDirectoryA(start.c_str(), nullptr));
@@ -189,5 +187,4 @@ TEST(Win32Interaction, FolderChooserStartsAtTheFolderAndCreatesATypedOne) {
   EXPECT_FALSE(refused.has_value());
   EXPECT_FALSE(DirectoryExists(declines.typed));
   EXPECT_FALSE(declines.question.empty());
-  OleUninitialize();
 }
