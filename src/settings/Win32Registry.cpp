@@ -113,11 +113,33 @@ class Win32Key : public RegKey {
     }
   }
 
-  RegStatus DeleteSelf() override { return StatusOf(RegDeleteKeyExW(key_.get(), L"", kView, 0)); }
+  // The key itself, through its handle of the 32-bit view (see DeleteSubkeys).
+  RegStatus DeleteSelf() override { return StatusOf(RegDeleteKeyW(key_.get(), L"")); }
 
  private:
   UniqueHkey key_;
 };
+
+// Deletes every subkey of key with everything below it. A name relative to a key opened in the
+// 32-bit view is a key of that view, so the plain RegDeleteKeyW serves, which Windows XP has
+// (RegDeleteTreeW and RegDeleteKeyExW came later).
+LONG DeleteSubkeys(HKEY key) {
+  for (;;) {
+    wchar_t name[256];
+    DWORD length = 256;
+    LONG error = RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (error == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+    if (error != ERROR_SUCCESS) return error;
+    UniqueHkey subkey;
+    error = RegOpenKeyExW(key, name, 0, KEY_ALL_ACCESS | kView, subkey.put());
+    if (error != ERROR_SUCCESS) return error;
+    error = DeleteSubkeys(subkey.get());
+    if (error != ERROR_SUCCESS) return error;
+    subkey.reset();
+    error = RegDeleteKeyW(key, name);
+    if (error != ERROR_SUCCESS) return error;
+  }
+}
 
 }  // namespace
 
@@ -145,17 +167,9 @@ RegStatus Win32Registry::DeleteTree(RegRoot root, const std::string& path) {
   UniqueHkey key;
   LONG error = RegOpenKeyExW(RootHandle(root), AnsiToWide(path).c_str(), 0, KEY_ALL_ACCESS | kView, key.put());
   if (error != ERROR_SUCCESS) return StatusOf(error);
-  // The subkeys first, each with everything below it; the key's own values then go with the
-  // key in one call. Emptying the key itself (RegDeleteTreeW without a subkey) would delete its
-  // values one by one, two trips to the server each under Wine: a second for 4,000 values.
-  for (;;) {
-    wchar_t name[256];
-    DWORD length = 256;
-    error = RegEnumKeyExW(key.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr);
-    if (error == ERROR_NO_MORE_ITEMS) break;
-    if (error != ERROR_SUCCESS) return StatusOf(error);
-    error = RegDeleteTreeW(key.get(), name);
-    if (error != ERROR_SUCCESS) return StatusOf(error);
-  }
-  return StatusOf(RegDeleteKeyExW(key.get(), L"", kView, 0));
+  error = DeleteSubkeys(key.get());
+  if (error != ERROR_SUCCESS) return StatusOf(error);
+  // The key's own values go with the key in one call; emptying it first would delete them one
+  // by one, two trips to the server each under Wine: a second for 4,000 values.
+  return StatusOf(RegDeleteKeyW(key.get(), L""));
 }

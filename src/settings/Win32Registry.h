@@ -4,7 +4,8 @@
 
 // The real registry. Every key is opened in the 32-bit view: the IDEs are 32-bit programs,
 // and on 64-bit Windows their keys below HKEY_LOCAL_MACHINE live there, as does the uninstall
-// entry that Add/Remove Programs shows for them.
+// entry that Add/Remove Programs shows for them. For the 32-bit build that is its own view; the
+// flag says so explicitly and makes the 64-bit build see the same keys.
 class Win32Registry : public Registry {
  public:
   std::unique_ptr<RegKey> OpenKey(RegRoot root, const std::string& path, RegAccess access,

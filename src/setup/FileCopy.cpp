@@ -24,11 +24,19 @@ bool MidnightOfDosDate(WORD date, FILETIME* utc) {
   return DosDateTimeToFileTime(date, 0, &local) && LocalFileTimeToFileTime(&local, utc);
 }
 
-LARGE_INTEGER AsLargeInteger(const FILETIME& time) {
-  LARGE_INTEGER value;
-  value.LowPart = time.dwLowDateTime;
-  value.HighPart = static_cast<LONG>(time.dwHighDateTime);
-  return value;
+// The copy's write time and attributes in one call on the handle that wrote it, where Windows
+// has that call (Vista on); false where it has not, and the caller sets them the older way.
+bool SetTimeAndAttributes(HANDLE file, const FILETIME& writeTime, DWORD attributes) {
+  using SetInfo = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+  static const SetInfo setInfo = reinterpret_cast<SetInfo>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetFileInformationByHandle")));
+  if (!setInfo) return false;
+  FILE_BASIC_INFO info = {};
+  info.LastWriteTime.LowPart = writeTime.dwLowDateTime;
+  info.LastWriteTime.HighPart = static_cast<LONG>(writeTime.dwHighDateTime);
+  info.FileAttributes = attributes;
+  setInfo(file, FileBasicInfo, &info, sizeof info);
+  return true;
 }
 
 // The full form of a folder path without trailing separators, for comparing two spellings of
@@ -215,14 +223,14 @@ bool FileCopier::CopyOneFile(const std::string& source, const std::string& dest,
     DeleteFileA(dest.c_str());
     return false;
   }
-  FILE_BASIC_INFO info = {};
   FILETIME installed;
-  info.LastWriteTime = AsLargeInteger(InstalledFileTime(sourceWriteTime, &installed)
-                                          ? installed
-                                          : sourceWriteTime);
+  const FILETIME& time = InstalledFileTime(sourceWriteTime, &installed) ? installed : sourceWriteTime;
   DWORD attributes = sourceAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-  info.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
   // As after a plain copy, a failure to set the time or the attributes leaves the copy valid.
-  SetFileInformationByHandle(out.get(), FileBasicInfo, &info, sizeof info);
+  if (!SetTimeAndAttributes(out.get(), time, attributes ? attributes : FILE_ATTRIBUTE_NORMAL)) {
+    SetFileTime(out.get(), nullptr, nullptr, &time);
+    out.reset();
+    SetFileAttributesA(dest.c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL);
+  }
   return true;
 }

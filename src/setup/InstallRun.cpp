@@ -139,9 +139,9 @@ bool TSetupForm::CategoryTaken(Category category) const {
 void TSetupForm::ShowCopyProgress(int32_t filesCopied) {
   // The status bar is redrawn a few times a second, not per file: a redraw costs more than a
   // small file's copy.
-  constexpr uint64_t kProgressInterval = 100;  // ms
+  constexpr uint32_t kProgressInterval = 100;  // ms
   int32_t done = filesCopied - filesCopiedBefore_;
-  uint64_t now = GetTickCount64();
+  uint32_t now = GetTickCount();  // the unsigned difference stays right across its wrap
   if (done == 1 || done >= filesToCopy_ || now - progressShownAt_ >= kProgressInterval) {
     progressShownAt_ = now;
     view_.SetStatusText("Copying files... " + std::to_string(done) + " of " +

@@ -121,7 +121,7 @@ class TSetupForm {
   // the status bar last showed it (ms).
   int32_t filesToCopy_ = 0;
   int32_t filesCopiedBefore_ = 0;
-  uint64_t progressShownAt_ = 0;
+  uint32_t progressShownAt_ = 0;
 };
 
 // True when the folder does not exist or holds no entry whose name does not begin with ".".

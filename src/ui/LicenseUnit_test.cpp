@@ -141,7 +141,7 @@ TEST(LicenseForm, OwnerIsDisabledWhileItIsShownAndAQuitRequestDeclines) {
   static HWND ownerOf;
   seen = &ownerDisabled;
   ownerOf = owner;
-  SetTimer(form.hwnd(), 1, 10, [](HWND window, UINT, UINT_PTR id, DWORD) {
+  SetTimer(form.hwnd(), 1, 10, [](HWND window, UINT, UINT_PTR id, DWORD) CALLBACK {
     KillTimer(window, id);
     *seen = !IsWindowEnabled(ownerOf);
     PostQuitMessage(7);

@@ -7,7 +7,7 @@
 namespace {
 
 const char kClassName[] = "TSetupForm";
-constexpr ULONGLONG kPumpInterval = 30;  // ms between two message pumps during long work
+constexpr DWORD kPumpInterval = 30;  // ms between two message pumps during long work
 
 std::string WindowText(HWND window) {
   int length = GetWindowTextLengthA(window);
@@ -395,7 +395,8 @@ void SetupWindow::MoveOffScreen() {
 void SetupWindow::SetInstallEnabled(bool enabled) { EnableWindow(Control("OKBtn"), enabled); }
 
 void SetupWindow::KeepResponsive() {
-  ULONGLONG now = GetTickCount64();
+  // GetTickCount wraps after 49 days; the unsigned difference stays right across the wrap.
+  DWORD now = GetTickCount();
   if (lastPump_ != 0 && now - lastPump_ < kPumpInterval) return;
   lastPump_ = now;
   MSG message;

@@ -126,7 +126,7 @@ class SetupWindow : public SetupView {
   std::string finishText_;
   bool offScreen_ = false;
   bool inHandler_ = false;
-  ULONGLONG lastPump_ = 0;
+  DWORD lastPump_ = 0;
 };
 
 // Runs the message loop of a window with dialog keys (Tab, Enter, Esc, access keys) until

@@ -188,7 +188,7 @@ TEST_P(SetupWindowTest, BrowseButtonsCarryTheHintBrowse) {
     HWND owner;
     HWND tooltip = nullptr;
   } search{window_->hwnd()};
-  EnumThreadWindows(GetCurrentThreadId(), [](HWND candidate, LPARAM data) -> BOOL {
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND candidate, LPARAM data) CALLBACK -> BOOL {
     auto* s = reinterpret_cast<Search*>(data);
     char className[64] = {};
     GetClassNameA(candidate, className, sizeof(className));

@@ -34,7 +34,7 @@ HWND VisibleDialog(const char* caption) {
 
 void PressButton(HWND dialog, const char* text) {
   std::string wanted = text;
-  EnumChildWindows(dialog, [](HWND child, LPARAM data) -> BOOL {
+  EnumChildWindows(dialog, [](HWND child, LPARAM data) CALLBACK -> BOOL {
     std::string caption = TextOf(child);
     std::string plain;
     for (char c : caption)
@@ -56,7 +56,7 @@ void CALLBACK PlayUser(HWND, UINT, UINT_PTR, DWORD) {
   HWND chooser = FindWindowA("#32770", nullptr);
   if (!chooser || !IsWindowVisible(chooser) || user->typedDone) return;
   HWND edit = nullptr;
-  EnumChildWindows(chooser, [](HWND child, LPARAM data) -> BOOL {
+  EnumChildWindows(chooser, [](HWND child, LPARAM data) CALLBACK -> BOOL {
     char className[32] = {};
     GetClassNameA(child, className, sizeof(className));
     if (lstrcmpiA(className, "Edit") != 0) return TRUE;
@@ -179,7 +179,7 @@ TEST(Win32Interaction, FolderChooserStartsAtTheFolderAndCreatesATypedOne) {
   declines.typed = temp.path() + "\\Refused";
   declines.answer = "No";
   user = &declines;
-  UINT_PTR closer = SetTimer(nullptr, 0, 1500, [](HWND, UINT, UINT_PTR, DWORD) {
+  UINT_PTR closer = SetTimer(nullptr, 0, 1500, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK {
     if (HWND chooser = FindWindowA("#32770", nullptr)) PostMessageA(chooser, WM_COMMAND, IDCANCEL, 0);
   });
   std::optional<std::string> refused = Choose(declines, start);

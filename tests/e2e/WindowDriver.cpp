@@ -124,7 +124,7 @@ std::vector<HWND> ChildrenOf(HWND window) {
   std::vector<HWND> children;
   EnumChildWindows(
       window,
-      [](HWND child, LPARAM data) {
+      [](HWND child, LPARAM data) CALLBACK -> BOOL {
         reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
         return TRUE;
       },

@@ -140,6 +140,14 @@ expect_eq "UninstallString" "$(value_of "$out/first-uninstall.reg" "$uninstall\\
   '"C:\Norvik 4.2\Setup.exe" /Remove'
 expect_eq "DisplayName" "$(value_of "$out/first-uninstall.reg" "$uninstall\\Norvik for Delphi 7" DisplayName)" \
   'Norvik for Delphi 7'
+# The entry lies in the 32-bit view, where the Control Panel looks for the entries of 32-bit
+# programs, as does the IDE's machine key that the program read.
+reg64_has "HKLM\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Norvik for Delphi 7" &&
+  log "ok: entry in the 32-bit view" || fail "the entry is not in the 32-bit view"
+reg64_has "HKLM\\$uninstall\\Norvik for Delphi 7" && fail "the entry is in the 64-bit view" ||
+  log "ok: no entry in the 64-bit view"
+reg64_has "HKLM\\Software\\Wow6432Node\\Borland\\Delphi\\7.0" && log "ok: IDE key in the 32-bit view" ||
+  fail "the IDE's machine key is not in the 32-bit view"
 # The add-on: its library, the remover in the Windows folder, its entry, its shortcut.
 reg_dump HKCU 'Software\Calderix\Tavrel' >"$out/first-tavrel.reg"
 expect_eq "add-on dll" "$(value_of "$out/first-tavrel.reg" 'Software\Calderix\Tavrel' dll)" \

@@ -14,6 +14,8 @@ step=0
 program=""
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# The 64-bit loader, for the 64-bit tools of the prefix (plain "wine" starts 32-bit ones).
+wine64=/usr/lib/wine/wine64
 
 log() { printf '%s\n' "$*" >>"$out/run.log"; }
 say() { printf '%s\n' "$*"; log "$*"; }
@@ -37,7 +39,8 @@ make_prefix() {
       WINEPREFIX="$template" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
         >>"$build/e2e/template.log" 2>&1 </dev/null
       # 64-bit Windows always has the list of the 32-bit view; a fresh Wine prefix lacks it.
-      WINEPREFIX="$template" wine reg add 'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall' /f \
+      # Written by the 64-bit reg.exe: to a 32-bit one, Wow6432Node is no path of its view.
+      WINEPREFIX="$template" "$wine64" reg add 'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall' /f \
         >>"$build/e2e/template.log" 2>&1 </dev/null
       WINEPREFIX="$template" wineserver -w
       touch "$template/.e2e-template-2"
@@ -212,6 +215,8 @@ answer_licence() { # BUTTON NAME
 }
 
 # Registry and file views through the probe (32-bit view, like the program).
+# True when the 64-bit reg.exe finds the key: it sees the 32-bit view below Wow6432Node.
+reg64_has() { "$wine64" reg query "$1" >/dev/null 2>&1 </dev/null; }
 reg_dump() { winrun "$bin/PrefixProbe.exe" reg "$1" "$2" | tr -d "\r"; }
 files_of() { winrun "$bin/PrefixProbe.exe" files "$1" | tr -d "\r"; }
 # One value of a dump: the data of NAME in the dump's first key section named KEY.
