@@ -153,11 +153,18 @@ void SetupWindow::CreateControls() {
   AddControl("StatusBar", STATUSCLASSNAMEA, "", CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, kStatusId);
   SendMessageA(Control("StatusBar"), SB_SIMPLE, TRUE, 0);
 
-  // The selection field of each combo box as high as the layout says.
-  int fieldHeight = layout_.RectOf("PaletteEdit").height - 6;
-  for (HWND c : {palette, edits_[0], edits_[1], edits_[2], edits_[3], edits_[4], edits_[5], edits_[6]})
-    if (c && fieldHeight > 0 && SendMessageA(c, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0) != fieldHeight)
+  // The selection field of each combo box as high as the layout says. A combo box that its font
+  // already made that high is left alone: every new field height lays the box out again,
+  // its drop-down list included, and that list is a window of its own on the desktop.
+  int boxHeight = layout_.RectOf("PaletteEdit").height;
+  int fieldHeight = boxHeight - 6;
+  for (HWND c : {palette, edits_[0], edits_[1], edits_[2], edits_[3], edits_[4], edits_[5], edits_[6]}) {
+    if (!c || fieldHeight <= 0) continue;
+    RECT box;
+    if (GetWindowRect(c, &box) && box.bottom - box.top == boxHeight) continue;
+    if (SendMessageA(c, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0) != fieldHeight)
       SendMessageA(c, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), fieldHeight);
+  }
 }
 
 HWND SetupWindow::Control(const std::string& name) const {
