@@ -96,8 +96,10 @@ bool SetupWindow::Create() {
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   int width = frame.right - frame.left;
   int height = frame.bottom - frame.top;
-  RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  // Each screen query asks for the display settings again: the screen only when the work area fails.
+  RECT work;
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
+    work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   int x = work.left + (work.right - work.left - width) / 2;
   int y = work.top + (work.bottom - work.top - height) / 2;
 
@@ -112,7 +114,7 @@ bool SetupWindow::Create() {
 }
 
 HWND SetupWindow::AddControl(const char* name, const char* className, const char* text, DWORD style, int id,
-                             DWORD exStyle) {
+                             DWORD exStyle, HFONT font) {
   const LayoutItem* item = layout_.Find(name);
   if (!item) return nullptr;
   LayoutRect r = item->rect;
@@ -122,7 +124,7 @@ HWND SetupWindow::AddControl(const char* name, const char* className, const char
   HWND control = CreateWindowExA(exStyle, className, text, WS_CHILD | style, r.left, r.top, r.width, height,
                                  window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
   if (!control) return nullptr;
-  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : font_.get()), FALSE);
   controls_[name] = control;
   return control;
 }
@@ -144,20 +146,26 @@ void SetupWindow::CreateControls() {
   AddControl("CancelBtn", WC_BUTTONA, "Cancel", WS_TABSTOP | BS_PUSHBUTTON, kCancelId);
   AddControl("InfoBtn", WC_BUTTONA, "Info...", WS_TABSTOP | BS_PUSHBUTTON, kInfoId);
 
-  HWND finish = AddControl("FinishLabel", WC_EDITA, "",
-                           WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, kFinishId);
-  SendMessageA(finish, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_.get()), FALSE);
+  AddControl("FinishLabel", WC_EDITA, "", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+             kFinishId, 0, static_cast<HFONT>(boldFont_.get()));
   AddControl("CloseBtn", WC_BUTTONA, "Close", WS_TABSTOP | BS_DEFPUSHBUTTON, kCloseId);
 
   // Placed by the layout, not by the status bar's own idea of its place.
   AddControl("StatusBar", STATUSCLASSNAMEA, "", CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, kStatusId);
   SendMessageA(Control("StatusBar"), SB_SIMPLE, TRUE, 0);
 
-  // The selection field of each combo box as high as the layout says.
-  int fieldHeight = layout_.RectOf("PaletteEdit").height - 6;
-  for (HWND c : {palette, edits_[0], edits_[1], edits_[2], edits_[3], edits_[4], edits_[5], edits_[6]})
-    if (c && fieldHeight > 0 && SendMessageA(c, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0) != fieldHeight)
+  // The selection field of each combo box as high as the layout says. A combo box that its font
+  // already made that high is left alone: every new field height lays the box out again,
+  // its drop-down list included, and that list is a window of its own on the desktop.
+  int boxHeight = layout_.RectOf("PaletteEdit").height;
+  int fieldHeight = boxHeight - 6;
+  for (HWND c : {palette, edits_[0], edits_[1], edits_[2], edits_[3], edits_[4], edits_[5], edits_[6]}) {
+    if (!c || fieldHeight <= 0) continue;
+    RECT box;
+    if (GetWindowRect(c, &box) && box.bottom - box.top == boxHeight) continue;
+    if (SendMessageA(c, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0) != fieldHeight)
       SendMessageA(c, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), fieldHeight);
+  }
 }
 
 HWND SetupWindow::Control(const std::string& name) const {

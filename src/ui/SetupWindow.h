@@ -98,8 +98,9 @@ class SetupWindow : public SetupView {
   bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   void CreateControls();
   void AddBrowseHints();
+  // Created in its place with its font (the window's font when none is given).
   HWND AddControl(const char* name, const char* className, const char* text, DWORD style, int id,
-                  DWORD exStyle = 0);
+                  DWORD exStyle = 0, HFONT font = nullptr);
   void OnCommand(int id, int code);
   void Run(const std::function<void()>& handler);
   void Paint();
