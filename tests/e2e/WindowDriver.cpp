@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
       fprintf(stderr, "no Install button in \"%s\"\n", caption.c_str());
       return 1;
     }
-    DWORD start = GetTickCount(), timeout = argc > 4 ? atoi(argv[4]) : 120000;
+    DWORD start = GetTickCount(), timeout = argc > 4 ? atoi(argv[4]) : 120000, closeSince = 0;
     while (GetTickCount() - start < timeout) {
       Sleep(200);
       if (HWND dialog = FindDialog()) {
@@ -272,9 +272,18 @@ int main(int argc, char** argv) {
         HWND button = FindButton(dialog, argv[3]);
         if (!button) button = FindButton(dialog, "OK");
         Press(button);
+        closeSince = 0;
         continue;
       }
-      if (FindButton(window, "Close")) return 0;
+      // The add-on's questions follow the finish page: done once "Close" has shown for a
+      // second with no message box.
+      if (!FindButton(window, "Close")) {
+        closeSince = 0;
+      } else if (closeSince == 0) {
+        closeSince = GetTickCount();
+      } else if (GetTickCount() - closeSince >= 1000) {
+        return 0;
+      }
     }
     fprintf(stderr, "the finish page did not show\n");
     return 1;
