@@ -1,0 +1,190 @@
+#include "AnswersFile.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "AnsiText.h"
+#include "FileSystem.h"
+#include "UniqueHandle.h"
+
+namespace {
+
+constexpr const char* kSetupSection = "Setup";
+
+std::optional<bool> ParseBool(const std::string& text) {
+  for (const char* yes : {"yes", "true", "1"})
+    if (SameTextAscii(text, yes)) return true;
+  for (const char* no : {"no", "false", "0"})
+    if (SameTextAscii(text, no)) return false;
+  return std::nullopt;
+}
+
+// Splits text into lines at CR LF, a lone CR or a lone LF.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+std::string FolderProblem(const std::string& folder) {
+  if (folder.find("$(") != std::string::npos) return "holds an unresolved macro \"$(\"";
+  bool drive = folder.size() >= 3 && ((folder[0] >= 'A' && folder[0] <= 'Z') || (folder[0] >= 'a' && folder[0] <= 'z')) &&
+               folder[1] == ':' && folder[2] == '\\';
+  if (!drive) return "is not an absolute local path such as C:\\Components";
+  for (size_t i = 2; i < folder.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(folder[i]);
+    if (c < 32 || std::string("<>:\"/|?*").find(static_cast<char>(c)) != std::string::npos)
+      return std::string("holds the character \"") + static_cast<char>(c) + "\", which a path cannot hold";
+  }
+  if (folder.find("\\\\", 2) != std::string::npos) return "holds an empty folder name (\"\\\\\")";
+  return "";
+}
+
+bool ParseAnswers(const std::string& text, const std::string& source, Answers* answers, std::string* error) {
+  Answers parsed;
+  const std::vector<std::string> lines = Lines(text);
+  enum { None, Setup, Category } section = None;
+  size_t category = 0;
+  std::string sectionName;
+  // Keys already given, as "SECTION/KEY", so a repeated section cannot set a key twice.
+  std::vector<std::string> given;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    auto fail = [&](const std::string& what) {
+      *error = "Answers file \"" + source + "\", line " + std::to_string(i + 1) + ": " + what;
+      return false;
+    };
+    std::string line = Trim(lines[i]);
+    if (i == 0 && StartsWithAscii(line, "\xEF\xBB\xBF")) line = Trim(line.substr(3));  // a UTF-8 mark from an editor
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      if (line.back() != ']') return fail("a section header must end with \"]\": " + line);
+      sectionName = Trim(line.substr(1, line.size() - 2));
+      section = None;
+      if (SameTextAscii(sectionName, kSetupSection)) section = Setup;
+      for (size_t c = 0; c < kAnswerCategories.size(); ++c)
+        if (SameTextAscii(sectionName, kAnswerCategories[c])) {
+          section = Category;
+          category = c;
+          sectionName = kAnswerCategories[c];
+        }
+      if (section == None)
+        return fail("unknown section [" + sectionName +
+                    "]; known are [Setup], [Package], [Units], [Include], [Source], [Demos], [Help], [Doc]");
+      if (section == Setup) sectionName = kSetupSection;
+      continue;
+    }
+    size_t equals = line.find('=');
+    if (equals == std::string::npos) return fail("expected Key=Value or [Section]: " + line);
+    if (section == None) return fail("\"" + line + "\" stands before the first section");
+    std::string key = Trim(line.substr(0, equals));
+    std::string value = Trim(line.substr(equals + 1));
+    std::string id = UpperAscii(sectionName + "/" + key);
+    for (const std::string& earlier : given)
+      if (earlier == id) return fail("key " + key + " is given twice in [" + sectionName + "]");
+    given.push_back(id);
+
+    if (section == Setup && SameTextAscii(key, "Palette")) {
+      parsed.palette = value;
+    } else if (section == Setup && SameTextAscii(key, "AddOn")) {
+      parsed.addOn = ParseBool(value);
+      if (!parsed.addOn) return fail("AddOn must be yes or no, not \"" + value + "\"");
+    } else if (section == Category && SameTextAscii(key, "Install")) {
+      parsed.categories[category].install = ParseBool(value);
+      if (!parsed.categories[category].install)
+        return fail("Install in [" + sectionName + "] must be yes or no, not \"" + value + "\"");
+    } else if (section == Category && SameTextAscii(key, "Folder")) {
+      std::string problem = FolderProblem(value);
+      if (!problem.empty()) return fail("Folder in [" + sectionName + "] \"" + value + "\" " + problem);
+      parsed.categories[category].folder = value;
+    } else {
+      return fail("unknown key " + key + " in [" + sectionName + "]" +
+                  (section == Setup ? "; known are Palette and AddOn" : "; known are Install and Folder"));
+    }
+  }
+  *answers = parsed;
+  return true;
+}
+
+bool LoadAnswers(const std::string& path, Answers* answers, std::string* error) {
+  if (IsDirectory(path)) {
+    *error = "Answers file \"" + path + "\" is a folder.";
+    return false;
+  }
+  if (!IsFile(path)) {
+    *error = "Answers file \"" + path + "\" does not exist.";
+    return false;
+  }
+  std::string text;
+  if (!ReadWholeFile(path, &text, error)) {
+    *error = "Answers file \"" + path + "\" cannot be read. " + *error;
+    return false;
+  }
+  return ParseAnswers(text, path, answers, error);
+}
+
+std::string FormatAnswers(const Answers& answers) {
+  std::string text = "; Answers for an unattended installation (/Answers=FILE)\r\n";
+  if (answers.palette || answers.addOn) {
+    text += "[Setup]\r\n";
+    if (answers.palette) text += "Palette=" + *answers.palette + "\r\n";
+    if (answers.addOn) text += std::string("AddOn=") + (*answers.addOn ? "yes" : "no") + "\r\n";
+  }
+  for (size_t c = 0; c < kAnswerCategories.size(); ++c) {
+    const CategoryAnswer& answer = answers.categories[c];
+    if (!answer.install && !answer.folder) continue;
+    text += std::string("[") + kAnswerCategories[c] + "]\r\n";
+    if (answer.install) text += std::string("Install=") + (*answer.install ? "yes" : "no") + "\r\n";
+    if (answer.folder) text += "Folder=" + *answer.folder + "\r\n";
+  }
+  return text;
+}
+
+bool SaveAnswers(const std::string& path, const Answers& answers, std::string* error) {
+  auto fail = [&](const std::string& what, DWORD code) {
+    *error = "Cannot write answers file \"" + path + "\": " + what + ". " + SystemErrorText(code);
+    return false;
+  };
+  // Windows refuses to replace a read-only file, Wine's MoveFileEx replaces it: asked first, the
+  // answer is the same on both.
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    return fail("the file is read-only", ERROR_ACCESS_DENIED);
+  std::string folder = ExtractFilePath(path);
+  if (folder.empty()) folder = ".\\";
+  char temp[MAX_PATH];
+  if (!GetTempFileNameA(folder.c_str(), "ans", 0, temp)) return fail("no temporary file in its folder", GetLastError());
+  const std::string text = FormatAnswers(answers);
+  {
+    UniqueFile file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    bool ok = file.valid() &&
+              WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+              written == text.size() && FlushFileBuffers(file.get());
+    if (!ok) {
+      DWORD code = GetLastError();
+      file.reset();
+      DeleteFileA(temp);
+      return fail("writing the temporary file failed", code);
+    }
+  }
+  if (!MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DWORD code = GetLastError();
+    DeleteFileA(temp);
+    return fail("the file could not be replaced", code);
+  }
+  return true;
+}

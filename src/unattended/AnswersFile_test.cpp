@@ -1,0 +1,200 @@
+#include "AnswersFile.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "Categories.h"
+#include "TestSupport.h"
+
+namespace {
+
+Answers Parsed(const std::string& text) {
+  Answers answers;
+  std::string error;
+  EXPECT_TRUE(ParseAnswers(text, "a.ini", &answers, &error)) << error;
+  return answers;
+}
+
+size_t Index(const char* section) {
+  for (size_t c = 0; c < kAnswerCategories.size(); ++c)
+    if (std::string(kAnswerCategories[c]) == section) return c;
+  ADD_FAILURE() << section;
+  return 0;
+}
+
+}  // namespace
+
+// The sections are the setup's own category folders, in its order.
+TEST(AnswersFile, SectionsAreTheSetupCategories) {
+  ASSERT_EQ(kAnswerCategories.size(), kCategories.size());
+  for (size_t c = 0; c < kCategories.size(); ++c) EXPECT_STREQ(kAnswerCategories[c], kCategories[c].sourceFolder);
+}
+
+TEST(AnswersFile, ReadsEveryKeyIgnoringCaseBlanksAndComments) {
+  Answers answers = Parsed(
+      "\xEF\xBB\xBF; made by hand\r\n"
+      "[setup]\r\n"
+      "  Palette = My Components \r\n"
+      "ADDON=True\r\n"
+      "\r\n"
+      "# the units\n"
+      "[ Units ]\n"
+      "Install=no\n"
+      "folder=C:\\Program Files\\Comps\\Units\\\r"
+      "[Demos]\r\n"
+      "Install=1");
+  EXPECT_EQ(answers.palette, std::optional<std::string>("My Components"));
+  EXPECT_EQ(answers.addOn, std::optional<bool>(true));
+  EXPECT_EQ(answers.categories[Index("Units")].install, std::optional<bool>(false));
+  EXPECT_EQ(answers.categories[Index("Units")].folder, std::optional<std::string>("C:\\Program Files\\Comps\\Units\\"));
+  EXPECT_EQ(answers.categories[Index("Demos")].install, std::optional<bool>(true));
+  EXPECT_FALSE(answers.categories[Index("Demos")].folder.has_value());
+  EXPECT_FALSE(answers.categories[Index("Package")].install.has_value());
+}
+
+TEST(AnswersFile, AnEmptyPaletteMeansTheDefaultPage) {
+  EXPECT_EQ(Parsed("[Setup]\nPalette=\n").palette, std::optional<std::string>(""));
+}
+
+TEST(AnswersFile, MalformedFilesNameTheLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"[Setup]\n[Extras]\nA=1", "line 2: unknown section [Extras]; known are [Setup], [Package], [Units], "
+                                 "[Include], [Source], [Demos], [Help], [Doc]"},
+      {"[Setup]\nPage=Samples", "line 2: unknown key Page in [Setup]; known are Palette and AddOn"},
+      {"[Doc]\nPalette=Samples", "line 2: unknown key Palette in [Doc]; known are Install and Folder"},
+      {"Palette=Samples", "line 1: \"Palette=Samples\" stands before the first section"},
+      {"[Setup\nAddOn=no", "line 1: a section header must end with \"]\": [Setup"},
+      {"[Help]\nInstall", "line 2: expected Key=Value or [Section]: Install"},
+      {"[Setup]\nAddOn=maybe", "line 2: AddOn must be yes or no, not \"maybe\""},
+      {"[Help]\nInstall=", "line 2: Install in [Help] must be yes or no, not \"\""},
+      {"[Help]\nInstall=yes\n[help]\ninstall=no", "line 4: key install is given twice in [Help]"},
+      {"[Source]\nFolder=$(BDS)\\Source", "line 2: Folder in [Source] \"$(BDS)\\Source\" holds an unresolved macro \"$(\""},
+      {"[Source]\nFolder=C:\\Comps\\$(Version)", "line 2: Folder in [Source] \"C:\\Comps\\$(Version)\" holds an "
+                                                 "unresolved macro \"$(\""},
+      {"[Source]\nFolder=Comps\\Source", "line 2: Folder in [Source] \"Comps\\Source\" is not an absolute local "
+                                         "path such as C:\\Components"},
+      {"[Source]\nFolder=\\\\server\\share\\Source", "line 2: Folder in [Source] \"\\\\server\\share\\Source\" is not "
+                                                     "an absolute local path such as C:\\Components"},
+      {"[Source]\nFolder=C:Source", "line 2: Folder in [Source] \"C:Source\" is not an absolute local path such as "
+                                    "C:\\Components"},
+      {"[Source]\nFolder=", "line 2: Folder in [Source] \"\" is not an absolute local path such as C:\\Components"},
+      {"[Source]\nFolder=C:\\Comps\\a|b", "line 2: Folder in [Source] \"C:\\Comps\\a|b\" holds the character \"|\", "
+                                          "which a path cannot hold"},
+      {"[Source]\nFolder=C:\\Comps\\D:\\x", "line 2: Folder in [Source] \"C:\\Comps\\D:\\x\" holds the character "
+                                            "\":\", which a path cannot hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Answers answers;
+    answers.palette = "unchanged";
+    std::string error;
+    EXPECT_FALSE(ParseAnswers(c.text, "a.ini", &answers, &error));
+    EXPECT_EQ(error, std::string("Answers file \"a.ini\", ") + c.error);
+    EXPECT_EQ(answers.palette, std::optional<std::string>("unchanged"));  // nothing taken from a bad file
+  }
+}
+
+TEST(AnswersFile, WrittenFileReadsBackTheSameChoices) {
+  TempDir dir;
+  Answers answers;
+  answers.palette = "Pelmora Extra";
+  answers.addOn = false;
+  answers.categories[Index("Package")] = {true, std::string("C:\\Comps\\Package")};
+  answers.categories[Index("Help")] = {false, std::nullopt};
+  answers.categories[Index("Doc")] = {std::nullopt, std::string("D:\\Docs \xE9t\xE9")};
+  std::string error;
+  ASSERT_TRUE(SaveAnswers(dir / "answers.ini", answers, &error)) << error;
+  EXPECT_EQ(ReadTextFile(dir / "answers.ini"),
+            "; Answers for an unattended installation (/Answers=FILE)\r\n"
+            "[Setup]\r\nPalette=Pelmora Extra\r\nAddOn=no\r\n"
+            "[Package]\r\nInstall=yes\r\nFolder=C:\\Comps\\Package\r\n"
+            "[Help]\r\nInstall=no\r\n"
+            "[Doc]\r\nFolder=D:\\Docs \xE9t\xE9\r\n");
+  Answers back;
+  ASSERT_TRUE(LoadAnswers(dir / "answers.ini", &back, &error)) << error;
+  EXPECT_EQ(back.palette, answers.palette);
+  EXPECT_EQ(back.addOn, answers.addOn);
+  for (size_t c = 0; c < kAnswerCategories.size(); ++c) {
+    SCOPED_TRACE(kAnswerCategories[c]);
+    EXPECT_EQ(back.categories[c].install, answers.categories[c].install);
+    EXPECT_EQ(back.categories[c].folder, answers.categories[c].folder);
+  }
+  // A second save replaces the file whole and leaves no temporary file beside it.
+  answers.palette = "Other";
+  ASSERT_TRUE(SaveAnswers(dir / "answers.ini", answers, &error)) << error;
+  EXPECT_NE(ReadTextFile(dir / "answers.ini").find("Palette=Other\r\n"), std::string::npos);
+  WIN32_FIND_DATAA found;
+  int files = 0;
+  HANDLE find = FindFirstFileA((dir / "*").c_str(), &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  do files += (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : 1;
+  while (FindNextFileA(find, &found));
+  FindClose(find);
+  EXPECT_EQ(files, 1);
+}
+
+TEST(AnswersFile, LoadingAMissingOrBadFileSaysWhich) {
+  TempDir dir;
+  Answers answers;
+  std::string error;
+  EXPECT_FALSE(LoadAnswers(dir / "none.ini", &answers, &error));
+  EXPECT_EQ(error, "Answers file \"" + (dir / "none.ini") + "\" does not exist.");
+  EXPECT_FALSE(LoadAnswers(dir.path(), &answers, &error));
+  EXPECT_EQ(error, "Answers file \"" + dir.path() + "\" is a folder.");
+  ASSERT_TRUE(WriteTextFile(dir / "bad.ini", "[Units]\r\nFolder=$(DELPHI)\\Lib\r\n"));
+  EXPECT_FALSE(LoadAnswers(dir / "bad.ini", &answers, &error));
+  EXPECT_EQ(error, "Answers file \"" + (dir / "bad.ini") +
+                       "\", line 2: Folder in [Units] \"$(DELPHI)\\Lib\" holds an unresolved macro \"$(\"");
+}
+
+TEST(AnswersFile, AFileLockedByAnotherProgramIsUnreadable) {
+  TempDir dir;
+  ASSERT_TRUE(WriteTextFile(dir / "locked.ini", "[Setup]\r\nAddOn=yes\r\n"));
+  HANDLE locked = CreateFileA((dir / "locked.ini").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  Answers answers;
+  std::string error;
+  EXPECT_FALSE(LoadAnswers(dir / "locked.ini", &answers, &error));
+  EXPECT_EQ(error.rfind("Answers file \"" + (dir / "locked.ini") + "\" cannot be read. Cannot open file", 0), 0u)
+      << error;
+  CloseHandle(locked);
+}
+
+TEST(AnswersFile, AFailedWriteLeavesTheOldFile) {
+  TempDir dir;
+  const std::string path = dir / "answers.ini";
+  const std::string old = "[Setup]\r\nPalette=Old\r\n";
+  ASSERT_TRUE(WriteTextFile(path, old));
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  Answers answers;
+  answers.palette = "New";
+  std::string error;
+  EXPECT_FALSE(SaveAnswers(path, answers, &error));
+  EXPECT_EQ(error.rfind("Cannot write answers file \"" + path + "\": the file is read-only.", 0), 0u) << error;
+  EXPECT_EQ(ReadTextFile(path), old);
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  // The temporary file is gone again.
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((dir / "ans*.tmp").c_str(), &found);
+  EXPECT_EQ(find, INVALID_HANDLE_VALUE);
+  if (find != INVALID_HANDLE_VALUE) FindClose(find);
+
+  // The move itself fails where a folder holds the name: the folder stays, the temporary file goes.
+  ASSERT_TRUE(CreateDirectoryA((dir / "taken.ini").c_str(), nullptr));
+  EXPECT_FALSE(SaveAnswers(dir / "taken.ini", answers, &error));
+  EXPECT_EQ(error.rfind("Cannot write answers file \"" + (dir / "taken.ini") + "\": the file could not be replaced.", 0),
+            0u)
+      << error;
+  EXPECT_TRUE(DirectoryExists(dir / "taken.ini"));
+  find = FindFirstFileA((dir / "ans*.tmp").c_str(), &found);
+  EXPECT_EQ(find, INVALID_HANDLE_VALUE);
+  if (find != INVALID_HANDLE_VALUE) FindClose(find);
+
+  // A folder that does not exist: nothing is written at all.
+  EXPECT_FALSE(SaveAnswers(dir / "missing\\answers.ini", answers, &error));
+  EXPECT_FALSE(FileExists(dir / "missing\\answers.ini"));
+}

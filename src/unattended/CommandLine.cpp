@@ -1,0 +1,112 @@
+#include "CommandLine.h"
+
+#include "AnsiText.h"
+
+namespace {
+
+enum class Takes { Nothing, Value };
+
+struct OptionSpec {
+  const char* name;
+  Takes takes;
+  bool CommandLineOptions::*flag;          // options without a value
+  std::string CommandLineOptions::*value;  // options with a value
+};
+
+const OptionSpec kOptions[] = {
+    {"Silent", Takes::Nothing, &CommandLineOptions::silent, nullptr},
+    {"AcceptLicense", Takes::Nothing, &CommandLineOptions::acceptLicense, nullptr},
+    {"Answers", Takes::Value, nullptr, &CommandLineOptions::answersFile},
+    {"SaveAnswers", Takes::Value, nullptr, &CommandLineOptions::saveAnswersFile},
+    {"Log", Takes::Value, nullptr, &CommandLineOptions::logFile},
+    {"Remove", Takes::Nothing, &CommandLineOptions::remove, nullptr},
+    {"Preview", Takes::Nothing, &CommandLineOptions::preview, nullptr},
+    {"AddOn", Takes::Nothing, &CommandLineOptions::addOn, nullptr},
+    {"IgnoreRunningIde", Takes::Nothing, &CommandLineOptions::ignoreRunningIde, nullptr},
+    {"?", Takes::Nothing, &CommandLineOptions::help, nullptr},
+};
+
+const OptionSpec* FindOption(const std::string& name) {
+  for (const OptionSpec& option : kOptions)
+    if (SameTextAscii(name, option.name)) return &option;
+  return nullptr;
+}
+
+// The C runtime removes the quotes of "/Log="C:\My Logs\a.log""; a caller that passes the raw
+// text on may keep them, around the value or around the whole argument.
+std::string Unquote(std::string text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
+  return text;
+}
+
+CommandLineResult Failure(const std::string& error) {
+  CommandLineResult result;
+  result.error = error;
+  result.exitCode = ExitCode::BadCommandLine;
+  return result;
+}
+
+}  // namespace
+
+bool CommandLineOptions::interactiveAsBefore() const {
+  return !silent && !acceptLicense && !remove && !preview && !addOn && !ignoreRunningIde && !help &&
+         answersFile.empty() && saveAnswersFile.empty() && logFile.empty();
+}
+
+CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLineResult result;
+  CommandLineOptions& options = result.options;
+  std::vector<const OptionSpec*> seen;
+  for (const std::string& raw : arguments) {
+    std::string argument = Unquote(raw);
+    if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-'))
+      return Failure("Unexpected argument \"" + raw + "\": options start with \"/\" (see /?).");
+    size_t equals = argument.find('=');
+    std::string name = argument.substr(1, equals == std::string::npos ? std::string::npos : equals - 1);
+    const OptionSpec* option = FindOption(name);
+    if (!option) return Failure("Unknown option \"" + raw + "\" (see /?).");
+    std::string label = std::string("/") + option->name;
+    bool repeated = false;
+    for (const OptionSpec* earlier : seen) repeated = repeated || earlier == option;
+    seen.push_back(option);
+
+    if (option->takes == Takes::Nothing) {
+      if (equals != std::string::npos) return Failure("Option " + label + " takes no value: \"" + raw + "\".");
+      options.*(option->flag) = true;
+      continue;
+    }
+    std::string value = equals == std::string::npos ? std::string() : Unquote(Trim(argument.substr(equals + 1)));
+    if (Trim(value).empty()) return Failure("Option " + label + " needs a value: " + label + "=FILE.");
+    std::string& slot = options.*(option->value);
+    // Only a different value is a conflict: a tool that repeats an option with the same file is harmless.
+    if (repeated && !SameTextAscii(slot, value))
+      return Failure("Option " + label + " is given twice with different values: \"" + slot + "\" and \"" + value +
+                     "\".");
+    if (!repeated) slot = value;
+  }
+
+  // Combinations that could only mislead: the removal reads no choices, and a preview writes nothing.
+  if (options.remove && !options.answersFile.empty())
+    return Failure("Option /Answers cannot be used with /Remove: a removal has no choices.");
+  if (options.remove && !options.saveAnswersFile.empty())
+    return Failure("Option /SaveAnswers cannot be used with /Remove: a removal has no choices.");
+  if (options.preview && !options.saveAnswersFile.empty())
+    return Failure("Option /SaveAnswers cannot be used with /Preview: a preview writes nothing.");
+
+  result.ok = true;
+  return result;
+}
+
+std::string CommandLineHelpText() {
+  return "Options (\"/\" or \"-\", any case; quote a FILE that holds blanks):\r\n"
+         "/Silent\tno window; the saved choices or the defaults, changed by /Answers\r\n"
+         "/AcceptLicense\taccept the licence (needed with /Silent when a licence ships)\r\n"
+         "/Answers=FILE\tthe page's choices from an ini file\r\n"
+         "/SaveAnswers=FILE\twrite the choices made on the page to an ini file\r\n"
+         "/Log=FILE\twrite a UTF-8 text log of the run\r\n"
+         "/Remove\tremove the installation\r\n"
+         "/Preview\tshow what would change, and change nothing\r\n"
+         "/AddOn\tinstall the add-on in a silent run\r\n"
+         "/IgnoreRunningIde\tgo on in a silent run although the IDE is running\r\n"
+         "/?\tshow this text";
+}

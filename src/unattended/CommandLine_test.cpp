@@ -1,0 +1,119 @@
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, NoArgumentKeepsTheInteractiveRun) {
+  CommandLineResult result = ParseCommandLine({});
+  ASSERT_TRUE(result.ok);
+  EXPECT_TRUE(result.options.interactiveAsBefore());
+  EXPECT_EQ(result.exitCode, ExitCode::Done);
+}
+
+TEST(CommandLine, RemoveAloneIsTheRemovalOfOldInAnyCase) {
+  for (const char* spelling : {"/Remove", "/REMOVE", "/remove", "-Remove"}) {
+    SCOPED_TRACE(spelling);
+    CommandLineResult result = ParseCommandLine({spelling});
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(result.options.remove);
+    EXPECT_FALSE(result.options.silent);
+    EXPECT_FALSE(result.options.interactiveAsBefore());
+  }
+}
+
+TEST(CommandLine, AcceptedLines) {
+  struct Case {
+    const char* name;
+    Args arguments;
+    CommandLineOptions expected;
+  };
+  auto with = [](auto change) {
+    CommandLineOptions options;
+    change(options);
+    return options;
+  };
+  Case cases[] = {
+      {"silent with answers and log",
+       {"/Silent", "/AcceptLicense", "/Answers=C:\\deploy\\answers.ini", "/Log=C:\\logs\\setup.log"},
+       with([](CommandLineOptions& o) {
+         o.silent = o.acceptLicense = true;
+         o.answersFile = "C:\\deploy\\answers.ini";
+         o.logFile = "C:\\logs\\setup.log";
+       })},
+      {"dash and any case", {"-silent", "-ACCEPTLICENSE", "-addon", "-IgnoreRunningIDE"},
+       with([](CommandLineOptions& o) { o.silent = o.acceptLicense = o.addOn = o.ignoreRunningIde = true; })},
+      {"value with blanks as the C runtime hands it over", {"/Answers=C:\\My Files\\a b.ini"},
+       with([](CommandLineOptions& o) { o.answersFile = "C:\\My Files\\a b.ini"; })},
+      {"value whose quotes were kept", {"/Log=\"C:\\My Logs\\setup.log\""},
+       with([](CommandLineOptions& o) { o.logFile = "C:\\My Logs\\setup.log"; })},
+      {"whole argument quoted", {"\"/SaveAnswers=C:\\x y\\a.ini\""},
+       with([](CommandLineOptions& o) { o.saveAnswersFile = "C:\\x y\\a.ini"; })},
+      {"silent removal with preview", {"/Remove", "/Silent", "/Preview"},
+       with([](CommandLineOptions& o) { o.remove = o.silent = o.preview = true; })},
+      {"help", {"/?"}, with([](CommandLineOptions& o) { o.help = true; })},
+      {"help with a dash", {"-?"}, with([](CommandLineOptions& o) { o.help = true; })},
+      {"a flag twice", {"/Silent", "/silent"}, with([](CommandLineOptions& o) { o.silent = true; })},
+      {"a value twice alike", {"/Log=C:\\a.log", "/LOG=c:\\A.LOG"},
+       with([](CommandLineOptions& o) { o.logFile = "C:\\a.log"; })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandLineResult result = ParseCommandLine(c.arguments);
+    ASSERT_TRUE(result.ok) << result.error;
+    const CommandLineOptions& o = result.options;
+    EXPECT_EQ(o.silent, c.expected.silent);
+    EXPECT_EQ(o.acceptLicense, c.expected.acceptLicense);
+    EXPECT_EQ(o.remove, c.expected.remove);
+    EXPECT_EQ(o.preview, c.expected.preview);
+    EXPECT_EQ(o.addOn, c.expected.addOn);
+    EXPECT_EQ(o.ignoreRunningIde, c.expected.ignoreRunningIde);
+    EXPECT_EQ(o.help, c.expected.help);
+    EXPECT_EQ(o.answersFile, c.expected.answersFile);
+    EXPECT_EQ(o.saveAnswersFile, c.expected.saveAnswersFile);
+    EXPECT_EQ(o.logFile, c.expected.logFile);
+  }
+}
+
+TEST(CommandLine, RejectedLinesNameTheOptionAndExitWithOne) {
+  struct Case {
+    Args arguments;
+    const char* error;
+  } cases[] = {
+      {{"/Quiet"}, "Unknown option \"/Quiet\" (see /?)."},
+      {{"/Silent", "-Sil"}, "Unknown option \"-Sil\" (see /?)."},
+      {{"answers.ini"}, "Unexpected argument \"answers.ini\": options start with \"/\" (see /?)."},
+      {{"/"}, "Unexpected argument \"/\": options start with \"/\" (see /?)."},
+      {{"/Answers"}, "Option /Answers needs a value: /Answers=FILE."},
+      {{"/Log="}, "Option /Log needs a value: /Log=FILE."},
+      {{"/Log=\"\""}, "Option /Log needs a value: /Log=FILE."},
+      {{"/Silent=yes"}, "Option /Silent takes no value: \"/Silent=yes\"."},
+      {{"/remove="}, "Option /Remove takes no value: \"/remove=\"."},
+      {{"/Log=a.log", "/Log=b.log"}, "Option /Log is given twice with different values: \"a.log\" and \"b.log\"."},
+      {{"/Remove", "/Answers=C:\\a.ini"}, "Option /Answers cannot be used with /Remove: a removal has no choices."},
+      {{"/SaveAnswers=C:\\a.ini", "/Remove"},
+       "Option /SaveAnswers cannot be used with /Remove: a removal has no choices."},
+      {{"/Preview", "/SaveAnswers=C:\\a.ini"},
+       "Option /SaveAnswers cannot be used with /Preview: a preview writes nothing."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    CommandLineResult result = ParseCommandLine(c.arguments);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.exitCode, ExitCode::BadCommandLine);
+  }
+}
+
+TEST(CommandLine, HelpTextNamesEveryOption) {
+  std::string help = CommandLineHelpText();
+  for (const char* option : {"/Silent", "/AcceptLicense", "/Answers=FILE", "/SaveAnswers=FILE", "/Log=FILE",
+                             "/Remove", "/Preview", "/AddOn", "/IgnoreRunningIde", "/?"}) {
+    SCOPED_TRACE(option);
+    EXPECT_NE(help.find(std::string("\n") + option + "\t"), std::string::npos);
+    // Every option the help names is one the parser takes.
+    std::string name = option;
+    name = name.substr(0, name.find('='));
+    EXPECT_TRUE(ParseCommandLine({name == "/Answers" || name == "/SaveAnswers" || name == "/Log" ? name + "=x" : name}).ok);
+  }
+}

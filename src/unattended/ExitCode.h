@@ -1,0 +1,24 @@
+#pragma once
+// The exit codes of a run, for deployment tools that start the program without a window and
+// read only its exit code. A run that stops changes nothing.
+
+#include <string>
+
+enum class ExitCode : int {
+  Done = 0,
+  BadCommandLine = 1,
+  SettingsFileUnreadable = 2,
+  LicenseNotAccepted = 3,
+  IdeNotFound = 4,
+  IdeRunning = 5,
+  FilesIncomplete = 6,
+  RegistrationFailed = 7,
+  NothingToRemove = 8,
+};
+
+inline constexpr int kExitCodeCount = 9;
+
+// One line for the log and the README table: "the licence was not accepted".
+const char* ExitCodeText(ExitCode code);
+// "Exit code 3: the licence was not accepted", the last line of a run's log.
+std::string ExitCodeLine(ExitCode code);

@@ -1,0 +1,81 @@
+#include "RunLog.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "TestSupport.h"
+
+namespace {
+
+// The lines of a log with their time stamps checked and cut off.
+std::vector<std::string> Texts(const std::string& log) {
+  std::vector<std::string> texts;
+  static const std::regex line("(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) ([^\r\n]*)\r\n");
+  std::string rest = log;
+  std::smatch match;
+  while (std::regex_search(rest, match, line, std::regex_constants::match_continuous)) {
+    texts.push_back(match[2]);
+    rest = match.suffix();
+  }
+  EXPECT_EQ(rest, "") << "not a log line";
+  return texts;
+}
+
+}  // namespace
+
+TEST(RunLog, WritesUtf8FromTheAnsiCodePage) {
+  if (GetACP() != 1252) GTEST_SKIP() << "needs the ANSI code page 1252, this one is " << GetACP();
+  TempDir dir;
+  RunLog log;
+  std::string error;
+  ASSERT_TRUE(log.Open(dir / "run.log", &error)) << error;
+  log.Line("Copied C:\\Comps\\R\xE9sum\xE9.pas");  // "Résumé" in code page 1252
+  EXPECT_EQ(Texts(ReadTextFile(dir / "run.log")),
+            std::vector<std::string>{"Copied C:\\Comps\\R\xC3\xA9sum\xC3\xA9.pas"});
+}
+
+TEST(RunLog, EachLineIsInTheFileAtOnceAndAppended) {
+  TempDir dir;
+  ASSERT_TRUE(WriteTextFile(dir / "run.log", "2026-01-01 10:00:00 an earlier run\r\n"));
+  RunLog log;
+  std::string error;
+  ASSERT_TRUE(log.Open(dir / "run.log", &error)) << error;
+  log.Line("Start");
+  // Read while the log is still open: nothing waits in a buffer of the program.
+  EXPECT_EQ(Texts(ReadTextFile(dir / "run.log")), (std::vector<std::string>{"an earlier run", "Start"}));
+  log.Line("Finish page:\r\nFirst paragraph\nSecond\r\n");
+  EXPECT_EQ(Texts(ReadTextFile(dir / "run.log")),
+            (std::vector<std::string>{"an earlier run", "Start", "Finish page:", "First paragraph", "Second"}));
+  log.Line("");
+  EXPECT_EQ(Texts(ReadTextFile(dir / "run.log")).back(), "");
+  EXPECT_FALSE(log.writeFailed());
+}
+
+TEST(RunLog, ALogThatCannotBeOpenedSaysSoOnceAndWritesNothing) {
+  TempDir dir;
+  RunLog log;
+  std::string error;
+  EXPECT_FALSE(log.Open(dir / "no such folder\\run.log", &error));
+  EXPECT_EQ(error.rfind("Cannot open log file \"" + (dir / "no such folder\\run.log") + "\". ", 0), 0u) << error;
+  EXPECT_FALSE(log.fileOpen());
+  log.Line("goes nowhere");  // and does not fail
+  EXPECT_FALSE(DirectoryExists(dir / "no such folder"));
+}
+
+TEST(RunLog, MirrorThatIsNoConsoleGetsTheSameUtf8Lines) {
+  if (GetACP() != 1252) GTEST_SKIP() << "needs the ANSI code page 1252, this one is " << GetACP();
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+  ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
+  UniqueFile reader(read);
+  RunLog log;  // no file: the console alone
+  log.MirrorTo(UniqueFile(write));
+  log.Line("Caf\xE9");
+  char buffer[256];
+  DWORD got = 0;
+  ASSERT_TRUE(ReadFile(reader.get(), buffer, sizeof buffer, &got, nullptr));
+  EXPECT_EQ(Texts(std::string(buffer, got)), std::vector<std::string>{"Caf\xC3\xA9"});
+}
