@@ -38,6 +38,21 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The text of a file that an editor saved as UTF-8 with its mark, in the ANSI code page the
+// program works in; false when it is no valid UTF-8 or holds a character that page lacks.
+bool Utf8ToAnsi(const std::string& utf8, std::string* ansi) {
+  if (utf8.empty()) return true;
+  int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  if (length == 0) return false;
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  BOOL lossy = FALSE;
+  int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length, nullptr, 0, nullptr, &lossy);
+  ansi->assign(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length, ansi->data(), size, nullptr, &lossy);
+  return !lossy;
+}
+
 }  // namespace
 
 std::string FolderProblem(const std::string& folder) {
@@ -56,7 +71,13 @@ std::string FolderProblem(const std::string& folder) {
 
 bool ParseAnswers(const std::string& text, const std::string& source, Answers* answers, std::string* error) {
   Answers parsed;
-  const std::vector<std::string> lines = Lines(text);
+  std::string ansi = text;
+  if (StartsWithAscii(text, "\xEF\xBB\xBF") && !Utf8ToAnsi(text.substr(3), &ansi)) {
+    *error = "Answers file \"" + source + "\" is marked as UTF-8 but is no valid UTF-8 or holds a character "
+             "that the system's code page lacks; save it in the system's code page.";
+    return false;
+  }
+  const std::vector<std::string> lines = Lines(ansi);
   enum { None, Setup, Category } section = None;
   size_t category = 0;
   std::string sectionName;
@@ -68,7 +89,6 @@ bool ParseAnswers(const std::string& text, const std::string& source, Answers* a
       return false;
     };
     std::string line = Trim(lines[i]);
-    if (i == 0 && StartsWithAscii(line, "\xEF\xBB\xBF")) line = Trim(line.substr(3));  // a UTF-8 mark from an editor
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       if (line.back() != ']') return fail("a section header must end with \"]\": " + line);

@@ -1,6 +1,7 @@
 #pragma once
 // The answers file: the setup page's choices as an ini file, read by "/Answers=FILE" and written
-// by "/SaveAnswers=FILE". Text in the system's ANSI code page, like the settings file.
+// by "/SaveAnswers=FILE". Text in the system's ANSI code page, like the settings file; a file
+// that starts with the UTF-8 mark (as editors save it) is read as UTF-8.
 //
 //   ; Comment lines start with ";" or "#"; blank lines are ignored; names ignore case.
 //   [Setup]

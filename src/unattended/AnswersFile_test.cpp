@@ -53,6 +53,27 @@ TEST(AnswersFile, ReadsEveryKeyIgnoringCaseBlanksAndComments) {
   EXPECT_FALSE(answers.categories[Index("Package")].install.has_value());
 }
 
+TEST(AnswersFile, AFileWithTheUtf8MarkIsReadAsUtf8) {
+  if (GetACP() != 1252) GTEST_SKIP() << "needs the ANSI code page 1252, this one is " << GetACP();
+  EXPECT_EQ(Parsed("\xEF\xBB\xBF[Doc]\r\nFolder=C:\\R\xC3\xA9sum\xC3\xA9\r\n").categories[Index("Doc")].folder,
+            std::optional<std::string>("C:\\R\xE9sum\xE9"));
+  struct Case {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"no UTF-8", "\xEF\xBB\xBF[Doc]\r\nFolder=C:\\R\xE9sum\xE9\r\n"},
+      {"not in code page 1252", "\xEF\xBB\xBF[Doc]\r\nFolder=C:\\\xE4\xB8\xAD\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Answers answers;
+    std::string error;
+    EXPECT_FALSE(ParseAnswers(c.text, "a.ini", &answers, &error));
+    EXPECT_EQ(error, "Answers file \"a.ini\" is marked as UTF-8 but is no valid UTF-8 or holds a character that the "
+                     "system's code page lacks; save it in the system's code page.");
+  }
+}
+
 TEST(AnswersFile, AnEmptyPaletteMeansTheDefaultPage) {
   EXPECT_EQ(Parsed("[Setup]\nPalette=\n").palette, std::optional<std::string>(""));
 }
