@@ -79,3 +79,61 @@ TEST(RunLog, MirrorThatIsNoConsoleGetsTheSameUtf8Lines) {
   ASSERT_TRUE(ReadFile(reader.get(), buffer, sizeof buffer, &got, nullptr));
   EXPECT_EQ(Texts(std::string(buffer, got)), std::vector<std::string>{"Caf\xC3\xA9"});
 }
+
+namespace {
+
+// Starts this test binary again for the one test, with variable set, and returns its exit code.
+DWORD RunThisTestAgain(const char* variable, DWORD creationFlags) {
+  char program[MAX_PATH];
+  GetModuleFileNameA(nullptr, program, MAX_PATH);
+  std::string command =
+      std::string("\"") + program + "\" --gtest_filter=RunLog.AProgramWithoutAConsoleWritesToItsParentsConsole";
+  SetEnvironmentVariableA(variable, "1");
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  BOOL started =
+      CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, creationFlags, nullptr, nullptr, &startup, &process);
+  SetEnvironmentVariableA(variable, nullptr);
+  if (!started) return 1000;
+  UniqueKernelHandle child(process.hProcess);
+  UniqueKernelHandle thread(process.hThread);
+  if (WaitForSingleObject(child.get(), 30000) != WAIT_OBJECT_0) return 1001;
+  DWORD exitCode = 1002;
+  GetExitCodeProcess(child.get(), &exitCode);
+  return exitCode;
+}
+
+bool Given(const char* variable) {
+  char value[8];
+  return GetEnvironmentVariableA(variable, value, sizeof value) != 0;
+}
+
+}  // namespace
+
+// Three processes, so that the test runner's own console stays as it is: the test starts a
+// "console owner" with a fresh console, which starts a "writer" without any; the writer attaches
+// to the owner's console and logs a line, and the owner finds it on its screen.
+TEST(RunLog, AProgramWithoutAConsoleWritesToItsParentsConsole) {
+  if (Given("RUNLOG_CONSOLE_WRITER")) {
+    RunLog log;
+    ASSERT_TRUE(log.AttachParentConsole());
+    log.Line("from the writer \xE9");
+    return;
+  }
+  if (Given("RUNLOG_CONSOLE_OWNER")) {
+    ASSERT_EQ(RunThisTestAgain("RUNLOG_CONSOLE_WRITER", DETACHED_PROCESS), 0u);
+    UniqueFile screen(CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(screen.valid());
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ASSERT_TRUE(GetConsoleScreenBufferInfo(screen.get(), &info));
+    std::wstring text(static_cast<size_t>(info.dwSize.X) * info.dwSize.Y, L' ');
+    DWORD read = 0;
+    ASSERT_TRUE(ReadConsoleOutputCharacterW(screen.get(), text.data(), static_cast<DWORD>(text.size()), COORD{0, 0}, &read));
+    ASSERT_NE(text.find(L" from the writer \u00E9"), std::wstring::npos);
+    return;
+  }
+  if (GetACP() != 1252) GTEST_SKIP() << "needs the ANSI code page 1252, this one is " << GetACP();
+  EXPECT_EQ(RunThisTestAgain("RUNLOG_CONSOLE_OWNER", CREATE_NEW_CONSOLE), 0u);
+}
