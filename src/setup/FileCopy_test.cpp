@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "AnsiText.h"
+#include "FileSystem.h"
 #include "TestSupport.h"
 #include "UniqueHandle.h"
 
@@ -382,6 +383,48 @@ TEST_F(FileCopyTest, TargetInsideItsOwnSourceEnds) {
       EXPECT_FALSE(StartsWithAscii(entry.value, innerTarget + "\\" + inner)) << entry.value;
     RemoveTree(innerTarget);
   }
+}
+
+// A file made with the wide functions, as another system may have put it on the medium.
+bool WriteWideNamedFile(const std::wstring& folder, const std::wstring& name) {
+  CreateDirectoryW(folder.c_str(), nullptr);
+  UniqueFile file(CreateFileW((folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  return file && WriteFile(file.get(), "medium", 6, &written, nullptr);
+}
+
+// The ANSI listing turns the fullwidth solidus into "/" (and U+FF3C into "\\"): the source then
+// resolves to a file above its folder and the destination to one above the target. Such names
+// are refused and named, and the rest of the tree is still copied.
+TEST_F(FileCopyTest, NamesTheCodePageCannotHoldAreRefusedAndNothingLandsOutsideTheTarget) {
+  const std::string nested = source + "\\Sub";
+  ASSERT_TRUE(WriteTextFile(nested + "\\Kept.dcu", "kept"));
+  // Where the look-alike names lead from the source folders.
+  ASSERT_TRUE(WriteTextFile(temp / "medium\\Escaped.txt", "outside"));
+  ASSERT_TRUE(WriteTextFile(temp / "medium\\Escaped2.txt", "outside"));
+  ASSERT_TRUE(WriteWideNamedFile(AnsiToWide(source), L"x\xFF0F..\xFF0F..\xFF0F" L"Escaped.txt"));
+  ASSERT_TRUE(WriteWideNamedFile(AnsiToWide(nested), L"y\xFF3C..\xFF3C..\xFF3C..\xFF3C" L"Escaped2.txt"));
+  // A folder of such a name is refused before it is entered.
+  ASSERT_TRUE(CreateDirectoryW((AnsiToWide(source) + L"\\\xFF0F" L"Folder").c_str(), nullptr));
+  ASSERT_TRUE(WriteWideNamedFile(AnsiToWide(source) + L"\\\xFF0F" L"Folder", L"Inner.dcu"));
+  RemoveDirectoryA(target.c_str());
+  const std::string inner = target + "\\Units";
+  ASSERT_TRUE(ForceDirectories(inner));
+
+  EXPECT_EQ(CountFilesToCopy(source), 1);
+  FileCopier copier = MakeCopier();
+  copier.CopyTree(source, inner);
+
+  EXPECT_FALSE(FileExists(target + "\\Escaped.txt"));
+  EXPECT_FALSE(FileExists(target + "\\Escaped2.txt"));
+  EXPECT_EQ(ReadTextFile(inner + "\\Sub\\Kept.dcu"), "kept");
+  EXPECT_EQ(copier.FilesCopied(), 1);
+  const std::vector<std::string>& refused = copier.RefusedNames();
+  EXPECT_EQ(std::set<std::string>(refused.begin(), refused.end()),
+            (std::set<std::string>{source + "\\?Folder", source + "\\x?..?..?Escaped.txt",
+                                   nested + "\\y?..?..?..?Escaped2.txt"}));
+  for (const LogEntry& entry : log) EXPECT_TRUE(StartsWithAscii(entry.value, inner + "\\")) << entry.value;
 }
 
 TEST_F(FileCopyTest, ProgressCountsTheFilesCopied) {
