@@ -427,6 +427,27 @@ TEST_F(FileCopyTest, NamesTheCodePageCannotHoldAreRefusedAndNothingLandsOutsideT
   for (const LogEntry& entry : log) EXPECT_TRUE(StartsWithAscii(entry.value, inner + "\\")) << entry.value;
 }
 
+// Two links back to their own folders: followed, the count and the copy would not end, and a
+// link out of the medium would copy what lies elsewhere.
+TEST_F(FileCopyTest, FolderLinksAreNeitherCountedNorEntered) {
+  ASSERT_TRUE(WriteTextFile(source + "\\A.dcu", "a"));
+  ASSERT_TRUE(WriteTextFile(source + "\\Sub\\B.dcu", "b"));
+  ASSERT_TRUE(WriteTextFile(temp / "Elsewhere\\Private.txt", "private"));
+  FolderLink again(source + "\\Again", ".");
+  if (!again.made()) GTEST_SKIP() << "no folder links here";
+  FolderLink up(source + "\\Sub\\Up", "..");
+  FolderLink out(source + "\\Out", temp / "Elsewhere");
+  ASSERT_TRUE(up.made() && out.made());
+
+  EXPECT_EQ(CountFilesToCopy(source), 2);
+  FileCopier copier = MakeCopier();
+  EXPECT_TRUE(copier.CopyTree(source, target));
+  EXPECT_EQ(copier.FilesCopied(), 2);
+  EXPECT_EQ(Logged("Dir"), std::vector<std::string>{target + "\\Sub"});
+  EXPECT_EQ(ReadTextFile(target + "\\Sub\\B.dcu"), "b");
+  for (const char* link : {"Again", "Out", "Sub\\Up"}) EXPECT_EQ(Attributes(target + "\\" + link), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(FileCopyTest, ProgressCountsTheFilesCopied) {
   for (const char* name : {"A.dcu", "B.dcu", "Sub\\C.dcu"})
     ASSERT_TRUE(WriteTextFile(source + "\\" + name, "x"));
