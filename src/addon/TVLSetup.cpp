@@ -147,6 +147,8 @@ void TAddOnSetup::RunAddOnSetup() {
         state_.AddOnTitle = value;
         break;
       case lkLinkAs:
+        if (!IsPlainLinkName(value))
+          Deliver("Shortcut not made (its name must be a plain file name): " + value);
         CreateShortcut(registry_, *installer_, state_.LastCopiedFile, value);
         break;
       case lkOnError:

@@ -396,6 +396,16 @@ TEST_F(AddOnRunTest, NamesTheCodePageCannotHoldAreRefusedAndNamed) {
   for (const std::string& file : Logged("File")) EXPECT_TRUE(StartsWithAscii(file, addOnDir_ + "\\")) << file;
 }
 
+TEST_F(AddOnRunTest, ALinkNameThatLeadsElsewhereIsRefusedAndNamed) {
+  Script("TITLE=Tavrel\r\nCOPYFILE=a.txt\r\nLINKAS=..\\..\\x.lnk\\..\\notes.txt\r\n");
+  runner_->RunAddOnSetup();
+  EXPECT_EQ(sink_, (std::vector<std::string>{
+                       "Shortcut not made (its name must be a plain file name): ..\\..\\x.lnk\\..\\notes.txt",
+                       "Tavrel Installation\r\rInstallation successful"}));
+  EXPECT_FALSE(FileExists(temp_ / "notes.txt"));
+  EXPECT_EQ(Logged("File"), std::vector<std::string>{Installed("a.txt")});
+}
+
 TEST_F(AddOnRunTest, RemoverGoesToTheWindowsDirectoryOnlyWhenNewer) {
   ASSERT_TRUE(SetLocalWriteTime(setupDir_ + "tvl\\cxRemove.exe", 2010, 1, 1, 0, 0, 0));
   ASSERT_TRUE(WriteTextFile(windowsDir_ + "\\cxRemove.exe", "newer"));
