@@ -11,7 +11,7 @@
 #include "UniqueHandle.h"
 
 std::string GetProgramsFolder(Registry& registry) {
-  RegistryAccessor accessor(registry, /*unicodeStrings=*/false, RegAccess::All);
+  RegistryAccessor accessor(registry, /*unicodeStrings=*/false, RegAccess::Read);
   accessor.SetRoot(RegRoot::CurrentUser);
   if (!accessor.OpenKey("\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", false))
     return std::string();

@@ -23,6 +23,9 @@ namespace {
 const char* const kAddOnTitle = "Tavrel Add-On";
 const char* const kScriptName = "tvl\\Setup.dat";
 const char* const kInstallerCaption = "Calderix Installer";
+const char* const kNotRecordedText =
+    "Installed, but the add-on cannot be removed via 'Add/Remove Programs': its uninstall "
+    "information could not be saved";
 
 }  // namespace
 
@@ -42,7 +45,7 @@ void ExpandLineBreaks(std::string& text) {
 
 std::string GetRegString(Registry& registry, RegRoot root, const std::string& key,
                          const std::string& name) {
-  RegistryAccessor accessor(registry, /*unicodeStrings=*/false, RegAccess::All);
+  RegistryAccessor accessor(registry, /*unicodeStrings=*/false, RegAccess::Read);
   accessor.SetRoot(root);
   if (!accessor.OpenKey("\\" + key, false)) return std::string();
   return accessor.ReadString(name).value_or(std::string());
@@ -171,9 +174,13 @@ void TAddOnSetup::RunAddOnSetup() {
     }
   } while (state_.LineKind != lkEnd && state_.ScriptSucceeded);
 
-  std::string summary = state_.AddOnTitle + " Installation\r\r" +
-                        (state_.ScriptSucceeded ? state_.SuccessText : state_.FailureText);
-  installer_.reset();  // writes the add-on log
+  // Success only when the remover can find what was installed.
+  bool recorded = installer_->SaveAll();
+  std::string outcome = !state_.ScriptSucceeded ? state_.FailureText
+                        : recorded              ? state_.SuccessText
+                                                : kNotRecordedText;
+  std::string summary = state_.AddOnTitle + " Installation\r\r" + outcome;
+  installer_.reset();
   script_.clear();
   Deliver(summary);
 }

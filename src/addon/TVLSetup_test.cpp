@@ -406,6 +406,46 @@ TEST_F(AddOnRunTest, ALinkNameThatLeadsElsewhereIsRefusedAndNamed) {
   EXPECT_EQ(Logged("File"), std::vector<std::string>{Installed("a.txt")});
 }
 
+// Without administrator rights the machine's keys can be read but not written: the add-on still
+// goes where the machine says, and its entry and log go below HKEY_CURRENT_USER.
+TEST_F(AddOnRunTest, AStandardUserGetsThePerUserEntryAndLog) {
+  registry_.CreateKey(RegRoot::LocalMachine, kUninstallRootKey, RegAccess::All);
+  registry_.Refuse(RegRoot::LocalMachine, kCurrentVersion, MemoryRegistry::kRefuseWrite);
+  registry_.Refuse(RegRoot::LocalMachine, kUninstallRootKey, MemoryRegistry::kRefuseWrite);
+  Script("TITLE=Tavrel\r\nCOPYFILE=cxRemove.exe\r\nCOPYFILE=tvl.dll\r\n");
+  runner_->RunAddOnSetup();
+
+  EXPECT_EQ(sink_, std::vector<std::string>{"Tavrel Installation\r\rInstallation successful"});
+  EXPECT_EQ(ReadTextFile(Installed("tvl.dll")), "library");
+  EXPECT_EQ(GetRegString(registry_, RegRoot::CurrentUser, UninstallKey(), "DisplayName"), "Tavrel Add-On");
+  EXPECT_EQ(StripStamp(GetRegString(registry_, RegRoot::CurrentUser, UninstallKey() + "\\Setup", "File1")),
+            Installed("tvl.dll"));
+  EXPECT_FALSE(registry_.OpenKey(RegRoot::LocalMachine, UninstallKey(), RegAccess::Read));
+
+  // A second run finds the per-user log and keeps what it holds.
+  Ship("b.dll", "b");
+  sink_.clear();
+  Script("TITLE=Tavrel\r\nCOPYFILE=b.dll\r\n");
+  runner_->RunAddOnSetup();
+  EXPECT_EQ(StripStamp(GetRegString(registry_, RegRoot::CurrentUser, UninstallKey() + "\\Setup", "File2")),
+            Installed("b.dll"));
+}
+
+TEST_F(AddOnRunTest, NoEntryOrLogAnywhereIsSaidInsteadOfSuccess) {
+  registry_.CreateKey(RegRoot::LocalMachine, kUninstallRootKey, RegAccess::All);
+  registry_.CreateKey(RegRoot::CurrentUser, kUninstallRootKey, RegAccess::All);
+  registry_.Refuse(RegRoot::LocalMachine, kUninstallRootKey, MemoryRegistry::kRefuseWrite);
+  registry_.Refuse(RegRoot::CurrentUser, kUninstallRootKey, MemoryRegistry::kRefuseWrite);
+  for (const char* script : {"TITLE=Tavrel\r\nCOPYFILE=tvl.dll\r\n", "TITLE=Tavrel\r\nCOPYFILE=cxRemove.exe\r\n"}) {
+    SCOPED_TRACE(script);
+    sink_.clear();
+    Script(script);
+    runner_->RunAddOnSetup();
+    EXPECT_EQ(sink_, std::vector<std::string>{"Tavrel Installation\r\rInstalled, but the add-on cannot be removed via "
+                                              "'Add/Remove Programs': its uninstall information could not be saved"});
+  }
+}
+
 TEST_F(AddOnRunTest, RemoverGoesToTheWindowsDirectoryOnlyWhenNewer) {
   ASSERT_TRUE(SetLocalWriteTime(setupDir_ + "tvl\\cxRemove.exe", 2010, 1, 1, 0, 0, 0));
   ASSERT_TRUE(WriteTextFile(windowsDir_ + "\\cxRemove.exe", "newer"));
