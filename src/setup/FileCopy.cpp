@@ -15,14 +15,22 @@ bool IsExistingFile(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Local time by the rule of the time's own date: FileTimeToLocalFileTime would take today's
+// offset, and a mark made in winter would read as 01:00 or 23:00 in summer.
 bool ToLocalDosTime(const FILETIME& utc, WORD* date, WORD* time) {
-  FILETIME local;
-  return FileTimeToLocalFileTime(&utc, &local) && FileTimeToDosDateTime(&local, date, time);
+  SYSTEMTIME universal;
+  SYSTEMTIME local;
+  FILETIME localTime;
+  return FileTimeToSystemTime(&utc, &universal) && SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local) &&
+         SystemTimeToFileTime(&local, &localTime) && FileTimeToDosDateTime(&localTime, date, time);
 }
 
 bool MidnightOfDosDate(WORD date, FILETIME* utc) {
-  FILETIME local;
-  return DosDateTimeToFileTime(date, 0, &local) && LocalFileTimeToFileTime(&local, utc);
+  FILETIME localTime;
+  SYSTEMTIME local;
+  SYSTEMTIME universal;
+  return DosDateTimeToFileTime(date, 0, &localTime) && FileTimeToSystemTime(&localTime, &local) &&
+         TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal) && SystemTimeToFileTime(&universal, utc);
 }
 
 LARGE_INTEGER AsLargeInteger(const FILETIME& time) {

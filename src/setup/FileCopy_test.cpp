@@ -27,10 +27,10 @@ FILETIME WriteTime(const std::string& path) {
 }
 
 SYSTEMTIME LocalOf(const FILETIME& utc) {
-  FILETIME local;
+  SYSTEMTIME universal = {};
   SYSTEMTIME result = {};
-  FileTimeToLocalFileTime(&utc, &local);
-  FileTimeToSystemTime(&local, &result);
+  FileTimeToSystemTime(&utc, &universal);
+  SystemTimeToTzSpecificLocalTime(nullptr, &universal, &result);
   return result;
 }
 
@@ -516,6 +516,59 @@ TEST(FileTimeOfDay, ReadsAndResetsTheDosTimeOfDay) {
   EXPECT_EQ(Ticks(WriteTime(file)), Ticks(LocalFileTime(2021, 6, 15, 0, 0, 0)));
   EXPECT_EQ(FileTimeOfDay(file, false), 0);
   EXPECT_EQ(LastWriteTimeOfDay(file), 0);
+}
+
+// A moment of local time by the rule of its own date (daylight saving time or not), as UTC.
+FILETIME LocalTimeOfItsDate(WORD year, WORD month, WORD day, WORD hour, WORD minute) {
+  SYSTEMTIME local = {};
+  local.wYear = year;
+  local.wMonth = month;
+  local.wDay = day;
+  local.wHour = hour;
+  local.wMinute = minute;
+  SYSTEMTIME utc = {};
+  FILETIME result = {};
+  TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc);
+  SystemTimeToFileTime(&utc, &result);
+  return result;
+}
+
+bool ZoneHasDaylightSaving() {
+  TIME_ZONE_INFORMATION zone = {};
+  return GetTimeZoneInformation(&zone) != TIME_ZONE_ID_UNKNOWN && zone.DaylightDate.wMonth != 0;
+}
+
+// Installed in one season and removed in the other, an untouched file must still read as
+// midnight: both ends take the UTC offset of the file's own date, not today's. One of the two
+// dates always lies in the other season than the day the test runs.
+TEST(FileTimeOfDay, MidnightMarkHoldsAcrossDaylightSavingTime) {
+  // The CTest entry setup_tests_daylight_saving runs this with TZ=Europe/Berlin, which Wine
+  // takes as the zone of the process.
+  if (!ZoneHasDaylightSaving()) GTEST_SKIP() << "the time zone has no daylight saving time";
+  TempDir temp;
+  FileCopier copier(nullptr);
+  for (WORD month : {WORD(1), WORD(7)}) {
+    SCOPED_TRACE(month);
+    const std::string source = temp / ("Medium" + std::to_string(month) + "\\Unit.pas");
+    const std::string target = temp / ("Target" + std::to_string(month));
+    ASSERT_TRUE(WriteTextFile(source, "unit"));
+    ASSERT_TRUE(SetLastWriteTime(source, LocalTimeOfItsDate(2024, month, 15, 14, 30)));
+    CreateDirectoryA(target.c_str(), nullptr);
+    ASSERT_TRUE(copier.CopyTree(ExtractFilePath(source), target));
+
+    const std::string installed = target + "\\Unit.pas";
+    EXPECT_EQ(Ticks(WriteTime(installed)), Ticks(LocalTimeOfItsDate(2024, month, 15, 0, 0)));
+    EXPECT_EQ(LastWriteTimeOfDay(installed), 0);
+    EXPECT_EQ(FileTimeOfDay(installed, false), 0);
+    // As an installation in that date's own season left it: the removal today must see midnight.
+    ASSERT_TRUE(SetLastWriteTime(installed, LocalTimeOfItsDate(2024, month, 15, 0, 0)));
+    EXPECT_EQ(FileTimeOfDay(installed, false), 0);
+    EXPECT_EQ(LastWriteTimeOfDay(installed), 0);
+    // Saved again at 14:30 of that day: the time of day the removal sees.
+    ASSERT_TRUE(SetLastWriteTime(installed, LocalTimeOfItsDate(2024, month, 15, 14, 30)));
+    EXPECT_EQ(FileTimeOfDay(installed, true), (14 << 11) | (30 << 5));
+    EXPECT_EQ(Ticks(WriteTime(installed)), Ticks(LocalTimeOfItsDate(2024, month, 15, 0, 0)));
+  }
 }
 
 TEST(FileTimeOfDay, GivesZeroWhereTheFileCannotBeOpened) {

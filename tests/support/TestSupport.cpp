@@ -164,10 +164,11 @@ FILETIME LocalFileTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, 
   local.wHour = hour;
   local.wMinute = minute;
   local.wSecond = second;
-  FILETIME localTime;
-  FILETIME utc;
-  SystemTimeToFileTime(&local, &localTime);
-  LocalFileTimeToFileTime(&localTime, &utc);
+  // By the rule of the date itself (daylight saving time or not), as the program reads times.
+  SYSTEMTIME universal = {};
+  FILETIME utc = {};
+  TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal);
+  SystemTimeToFileTime(&universal, &utc);
   return utc;
 }
 
