@@ -51,8 +51,6 @@ class TInstaller {
   // Saves the log when anything is left to save; false when the log or an uninstall entry
   // that was asked for could not be written, so the remover cannot take the add-on away.
   bool SaveAll();
-  // Where the log and the entry were written last (LocalMachine until it refuses).
-  RegRoot WriteRoot() const { return registry_.root(); }
 
   const std::string& Title() const { return title_; }
   const std::string& KeyName() const { return keyName_; }

@@ -150,8 +150,7 @@ void TAddOnSetup::RunAddOnSetup() {
         state_.AddOnTitle = value;
         break;
       case lkLinkAs:
-        if (!IsPlainLinkName(value))
-          Deliver("Shortcut not made (its name must be a plain file name): " + value);
+        // A name with a folder, drive or parent part is refused there, as [DELETE] names are.
         CreateShortcut(registry_, *installer_, state_.LastCopiedFile, value);
         break;
       case lkOnError:

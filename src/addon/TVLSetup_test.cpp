@@ -396,13 +396,12 @@ TEST_F(AddOnRunTest, NamesTheCodePageCannotHoldAreRefusedAndNamed) {
   for (const std::string& file : Logged("File")) EXPECT_TRUE(StartsWithAscii(file, addOnDir_ + "\\")) << file;
 }
 
-TEST_F(AddOnRunTest, ALinkNameThatLeadsElsewhereIsRefusedAndNamed) {
+TEST_F(AddOnRunTest, ALinkNameThatLeadsElsewhereIsRefused) {
+  ASSERT_TRUE(WriteTextFile(temp_ / "notes.txt", "my notes"));
   Script("TITLE=Tavrel\r\nCOPYFILE=a.txt\r\nLINKAS=..\\..\\x.lnk\\..\\notes.txt\r\n");
   runner_->RunAddOnSetup();
-  EXPECT_EQ(sink_, (std::vector<std::string>{
-                       "Shortcut not made (its name must be a plain file name): ..\\..\\x.lnk\\..\\notes.txt",
-                       "Tavrel Installation\r\rInstallation successful"}));
-  EXPECT_FALSE(FileExists(temp_ / "notes.txt"));
+  EXPECT_EQ(sink_, std::vector<std::string>{"Tavrel Installation\r\rInstallation successful"});
+  EXPECT_EQ(ReadTextFile(temp_ / "notes.txt"), "my notes");
   EXPECT_EQ(Logged("File"), std::vector<std::string>{Installed("a.txt")});
 }
 
