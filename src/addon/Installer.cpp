@@ -64,6 +64,7 @@ void AddUnique(std::vector<std::string>& list, const std::string& entry) {
 TInstaller::TInstaller(Registry& registry, const std::string& title, const std::string& folder,
                        const std::string& windowsDir)
     : registry_(registry, /*unicodeStrings=*/false, RegAccess::All),
+      reader_(registry, /*unicodeStrings=*/false, RegAccess::Read),
       title_(title),
       windowsDir_(windowsDir.empty() ? GetWindowsDir() : windowsDir) {
   registry_.SetRoot(RegRoot::LocalMachine);
@@ -78,45 +79,68 @@ TInstaller::~TInstaller() {
   if (modified_) SaveLog();
 }
 
+bool TInstaller::SaveAll() {
+  bool saved = !modified_ || SaveLog();
+  return saved && !entryFailed_;
+}
+
+// Opens (creating) key below the machine's root, or below the user's when the machine refuses;
+// once the user's root was taken, the log and the entry stay there.
+bool TInstaller::OpenForWriting(const std::string& key) {
+  registry_.CloseKey();
+  if (registry_.root() == RegRoot::LocalMachine && registry_.OpenKey(FromRoot(key), true)) return true;
+  registry_.SetRoot(RegRoot::CurrentUser);
+  return registry_.OpenKey(FromRoot(key), true);
+}
+
 std::string TInstaller::LogKey() const { return AddBackslash(uninstallKey_) + "Setup"; }
 
 void TInstaller::FindDisplaySuffix() {
   displaySuffix_.clear();
-  if (!registry_.OpenKey(FromRoot(kUninstallRootKey), false)) return;
-  std::vector<std::string> names = registry_.GetKeyNames();
-  registry_.CloseKey();
   int32_t highest = 0;
-  for (const std::string& name : names) {
-    std::string full = AddBackslash(kUninstallRootKey) + name;
-    if (full == uninstallKey_) continue;  // a reinstallation recomputes its own number
-    if (!registry_.OpenKey(FromRoot(full), false)) continue;
-    std::optional<std::string> displayName = registry_.ReadString("DisplayName");
-    registry_.CloseKey();
-    if (!displayName || displayName->compare(0, title_.size(), title_) != 0) continue;
-    std::string stamp = StampOf(*displayName);
-    int32_t number = 0;
-    if (stamp.empty())
-      number = 1;
-    else if (std::optional<int32_t> parsed = ParseInt32(stamp))
-      number = *parsed;
-    if (number > highest) highest = number;
+  // Add/Remove Programs lists the machine's entries and the user's.
+  for (RegRoot root : {RegRoot::LocalMachine, RegRoot::CurrentUser}) {
+    reader_.SetRoot(root);
+    if (!reader_.OpenKey(FromRoot(kUninstallRootKey), false)) continue;
+    std::vector<std::string> names = reader_.GetKeyNames();
+    reader_.CloseKey();
+    for (const std::string& name : names) {
+      std::string full = AddBackslash(kUninstallRootKey) + name;
+      if (full == uninstallKey_) continue;  // a reinstallation recomputes its own number
+      if (!reader_.OpenKey(FromRoot(full), false)) continue;
+      std::optional<std::string> displayName = reader_.ReadString("DisplayName");
+      reader_.CloseKey();
+      if (!displayName || displayName->compare(0, title_.size(), title_) != 0) continue;
+      std::string stamp = StampOf(*displayName);
+      int32_t number = 0;
+      if (stamp.empty())
+        number = 1;
+      else if (std::optional<int32_t> parsed = ParseInt32(stamp))
+        number = *parsed;
+      if (number > highest) highest = number;
+    }
   }
   if (highest > 0) displaySuffix_ = " [" + std::to_string(static_cast<int64_t>(highest) + 1) + "]";
 }
 
 void TInstaller::LoadLog() {
-  if (!registry_.OpenKey(FromRoot(LogKey()), false)) return;
+  // The machine's log, else one that an installation without administrator rights left.
+  for (RegRoot root : {RegRoot::LocalMachine, RegRoot::CurrentUser}) {
+    reader_.SetRoot(root);
+    if (reader_.OpenKey(FromRoot(LogKey()), false)) break;
+  }
+  if (!reader_.hasOpenKey()) return;
   for (int n = 1;; ++n) {
-    std::optional<std::string> entry = registry_.ReadString("File" + std::to_string(n));
+    std::optional<std::string> entry = reader_.ReadString("File" + std::to_string(n));
     if (!entry) break;
     AddUnique(files_, *entry);
   }
   for (int n = 1;; ++n) {
-    std::optional<std::string> entry = registry_.ReadString("Dir" + std::to_string(n));
+    std::optional<std::string> entry = reader_.ReadString("Dir" + std::to_string(n));
     if (!entry) break;
     AddUnique(directories_, *entry);
   }
-  registry_.CloseKey();
+  reader_.CloseKey();
 }
 
 void TInstaller::LogFile(const std::string& fileName) {
@@ -130,15 +154,22 @@ void TInstaller::LogDirectory(const std::string& dir) {
 }
 
 bool TInstaller::SaveLog() {
-  registry_.CloseKey();
-  registry_.DeleteKey(FromRoot(LogKey()));  // a missing key is fine
-  bool saved = registry_.OpenKey(FromRoot(LogKey()), true);
-  if (saved) {
+  auto write = [this]() {
+    registry_.CloseKey();
+    registry_.DeleteKey(FromRoot(LogKey()));  // a missing key is fine
+    if (!registry_.OpenKey(FromRoot(LogKey()), true)) return false;
+    bool saved = true;
     for (size_t i = 0; i < directories_.size(); ++i)
       saved = registry_.WriteString("Dir" + std::to_string(i + 1), directories_[i]) && saved;
     for (size_t i = 0; i < files_.size(); ++i)
       saved = registry_.WriteString("File" + std::to_string(i + 1), files_[i]) && saved;
     registry_.CloseKey();
+    return saved;
+  };
+  bool saved = registry_.root() == RegRoot::LocalMachine && write();
+  if (!saved) {
+    registry_.SetRoot(RegRoot::CurrentUser);
+    saved = write();
   }
   modified_ = !saved;
   return saved;
@@ -152,11 +183,12 @@ std::string TInstaller::UninstallCommand() const {
   return "\"" + RemoverPath() + "\" \"" + keyName_ + "\"";
 }
 
-void TInstaller::WriteUninstallEntry() {
-  if (!registry_.OpenKey(FromRoot(uninstallKey_), true)) return;
-  registry_.WriteString("DisplayName", title_ + displaySuffix_);
-  registry_.WriteString("UninstallString", UninstallCommand());
+bool TInstaller::WriteUninstallEntry() {
+  bool written = OpenForWriting(uninstallKey_) && registry_.WriteString("DisplayName", title_ + displaySuffix_) &&
+                 registry_.WriteString("UninstallString", UninstallCommand());
   registry_.CloseKey();
+  entryFailed_ = !written;
+  return written;
 }
 
 bool TInstaller::InstallRemover(const std::string& path) {

@@ -1,6 +1,8 @@
 #pragma once
 // The add-on's install log and Add/Remove Programs entry, below
-// HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\<KeyName>. The maker's
+// HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\<KeyName>, or below the
+// same path of HKEY_CURRENT_USER when the machine's key refuses a user without administrator
+// rights (the log and the entry then stay together there). The maker's
 // remover program is started from that entry with the key's name and reads the "Setup" subkey:
 // "Dir1".. and "File1".. ("<path> [<age>]"). One object per add-on run: created with the title
 // and the add-on folder, it loads what an earlier installation into that folder logged, merges
@@ -41,9 +43,14 @@ class TInstaller {
   // True when path names the remover program: it has then been copied into the Windows
   // directory (when newer than the one there) and the uninstall entry written.
   bool InstallRemover(const std::string& path);
-  void WriteUninstallEntry();
-  // Rewrites the "Setup" subkey from the two lists; values of an earlier, longer log go.
+  // False when neither root took the entry.
+  bool WriteUninstallEntry();
+  // Rewrites the "Setup" subkey from the two lists; values of an earlier, longer log go. False
+  // when neither root took it.
   bool SaveLog();
+  // Saves the log when anything is left to save; false when the log or an uninstall entry
+  // that was asked for could not be written, so the remover cannot take the add-on away.
+  bool SaveAll();
 
   const std::string& Title() const { return title_; }
   const std::string& KeyName() const { return keyName_; }
@@ -62,7 +69,11 @@ class TInstaller {
   void LoadLog();
   std::string LogKey() const;
 
+  bool OpenForWriting(const std::string& key);
+
   RegistryAccessor registry_;
+  RegistryAccessor reader_;  // reads only: a standard user may read the machine's keys
+  bool entryFailed_ = false;
   std::string title_;
   std::string keyName_;
   std::string uninstallKey_;

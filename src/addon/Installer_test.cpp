@@ -295,11 +295,15 @@ TEST(InstallerFaultTest, RefusedKeysSaveAndWriteNothingAndRaiseNothing) {
   TInstaller installer(registry, kTitle, temp / "Tavrel", temp.path());
   registry.Refuse(RegRoot::LocalMachine, installer.UninstallKey(), MemoryRegistry::kRefuseWrite);
   registry.Refuse(RegRoot::LocalMachine, installer.UninstallKey() + "\\Setup", MemoryRegistry::kRefuseWrite);
+  // The user's keys refuse too, or the log and the entry would go there.
+  registry.Refuse(RegRoot::CurrentUser, installer.UninstallKey(), MemoryRegistry::kRefuseWrite);
+  registry.Refuse(RegRoot::CurrentUser, installer.UninstallKey() + "\\Setup", MemoryRegistry::kRefuseWrite);
   installer.LogDirectory(temp.path());
   EXPECT_FALSE(installer.SaveLog());
   EXPECT_TRUE(installer.Modified());
-  installer.WriteUninstallEntry();
+  EXPECT_FALSE(installer.WriteUninstallEntry());
   EXPECT_FALSE(registry.OpenKey(RegRoot::LocalMachine, installer.UninstallKey(), RegAccess::Read));
+  EXPECT_FALSE(registry.OpenKey(RegRoot::CurrentUser, installer.UninstallKey(), RegAccess::Read));
 }
 
 TEST(InstallerFaultTest, UnreadableUninstallRootMeansNoSuffixAndNoLog) {

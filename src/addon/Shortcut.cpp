@@ -11,7 +11,7 @@
 #include "UniqueHandle.h"
 
 std::string GetProgramsFolder(Registry& registry) {
-  RegistryAccessor accessor(registry, /*unicodeStrings=*/false, RegAccess::All);
+  RegistryAccessor accessor(registry, /*unicodeStrings=*/false, RegAccess::Read);
   accessor.SetRoot(RegRoot::CurrentUser);
   if (!accessor.OpenKey("\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", false))
     return std::string();
@@ -23,10 +23,14 @@ std::string EnsureLinkExtension(const std::string& name) {
   return name + ".lnk";
 }
 
+bool IsPlainLinkName(const std::string& name) {
+  return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
+}
+
 void CreateShortcut(Registry& registry, TInstaller& installer, const std::string& target,
                     const std::string& linkName) {
   std::string folder = GetProgramsFolder(registry);
-  if (!IsFile(target) || folder.empty()) return;
+  if (!IsPlainLinkName(linkName) || !IsFile(target) || folder.empty()) return;
   folder += "\\Tavrel";
   ForceDirectories(folder);
   installer.LogDirectory(folder);

@@ -144,4 +144,23 @@ TEST_F(ShortcutTest, NothingWithoutTargetOrProgramsFolder) {
   EXPECT_FALSE(installer_.Modified());
 }
 
+// A link name is a file name in the Tavrel folder: one that leads elsewhere is refused whole.
+// "..\..\x.lnk\..\notes.txt" would otherwise write the shortcut over "<Start Menu>\notes.txt".
+TEST_F(ShortcutTest, LinkNamesThatLeadElsewhereAreRefused) {
+  const std::string notes = temp_ / "Start Menu\\notes.txt";
+  ASSERT_TRUE(WriteTextFile(notes, "my notes"));
+  for (const char* name : {"..\\..\\x.lnk\\..\\notes.txt", "..\\notes.lnk", "Sub\\Tavrel",
+                           "Sub/Tavrel", "C:Tavrel", "Tavrel..", "..", ""}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(IsPlainLinkName(name));
+    CreateShortcut(registry_, installer_, target_, name);
+  }
+  EXPECT_EQ(ReadTextFile(notes), "my notes");
+  EXPECT_FALSE(FileExists(programs_ + "\\notes.lnk"));
+  EXPECT_FALSE(DirectoryExists(programs_ + "\\Tavrel"));
+  EXPECT_TRUE(installer_.Files().empty());
+  EXPECT_TRUE(IsPlainLinkName("Tavrel Readme"));
+  EXPECT_TRUE(IsPlainLinkName("Tavrel 2.1.lnk"));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "AnsiText.h"
+#include "MediumNames.h"
 #include "PathList.h"
 #include "RegistryAccessor.h"
 #include "Shortcut.h"
@@ -22,6 +23,9 @@ namespace {
 const char* const kAddOnTitle = "Tavrel Add-On";
 const char* const kScriptName = "tvl\\Setup.dat";
 const char* const kInstallerCaption = "Calderix Installer";
+const char* const kNotRecordedText =
+    "Installed, but the add-on cannot be removed via 'Add/Remove Programs': its uninstall "
+    "information could not be saved";
 
 }  // namespace
 
@@ -41,7 +45,7 @@ void ExpandLineBreaks(std::string& text) {
 
 std::string GetRegString(Registry& registry, RegRoot root, const std::string& key,
                          const std::string& name) {
-  RegistryAccessor accessor(registry, /*unicodeStrings=*/false, RegAccess::All);
+  RegistryAccessor accessor(registry, /*unicodeStrings=*/false, RegAccess::Read);
   accessor.SetRoot(root);
   if (!accessor.OpenKey("\\" + key, false)) return std::string();
   return accessor.ReadString(name).value_or(std::string());
@@ -146,6 +150,7 @@ void TAddOnSetup::RunAddOnSetup() {
         state_.AddOnTitle = value;
         break;
       case lkLinkAs:
+        // A name with a folder, drive or parent part is refused there, as [DELETE] names are.
         CreateShortcut(registry_, *installer_, state_.LastCopiedFile, value);
         break;
       case lkOnError:
@@ -168,49 +173,62 @@ void TAddOnSetup::RunAddOnSetup() {
     }
   } while (state_.LineKind != lkEnd && state_.ScriptSucceeded);
 
-  std::string summary = state_.AddOnTitle + " Installation\r\r" +
-                        (state_.ScriptSucceeded ? state_.SuccessText : state_.FailureText);
-  installer_.reset();  // writes the add-on log
+  // Success only when the remover can find what was installed.
+  bool recorded = installer_->SaveAll();
+  std::string outcome = !state_.ScriptSucceeded ? state_.FailureText
+                        : recorded              ? state_.SuccessText
+                                                : kNotRecordedText;
+  std::string summary = state_.AddOnTitle + " Installation\r\r" + outcome;
+  installer_.reset();
   script_.clear();
   Deliver(summary);
 }
 
 void TAddOnSetup::CopyFileLine(const std::string& value) {
   if (installer_->InstallRemover(setupDir_ + "tvl\\" + value)) return;
-  state_.ScriptSucceeded = CopyAddOnFiles(value);
-  if (state_.ScriptSucceeded && UpperAscii(ExtractFileExt(value)) == ".DLL")
-    SetRegString(registry_, RegRoot::CurrentUser, kAddOnKey, "dll",
-                 ResolveFileName(value, state_.AddOnDir));
+  std::string library;
+  state_.ScriptSucceeded = CopyAddOnFiles(value, &library);
+  // The path of the library as copied: a mask or a folder part in the line names no file there.
+  if (state_.ScriptSucceeded && !library.empty())
+    SetRegString(registry_, RegRoot::CurrentUser, kAddOnKey, "dll", library);
 }
 
-bool TAddOnSetup::CopyAddOnFiles(const std::string& value) {
+bool TAddOnSetup::CopyAddOnFiles(const std::string& value, std::string* library) {
   if (!IsDirectory(state_.AddOnDir)) {
     ForceDirectories(state_.AddOnDir);
     installer_->LogDirectory(state_.AddOnDir);
   }
   state_.AddOnDir = AddBackslash(state_.AddOnDir);
 
-  // Searched and copied from the same place, the setup's own "tvl" folder.
+  // Searched and copied from the same place, the setup's own "tvl" folder. Listed with the wide
+  // functions: the ANSI ones turn a name the code page lacks into a look-alike such as "/".
   std::string pattern = setupDir_ + "tvl\\" + value;
   std::string sourceDir = ExtractFilePath(pattern);
-  WIN32_FIND_DATAA match;
-  UniqueFind find(FindFirstFileA(pattern.c_str(), &match));
+  WIN32_FIND_DATAW match;
+  UniqueFind find(FindFirstFileW(AnsiToWide(pattern).c_str(), &match));
   if (!find) return false;
   bool anyCopied = false;
   bool allCopied = true;
   do {
-    std::string name = match.cFileName;
-    if (name == "." || name == "..") continue;
-    std::string dest = state_.AddOnDir + name;
+    // Folders (".", ".." and any a mask matches) are not files of the add-on.
+    if (match.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    std::optional<std::string> name = ExactAnsiName(match.cFileName);
+    std::string dest = name ? state_.AddOnDir + *name : std::string();
+    if (!name || !LiesBelow(dest, state_.AddOnDir)) {
+      Deliver("File not copied (its name cannot be kept): " + sourceDir + DisplayAnsiName(match.cFileName));
+      allCopied = false;
+      continue;
+    }
     state_.LastCopiedFile = dest;
     // A read-only file of an earlier installation must not stop the copy.
     SetFileAttributesA(dest.c_str(), FILE_ATTRIBUTE_ARCHIVE);
-    bool copied = CopyFileA((sourceDir + name).c_str(), dest.c_str(), FALSE) != FALSE;
+    bool copied = CopyFileA((sourceDir + *name).c_str(), dest.c_str(), FALSE) != FALSE;
     SetFileAttributesA(dest.c_str(), match.dwFileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
     installer_->LogFile(dest);
+    if (copied && UpperAscii(ExtractFileExt(dest)) == ".DLL") *library = dest;
     anyCopied = anyCopied || copied;
     allCopied = allCopied && copied;
-  } while (FindNextFileA(find.get(), &match));
+  } while (FindNextFileW(find.get(), &match));
 
   // Any failed copy fails the step: reporting success would leave a half-installed add-on.
   bool succeeded = anyCopied && allCopied;

@@ -96,7 +96,8 @@ class TAddOnSetup {
   bool OpenScript(const std::string& path);
   std::string ReadScriptLine();
   void CopyFileLine(const std::string& value);
-  bool CopyAddOnFiles(const std::string& value);
+  // library: the last copied file whose extension is ".dll".
+  bool CopyAddOnFiles(const std::string& value, std::string* library);
   void Deliver(const std::string& text);
 
   Registry& registry_;

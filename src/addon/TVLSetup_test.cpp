@@ -12,6 +12,7 @@
 #include "PathList.h"
 #include "ScriptedInteraction.h"
 #include "TestSupport.h"
+#include "UniqueHandle.h"
 #include "Win32Registry.h"
 
 namespace {
@@ -346,6 +347,102 @@ TEST_F(AddOnRunTest, TheDllValueFollowsEveryCopiedLibrary) {
   EXPECT_EQ(DllValue(), Installed("Tools.Dll"));
   // The next run installs into the folder of the library recorded there.
   EXPECT_EQ(ExtractFilePath(DllValue()), addOnDir_ + "\\");
+}
+
+TEST_F(AddOnRunTest, TheDllValueNamesTheLibraryAsCopied) {
+  struct Case {
+    const char* line;
+    const char* shipped;
+  } cases[] = {{"*.dll", "tvl.dll"}, {"Lib\\Tools.dll", "Lib\\Tools.dll"}, {"Lib\\T*.dll", "Lib\\Tools.dll"}};
+  Ship("Lib\\Tools.dll", "tools");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    sink_.clear();
+    Script(std::string("COPYFILE=") + c.line + "\r\n");
+    runner_->RunAddOnSetup();
+    EXPECT_EQ(sink_, std::vector<std::string>{" Installation\r\rInstallation successful"});
+    EXPECT_EQ(DllValue(), Installed(ExtractFileName(c.shipped)));
+  }
+}
+
+TEST_F(AddOnRunTest, FoldersMatchedByAMaskAreSkipped) {
+  Ship("Docs\\Readme.txt", "readme");
+  Script("COPYFILE=*\r\n");
+  runner_->RunAddOnSetup();
+  EXPECT_EQ(sink_, std::vector<std::string>{" Installation\r\rInstallation successful"});
+  EXPECT_EQ(ReadTextFile(Installed("a.txt")), "a");
+  EXPECT_FALSE(FileExists(Installed("Docs")));
+  EXPECT_FALSE(FileExists(Installed("Readme.txt")));
+}
+
+// Through the ANSI functions "x\uFF0F..\uFF0F..\uFF0FEscaped.txt" reads "x/../../Escaped.txt":
+// a file beside "tvl" copied above the add-on folder. It is refused and named instead.
+TEST_F(AddOnRunTest, NamesTheCodePageCannotHoldAreRefusedAndNamed) {
+  ASSERT_TRUE(WriteTextFile(setupDir_ + "Escaped.txt", "outside"));
+  const std::wstring name = L"x\xFF0F..\xFF0F..\xFF0F" L"Escaped.txt";
+  {
+    UniqueFile file(CreateFileW((AnsiToWide(setupDir_ + "tvl\\") + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file);
+  }
+  Script("TITLE=Tavrel\r\nCOPYFILE=*.txt\r\n");
+  runner_->RunAddOnSetup();
+
+  EXPECT_FALSE(FileExists(temp_ / "Program Files\\Calderix\\Escaped.txt"));
+  EXPECT_EQ(ReadTextFile(Installed("a.txt")), "a");
+  EXPECT_EQ(sink_, (std::vector<std::string>{
+                       "File not copied (its name cannot be kept): " + setupDir_ + "tvl\\x?..?..?Escaped.txt",
+                       "Tavrel Installation\r\rInstallation failed!"}));
+  for (const std::string& file : Logged("File")) EXPECT_TRUE(StartsWithAscii(file, addOnDir_ + "\\")) << file;
+}
+
+TEST_F(AddOnRunTest, ALinkNameThatLeadsElsewhereIsRefused) {
+  ASSERT_TRUE(WriteTextFile(temp_ / "notes.txt", "my notes"));
+  Script("TITLE=Tavrel\r\nCOPYFILE=a.txt\r\nLINKAS=..\\..\\x.lnk\\..\\notes.txt\r\n");
+  runner_->RunAddOnSetup();
+  EXPECT_EQ(sink_, std::vector<std::string>{"Tavrel Installation\r\rInstallation successful"});
+  EXPECT_EQ(ReadTextFile(temp_ / "notes.txt"), "my notes");
+  EXPECT_EQ(Logged("File"), std::vector<std::string>{Installed("a.txt")});
+}
+
+// Without administrator rights the machine's keys can be read but not written: the add-on still
+// goes where the machine says, and its entry and log go below HKEY_CURRENT_USER.
+TEST_F(AddOnRunTest, AStandardUserGetsThePerUserEntryAndLog) {
+  registry_.CreateKey(RegRoot::LocalMachine, kUninstallRootKey, RegAccess::All);
+  registry_.Refuse(RegRoot::LocalMachine, kCurrentVersion, MemoryRegistry::kRefuseWrite);
+  registry_.Refuse(RegRoot::LocalMachine, kUninstallRootKey, MemoryRegistry::kRefuseWrite);
+  Script("TITLE=Tavrel\r\nCOPYFILE=cxRemove.exe\r\nCOPYFILE=tvl.dll\r\n");
+  runner_->RunAddOnSetup();
+
+  EXPECT_EQ(sink_, std::vector<std::string>{"Tavrel Installation\r\rInstallation successful"});
+  EXPECT_EQ(ReadTextFile(Installed("tvl.dll")), "library");
+  EXPECT_EQ(GetRegString(registry_, RegRoot::CurrentUser, UninstallKey(), "DisplayName"), "Tavrel Add-On");
+  EXPECT_EQ(StripStamp(GetRegString(registry_, RegRoot::CurrentUser, UninstallKey() + "\\Setup", "File1")),
+            Installed("tvl.dll"));
+  EXPECT_FALSE(registry_.OpenKey(RegRoot::LocalMachine, UninstallKey(), RegAccess::Read));
+
+  // A second run finds the per-user log and keeps what it holds.
+  Ship("b.dll", "b");
+  sink_.clear();
+  Script("TITLE=Tavrel\r\nCOPYFILE=b.dll\r\n");
+  runner_->RunAddOnSetup();
+  EXPECT_EQ(StripStamp(GetRegString(registry_, RegRoot::CurrentUser, UninstallKey() + "\\Setup", "File2")),
+            Installed("b.dll"));
+}
+
+TEST_F(AddOnRunTest, NoEntryOrLogAnywhereIsSaidInsteadOfSuccess) {
+  registry_.CreateKey(RegRoot::LocalMachine, kUninstallRootKey, RegAccess::All);
+  registry_.CreateKey(RegRoot::CurrentUser, kUninstallRootKey, RegAccess::All);
+  registry_.Refuse(RegRoot::LocalMachine, kUninstallRootKey, MemoryRegistry::kRefuseWrite);
+  registry_.Refuse(RegRoot::CurrentUser, kUninstallRootKey, MemoryRegistry::kRefuseWrite);
+  for (const char* script : {"TITLE=Tavrel\r\nCOPYFILE=tvl.dll\r\n", "TITLE=Tavrel\r\nCOPYFILE=cxRemove.exe\r\n"}) {
+    SCOPED_TRACE(script);
+    sink_.clear();
+    Script(script);
+    runner_->RunAddOnSetup();
+    EXPECT_EQ(sink_, std::vector<std::string>{"Tavrel Installation\r\rInstalled, but the add-on cannot be removed via "
+                                              "'Add/Remove Programs': its uninstall information could not be saved"});
+  }
 }
 
 TEST_F(AddOnRunTest, RemoverGoesToTheWindowsDirectoryOnlyWhenNewer) {

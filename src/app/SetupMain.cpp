@@ -42,9 +42,22 @@ void FitSideImage(SetupWindow& window, HINSTANCE instance) {
   }
 }
 
+// Libraries load from the system folder only, so that one named like a system library beside
+// the program (as in a download folder) is never loaded. SetDefaultDllDirectories is missing
+// before Windows 7 with its update; SetDllDirectory("") at least takes the current directory out.
+void LimitLibrarySearchToSystemFolder() {
+  using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+  auto setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
+  if (setDefaultDllDirectories && setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+  SetDllDirectoryA("");
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+  // First of all: the shell and COM libraries are loaded later, on their first call.
+  LimitLibrarySearchToSystemFolder();
   int dpi = SetupWindow::ScreenDpi();
   Win32Registry registry;
   Win32Interaction interaction(instance, dpi);

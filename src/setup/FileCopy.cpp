@@ -1,6 +1,7 @@
 #include "FileCopy.h"
 
 #include "AnsiText.h"
+#include "MediumNames.h"
 #include "PathList.h"
 #include "UniqueHandle.h"
 
@@ -14,14 +15,22 @@ bool IsExistingFile(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Local time by the rule of the time's own date: FileTimeToLocalFileTime would take today's
+// offset, and a mark made in winter would read as 01:00 or 23:00 in summer.
 bool ToLocalDosTime(const FILETIME& utc, WORD* date, WORD* time) {
-  FILETIME local;
-  return FileTimeToLocalFileTime(&utc, &local) && FileTimeToDosDateTime(&local, date, time);
+  SYSTEMTIME universal;
+  SYSTEMTIME local;
+  FILETIME localTime;
+  return FileTimeToSystemTime(&utc, &universal) && SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local) &&
+         SystemTimeToFileTime(&local, &localTime) && FileTimeToDosDateTime(&localTime, date, time);
 }
 
 bool MidnightOfDosDate(WORD date, FILETIME* utc) {
-  FILETIME local;
-  return DosDateTimeToFileTime(date, 0, &local) && LocalFileTimeToFileTime(&local, utc);
+  FILETIME localTime;
+  SYSTEMTIME local;
+  SYSTEMTIME universal;
+  return DosDateTimeToFileTime(date, 0, &localTime) && FileTimeToSystemTime(&localTime, &local) &&
+         TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal) && SystemTimeToFileTime(&universal, utc);
 }
 
 // The copy's write time and attributes in one call on the handle that wrote it, where Windows
@@ -78,6 +87,13 @@ UniqueFile OpenDestination(const std::string& dest, bool* existed) {
   return out;
 }
 
+// Lists a folder with the wide functions: the ANSI ones would turn a name the code page lacks
+// into a look-alike that may hold "\" or "/".
+UniqueFind FindFirstEntry(const std::string& folder, WIN32_FIND_DATAW* entry) {
+  return UniqueFind(FindFirstFileExW(AnsiToWide(AddBackslash(folder) + "*.*").c_str(),
+                                     FindExInfoBasic, entry, FindExSearchNameMatch, nullptr, 0));
+}
+
 }  // namespace
 
 uint16_t FileTimeOfDay(const std::string& path, bool reset) {
@@ -121,18 +137,20 @@ bool InstalledFileTime(const FILETIME& sourceTime, FILETIME* installedTime) {
 
 int32_t CountFilesToCopy(const std::string& sourceDir) {
   const std::string source = AddBackslash(sourceDir);
-  WIN32_FIND_DATAA entry;
-  UniqueFind find(FindFirstFileExA((source + "*.*").c_str(), FindExInfoBasic, &entry,
-                                   FindExSearchNameMatch, nullptr, 0));
+  WIN32_FIND_DATAW entry;
+  UniqueFind find = FindFirstEntry(source, &entry);
   if (!find) return 0;
   int32_t count = 0;
   do {
-    if (entry.cFileName[0] == '.' || entry.cFileName[0] == '\0') continue;
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-      count += CountFilesToCopy(source + entry.cFileName);
-    else
+    if (entry.cFileName[0] == L'.' || entry.cFileName[0] == L'\0') continue;
+    std::optional<std::string> name = ExactAnsiName(entry.cFileName);
+    if (!name) continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (!IsLinkedFolder(entry.dwFileAttributes)) count += CountFilesToCopy(source + *name);
+    } else {
       ++count;
-  } while (FindNextFileA(find.get(), &entry));
+    }
+  } while (FindNextFileW(find.get(), &entry));
   return count;
 }
 
@@ -155,7 +173,14 @@ bool FileCopier::CopyTree(const std::string& sourceDir, const std::string& targe
   std::string fullTarget = FullFolderPath(targetDir);
   // Two spellings of one folder ("C:\Lib" and "c:\lib\") would copy every file onto itself.
   if (!fullSource.empty() && SameTextAscii(fullSource, fullTarget)) return true;
-  return CopyFolder(sourceDir, targetDir, fullTarget);
+  treeTarget_ = targetDir;
+  bool result = CopyFolder(sourceDir, targetDir, fullTarget);
+  treeTarget_.clear();
+  return result;
+}
+
+void FileCopier::Refuse(const std::string& sourceDir, const std::wstring& name) {
+  refusedNames_.push_back(AddBackslash(sourceDir) + DisplayAnsiName(name));
 }
 
 // skipFolder: the full path of the whole copy's target. When it lies inside the source, the
@@ -164,26 +189,44 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
                             const std::string& skipFolder) {
   const std::string source = AddBackslash(sourceDir);
   const std::string target = AddBackslash(targetDir);
-  WIN32_FIND_DATAA entry;
-  UniqueFind find(FindFirstFileExA((source + "*.*").c_str(), FindExInfoBasic, &entry,
-                                   FindExSearchNameMatch, nullptr, 0));
+  WIN32_FIND_DATAW entry;
+  UniqueFind find = FindFirstEntry(source, &entry);
   if (!find) return true;
   std::string fullSource;
   bool result = true;
   do {
-    const std::string name = entry.cFileName;
-    if (name.empty() || name[0] == '.') continue;
+    if (entry.cFileName[0] == L'.' || entry.cFileName[0] == L'\0') continue;
+    const std::optional<std::string> exactName = ExactAnsiName(entry.cFileName);
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (IsLinkedFolder(entry.dwFileAttributes)) continue;
+      if (!exactName) {
+        Refuse(sourceDir, entry.cFileName);
+        continue;
+      }
+      const std::string& name = *exactName;
       if (!skipFolder.empty()) {
         if (fullSource.empty()) fullSource = AddBackslash(FullFolderPath(sourceDir));
         if (SameTextAscii(fullSource + name, skipFolder)) continue;
       }
       const std::string subTarget = target + name;
+      if (!LiesBelow(subTarget, treeTarget_)) {
+        Refuse(sourceDir, entry.cFileName);
+        continue;
+      }
       if (log_) log_("Dir", subTarget);
       CreateDirectoryA(subTarget.c_str(), nullptr);
       result = CopyFolder(source + name, subTarget, skipFolder);
     } else {
+      if (!exactName) {
+        Refuse(sourceDir, entry.cFileName);
+        continue;
+      }
+      const std::string& name = *exactName;
       const std::string dest = AddBackslash(TargetDirFor(targetDir, name)) + name;
+      if (!LiesBelow(dest, TargetDirFor(treeTarget_, name))) {
+        Refuse(sourceDir, entry.cFileName);
+        continue;
+      }
       if (log_) log_("File", dest);
       result = CopyOneFile(source + name, dest, entry.dwFileAttributes, entry.ftLastWriteTime);
       if (result) {
@@ -191,7 +234,7 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
         if (progress_) progress_(filesCopied_);
       }
     }
-  } while (result && FindNextFileA(find.get(), &entry));
+  } while (result && FindNextFileW(find.get(), &entry));
   return result;
 }
 

@@ -25,7 +25,8 @@ uint16_t LastWriteTimeOfDay(const std::string& path);
 bool InstalledFileTime(const FILETIME& sourceTime, FILETIME* installedTime);
 
 // The number of files that CopyTree would copy from sourceDir (names that begin with "." and
-// everything below such folders left out); 0 for a missing folder. One walk of the folders.
+// everything below such folders, refused names and linked folders left out); 0 for a missing
+// folder. One walk of the folders.
 int32_t CountFilesToCopy(const std::string& sourceDir);
 
 class FileCopier {
@@ -51,18 +52,27 @@ class FileCopier {
   // Copies everything below sourceDir into targetDir, depth first, skipping names that begin
   // with "."; true when every attempted file copy succeeded. The first failed copy ends the
   // whole tree. Installed files lose the read-only bit and carry the installed-file time.
+  // Folders that are junctions or symbolic links are not entered. A name the ANSI code page
+  // cannot hold exactly, or whose destination would not lie below targetDir (or the package
+  // folder it is redirected to), is neither copied nor logged but added to RefusedNames; the
+  // copy goes on without it.
   bool CopyTree(const std::string& sourceDir, const std::string& targetDir);
 
   int32_t FilesCopied() const { return filesCopied_; }
+  // The source paths of the names refused so far, characters the code page lacks shown as "?".
+  const std::vector<std::string>& RefusedNames() const { return refusedNames_; }
 
  private:
   bool CopyFolder(const std::string& sourceDir, const std::string& targetDir,
                   const std::string& skipFolder);
   bool CopyOneFile(const std::string& source, const std::string& dest, DWORD sourceAttributes,
                    const FILETIME& sourceWriteTime);
+  void Refuse(const std::string& sourceDir, const std::wstring& name);
 
   LogFunction log_;
   ProgressFunction progress_;
   int32_t filesCopied_ = 0;
+  std::string treeTarget_;
+  std::vector<std::string> refusedNames_;
   std::vector<char> buffer_;
 };

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "AnsiText.h"
+#include "FileSystem.h"
 #include "TestSupport.h"
 #include "UniqueHandle.h"
 
@@ -26,10 +27,10 @@ FILETIME WriteTime(const std::string& path) {
 }
 
 SYSTEMTIME LocalOf(const FILETIME& utc) {
-  FILETIME local;
+  SYSTEMTIME universal = {};
   SYSTEMTIME result = {};
-  FileTimeToLocalFileTime(&utc, &local);
-  FileTimeToSystemTime(&local, &result);
+  FileTimeToSystemTime(&utc, &universal);
+  SystemTimeToTzSpecificLocalTime(nullptr, &universal, &result);
   return result;
 }
 
@@ -384,6 +385,69 @@ TEST_F(FileCopyTest, TargetInsideItsOwnSourceEnds) {
   }
 }
 
+// A file made with the wide functions, as another system may have put it on the medium.
+bool WriteWideNamedFile(const std::wstring& folder, const std::wstring& name) {
+  CreateDirectoryW(folder.c_str(), nullptr);
+  UniqueFile file(CreateFileW((folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  return file && WriteFile(file.get(), "medium", 6, &written, nullptr);
+}
+
+// The ANSI listing turns the fullwidth solidus into "/" (and U+FF3C into "\\"): the source then
+// resolves to a file above its folder and the destination to one above the target. Such names
+// are refused and named, and the rest of the tree is still copied.
+TEST_F(FileCopyTest, NamesTheCodePageCannotHoldAreRefusedAndNothingLandsOutsideTheTarget) {
+  const std::string nested = source + "\\Sub";
+  ASSERT_TRUE(WriteTextFile(nested + "\\Kept.dcu", "kept"));
+  // Where the look-alike names lead from the source folders.
+  ASSERT_TRUE(WriteTextFile(temp / "medium\\Escaped.txt", "outside"));
+  ASSERT_TRUE(WriteTextFile(temp / "medium\\Escaped2.txt", "outside"));
+  ASSERT_TRUE(WriteWideNamedFile(AnsiToWide(source), L"x\xFF0F..\xFF0F..\xFF0F" L"Escaped.txt"));
+  ASSERT_TRUE(WriteWideNamedFile(AnsiToWide(nested), L"y\xFF3C..\xFF3C..\xFF3C..\xFF3C" L"Escaped2.txt"));
+  // A folder of such a name is refused before it is entered.
+  ASSERT_TRUE(CreateDirectoryW((AnsiToWide(source) + L"\\\xFF0F" L"Folder").c_str(), nullptr));
+  ASSERT_TRUE(WriteWideNamedFile(AnsiToWide(source) + L"\\\xFF0F" L"Folder", L"Inner.dcu"));
+  RemoveDirectoryA(target.c_str());
+  const std::string inner = target + "\\Units";
+  ASSERT_TRUE(ForceDirectories(inner));
+
+  EXPECT_EQ(CountFilesToCopy(source), 1);
+  FileCopier copier = MakeCopier();
+  copier.CopyTree(source, inner);
+
+  EXPECT_FALSE(FileExists(target + "\\Escaped.txt"));
+  EXPECT_FALSE(FileExists(target + "\\Escaped2.txt"));
+  EXPECT_EQ(ReadTextFile(inner + "\\Sub\\Kept.dcu"), "kept");
+  EXPECT_EQ(copier.FilesCopied(), 1);
+  const std::vector<std::string>& refused = copier.RefusedNames();
+  EXPECT_EQ(std::set<std::string>(refused.begin(), refused.end()),
+            (std::set<std::string>{source + "\\?Folder", source + "\\x?..?..?Escaped.txt",
+                                   nested + "\\y?..?..?..?Escaped2.txt"}));
+  for (const LogEntry& entry : log) EXPECT_TRUE(StartsWithAscii(entry.value, inner + "\\")) << entry.value;
+}
+
+// Two links back to their own folders: followed, the count and the copy would not end, and a
+// link out of the medium would copy what lies elsewhere.
+TEST_F(FileCopyTest, FolderLinksAreNeitherCountedNorEntered) {
+  ASSERT_TRUE(WriteTextFile(source + "\\A.dcu", "a"));
+  ASSERT_TRUE(WriteTextFile(source + "\\Sub\\B.dcu", "b"));
+  ASSERT_TRUE(WriteTextFile(temp / "Elsewhere\\Private.txt", "private"));
+  FolderLink again(source + "\\Again", ".");
+  if (!again.made()) GTEST_SKIP() << "no folder links here";
+  FolderLink up(source + "\\Sub\\Up", "..");
+  FolderLink out(source + "\\Out", temp / "Elsewhere");
+  ASSERT_TRUE(up.made() && out.made());
+
+  EXPECT_EQ(CountFilesToCopy(source), 2);
+  FileCopier copier = MakeCopier();
+  EXPECT_TRUE(copier.CopyTree(source, target));
+  EXPECT_EQ(copier.FilesCopied(), 2);
+  EXPECT_EQ(Logged("Dir"), std::vector<std::string>{target + "\\Sub"});
+  EXPECT_EQ(ReadTextFile(target + "\\Sub\\B.dcu"), "b");
+  for (const char* link : {"Again", "Out", "Sub\\Up"}) EXPECT_EQ(Attributes(target + "\\" + link), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(FileCopyTest, ProgressCountsTheFilesCopied) {
   for (const char* name : {"A.dcu", "B.dcu", "Sub\\C.dcu"})
     ASSERT_TRUE(WriteTextFile(source + "\\" + name, "x"));
@@ -452,6 +516,59 @@ TEST(FileTimeOfDay, ReadsAndResetsTheDosTimeOfDay) {
   EXPECT_EQ(Ticks(WriteTime(file)), Ticks(LocalFileTime(2021, 6, 15, 0, 0, 0)));
   EXPECT_EQ(FileTimeOfDay(file, false), 0);
   EXPECT_EQ(LastWriteTimeOfDay(file), 0);
+}
+
+// A moment of local time by the rule of its own date (daylight saving time or not), as UTC.
+FILETIME LocalTimeOfItsDate(WORD year, WORD month, WORD day, WORD hour, WORD minute) {
+  SYSTEMTIME local = {};
+  local.wYear = year;
+  local.wMonth = month;
+  local.wDay = day;
+  local.wHour = hour;
+  local.wMinute = minute;
+  SYSTEMTIME utc = {};
+  FILETIME result = {};
+  TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc);
+  SystemTimeToFileTime(&utc, &result);
+  return result;
+}
+
+bool ZoneHasDaylightSaving() {
+  TIME_ZONE_INFORMATION zone = {};
+  return GetTimeZoneInformation(&zone) != TIME_ZONE_ID_UNKNOWN && zone.DaylightDate.wMonth != 0;
+}
+
+// Installed in one season and removed in the other, an untouched file must still read as
+// midnight: both ends take the UTC offset of the file's own date, not today's. One of the two
+// dates always lies in the other season than the day the test runs.
+TEST(FileTimeOfDay, MidnightMarkHoldsAcrossDaylightSavingTime) {
+  // The CTest entry setup_tests_daylight_saving runs this with TZ=Europe/Berlin, which Wine
+  // takes as the zone of the process.
+  if (!ZoneHasDaylightSaving()) GTEST_SKIP() << "the time zone has no daylight saving time";
+  TempDir temp;
+  FileCopier copier(nullptr);
+  for (WORD month : {WORD(1), WORD(7)}) {
+    SCOPED_TRACE(month);
+    const std::string source = temp / ("Medium" + std::to_string(month) + "\\Unit.pas");
+    const std::string target = temp / ("Target" + std::to_string(month));
+    ASSERT_TRUE(WriteTextFile(source, "unit"));
+    ASSERT_TRUE(SetLastWriteTime(source, LocalTimeOfItsDate(2024, month, 15, 14, 30)));
+    CreateDirectoryA(target.c_str(), nullptr);
+    ASSERT_TRUE(copier.CopyTree(ExtractFilePath(source), target));
+
+    const std::string installed = target + "\\Unit.pas";
+    EXPECT_EQ(Ticks(WriteTime(installed)), Ticks(LocalTimeOfItsDate(2024, month, 15, 0, 0)));
+    EXPECT_EQ(LastWriteTimeOfDay(installed), 0);
+    EXPECT_EQ(FileTimeOfDay(installed, false), 0);
+    // As an installation in that date's own season left it: the removal today must see midnight.
+    ASSERT_TRUE(SetLastWriteTime(installed, LocalTimeOfItsDate(2024, month, 15, 0, 0)));
+    EXPECT_EQ(FileTimeOfDay(installed, false), 0);
+    EXPECT_EQ(LastWriteTimeOfDay(installed), 0);
+    // Saved again at 14:30 of that day: the time of day the removal sees.
+    ASSERT_TRUE(SetLastWriteTime(installed, LocalTimeOfItsDate(2024, month, 15, 14, 30)));
+    EXPECT_EQ(FileTimeOfDay(installed, true), (14 << 11) | (30 << 5));
+    EXPECT_EQ(Ticks(WriteTime(installed)), Ticks(LocalTimeOfItsDate(2024, month, 15, 0, 0)));
+  }
 }
 
 TEST(FileTimeOfDay, GivesZeroWhereTheFileCannotBeOpened) {

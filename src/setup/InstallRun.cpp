@@ -177,6 +177,7 @@ void TSetupForm::OKBtnClick() {
   for (const CategoryInfo& info : kCategories)
     if (CategoryTaken(info.category)) filesToCopy_ += CountFilesToCopy(SetupDir + info.sourceFolder);
   filesCopiedBefore_ = copier_.FilesCopied();
+  const size_t refusedBefore = copier_.RefusedNames().size();
   progressShownAt_ = 0;
   bool copied = true;
   for (const CategoryInfo& info : kCategories) {
@@ -199,6 +200,11 @@ void TSetupForm::OKBtnClick() {
     if (copied) copied = copier_.CopyTree(SetupDir + info.sourceFolder, target);
     copier_.PackageMode = false;
     view_.KeepResponsive();
+  }
+  // Names the medium holds but the copy could not keep: each one is named, and the copy failed.
+  for (size_t i = refusedBefore; i < copier_.RefusedNames().size(); ++i) {
+    AddFinishLine("File not copied (its name cannot be kept): " + copier_.RefusedNames()[i]);
+    copied = false;
   }
   if (copied)
     AddFinishLine(FileCounter ? "All files copied successfully" : "No files copied");

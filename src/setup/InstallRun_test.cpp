@@ -2,6 +2,9 @@
 
 #include "SetupFixture.h"
 
+#include <set>
+
+#include "AnsiText.h"
 #include "FileCopy.h"
 #include "UniqueHandle.h"
 
@@ -161,6 +164,51 @@ TEST_F(Runs, AFailedPackageCopyStopsTheCopyButNotTheRest) {
   EXPECT_EQ(Log("SearchPath"), target + "\\Units");
   EXPECT_EQ(Log("BrowsePath"), target + "\\Source");
   EXPECT_EQ(Value(RegRoot::CurrentUser, kChoices, "InstalledDocPath"), target + "\\Doc");
+}
+
+// Every file below a folder, by full path.
+void ListTree(const std::string& dir, std::set<std::string>* files) {
+  WIN32_FIND_DATAA entry;
+  UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &entry));
+  if (!find) return;
+  do {
+    std::string name = entry.cFileName;
+    if (name == "." || name == "..") continue;
+    files->insert(dir + "\\" + name);
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ListTree(dir + "\\" + name, files);
+  } while (FindNextFileA(find.get(), &entry));
+}
+
+// Through the ANSI functions a help file named "x\uFF0F..\uFF0F..\uFF0F..\uFF0FEscaped.hlp" reads
+// as "x/../../../Escaped.hlp": its source resolves to a file beside the medium, its destination
+// to a folder above the IDE's. It is named on the finish page as not copied instead, and
+// the other categories still copy.
+TEST_F(Runs, MediumNamesTheCodePageCannotHoldAreNamedAndNothingIsWrittenOutside) {
+  ASSERT_TRUE(WriteTextFile(temp / "Escaped.hlp", "outside"));
+  {
+    const std::wstring name = L"x\xFF0F..\xFF0F..\xFF0F..\xFF0F" L"Escaped.hlp";
+    UniqueFile file(CreateFileW((AnsiToWide(medium + "\\Help\\") + name).c_str(), GENERIC_WRITE, 0,
+                                nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file);
+  }
+  auto form = StartWithTargets();
+  std::set<std::string> before;
+  ListTree(temp.path(), &before);
+  form->OKBtnClick();
+
+  const std::string text = view->FinishText();
+  EXPECT_NE(text.find("File not copied (its name cannot be kept): " + medium + "\\Help\\x?..?..?..?Escaped.hlp\r\n"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("Not all files copied !!"), std::string::npos) << text;
+  EXPECT_TRUE(FileExists(target + "\\Doc\\Guide.pdf"));  // a later category
+  EXPECT_FALSE(FileExists(temp / "Borland\\Escaped.hlp"));
+  // What appeared lies in the chosen targets and the IDE's own folder.
+  std::set<std::string> after;
+  ListTree(temp.path(), &after);
+  for (const std::string& path : after) {
+    if (before.count(path)) continue;
+    EXPECT_TRUE(StartsWithAscii(path + "\\", target + "\\") || StartsWithAscii(path, ide.rootDir)) << path;
+  }
 }
 
 TEST_F(Runs, RegistrationReportsEachEntry) {

@@ -2,15 +2,26 @@
 
 #include <richedit.h>
 
+#include <string>
+
 namespace {
 
 const char kClassName[] = "TLicenseForm";
 
+// By full path from the system folder: a library of the same name beside the program (as in a
+// download folder) must never be the one loaded.
+HMODULE LoadSystemLibrary(const char* name) {
+  char folder[MAX_PATH];
+  UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  return LoadLibraryA((std::string(folder, length) + "\\" + name).c_str());
+}
+
 // The newest viewer that this Windows has: Msftedit's, else the one of Riched20.
 const char* RichEditClass() {
   static const char* name = [] {
-    if (LoadLibraryA("Msftedit.dll")) return "RICHEDIT50W";
-    if (LoadLibraryA("Riched20.dll")) return "RichEdit20A";
+    if (LoadSystemLibrary("Msftedit.dll")) return "RICHEDIT50W";
+    if (LoadSystemLibrary("Riched20.dll")) return "RichEdit20A";
     return "EDIT";
   }();
   return name;

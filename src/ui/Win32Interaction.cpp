@@ -239,8 +239,17 @@ std::optional<std::string> Win32Interaction::ChooseFolder(const std::string& sta
   return path;
 }
 
+std::string FullProgramPath(const std::string& program) {
+  if (program.find_first_of("\\/:") != std::string::npos) return program;
+  char folder[MAX_PATH];
+  UINT length = GetWindowsDirectoryA(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return program;
+  return std::string(folder, length) + "\\" + program;
+}
+
 void Win32Interaction::StartProgram(const std::string& program, const std::string& argument) {
-  ShellExecuteA(VisibleOwner(), "open", program.c_str(), argument.c_str(), nullptr, SW_SHOWNORMAL);
+  ShellExecuteA(VisibleOwner(), "open", FullProgramPath(program).c_str(), argument.c_str(), nullptr,
+                SW_SHOWNORMAL);
 }
 
 bool Win32Interaction::ShowLicense(const std::string& content) {

@@ -8,6 +8,10 @@
 
 #include "UserInteraction.h"
 
+// program itself when it names a folder or drive, else the Windows directory's program of that
+// name: a bare name would be looked up in the current and the program's own folder first.
+std::string FullProgramPath(const std::string& program);
+
 class Win32Interaction : public UserInteraction {
  public:
   Win32Interaction(HINSTANCE instance, int dpi) : instance_(instance), dpi_(dpi) {}

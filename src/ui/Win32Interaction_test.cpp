@@ -147,6 +147,15 @@ TEST(Win32Interaction, FindsTopLevelWindowsIgnoringCase) {
   EXPECT_FALSE(interaction.TopLevelWindowExists("Norvik Window Probe"));
 }
 
+TEST(Win32Interaction, BareProgramNamesAreTakenFromTheWindowsDirectory) {
+  char windows[MAX_PATH];
+  UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  EXPECT_EQ(FullProgramPath("notepad.exe"), std::string(windows, length) + "\\notepad.exe");
+  EXPECT_EQ(FullProgramPath("C:\\Tools\\viewer.exe"), "C:\\Tools\\viewer.exe");
+  EXPECT_EQ(FullProgramPath("D:viewer.exe"), "D:viewer.exe");
+}
+
 TEST(Win32Interaction, RequestEndLeavesAQuitForTheLoop) {
   Win32Interaction interaction(GetModuleHandleA(nullptr), 96);
   EXPECT_FALSE(interaction.endRequested());

@@ -28,6 +28,19 @@ snapshot declined
 expect_same "the registry after the declined licence" "$out/before.reg" "$out/declined.reg"
 expect_same "the files after the declined licence" "$out/before.files" "$out/declined.files"
 
+say "-- libraries named like the system's beside Setup.exe"
+# As in a download folder: the program must take its libraries from the system folder only.
+download="$drive_c/Download"
+cp -r "$medium" "$download"
+for name in Msftedit.dll Riched20.dll; do cp "$bin/MarkingLibrary.dll" "$download/$name"; done
+start_program "$download" Setup.exe
+answer_licence "I Don't Agree" download
+wait_program
+for name in Msftedit.dll Riched20.dll; do
+  [ -e "$download/$name.loaded" ] && fail "the $name beside Setup.exe was loaded"
+done
+rm -rf "$download"
+
 say "-- /REMOVE answered No"
 ANSWER_ADDON=No
 install_with_defaults "$medium" Setup.exe installed

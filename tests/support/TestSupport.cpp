@@ -23,7 +23,73 @@ void CreateDirectories(const std::string& path) {
   CreateDirectoryA(path.c_str(), nullptr);
 }
 
+// The host's path of a Windows path under Wine; empty elsewhere.
+std::string HostPath(const std::string& path) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  auto toUnix = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!toUnix) return {};
+  std::wstring wide(path.size() + 1, L'\0');
+  wide.resize(static_cast<size_t>(
+      MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), static_cast<int>(wide.size()))));
+  char* name = toUnix(wide.c_str());
+  if (!name) return {};
+  std::string result = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+// Starts a host program under Wine (Wine starts ELF programs as they are); its handle cannot be
+// waited for, so the caller polls for the program's effect.
+bool StartHostProgram(std::string commandLine) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+// Waits up to ten seconds for a path's attributes to pass a check.
+template <typename Check>
+bool WaitForAttributes(const std::string& path, Check check) {
+  for (int i = 0; i < 200; ++i) {
+    if (check(GetFileAttributesA(path.c_str()))) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
 }  // namespace
+
+FolderLink::FolderLink(const std::string& link, const std::string& target) : link_(link) {
+  std::string hostLink = HostPath(link);
+  if (hostLink.empty()) return;
+  std::string hostTarget = target;
+  for (char& c : hostTarget)
+    if (c == '\\') c = '/';
+  if (target.size() > 1 && target[1] == ':') hostTarget = HostPath(target);
+  if (!StartHostProgram("/bin/ln -s " + Quoted(hostTarget) + " " + Quoted(hostLink))) return;
+  made_ = WaitForAttributes(link, [](DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  });
+}
+
+FolderLink::~FolderLink() {
+  if (made_) RemoveFolderLink(link_);
+}
+
+bool RemoveFolderLink(const std::string& link) {
+  std::string hostLink = HostPath(link);
+  if (hostLink.empty()) return false;
+  if (!StartHostProgram("/bin/rm -f " + Quoted(hostLink))) return false;
+  return WaitForAttributes(link, [](DWORD attributes) { return attributes == INVALID_FILE_ATTRIBUTES; });
+}
 
 ScratchKey::ScratchKey(Registry& registry)
     : registry_(registry), path_("Software\\SetupTests\\" + UniqueName()) {
@@ -74,6 +140,11 @@ void RemoveTree(const std::string& path) {
       std::string name = entry.cFileName;
       if (name == "." || name == "..") continue;
       std::string child = path + "\\" + name;
+      // A link, also one whose target is gone already: removed itself, never followed.
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        if (!RemoveDirectoryA(child.c_str()) && !DeleteFileA(child.c_str())) RemoveFolderLink(child);
+        continue;
+      }
       SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
       if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         RemoveTree(child);
@@ -93,10 +164,11 @@ FILETIME LocalFileTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, 
   local.wHour = hour;
   local.wMinute = minute;
   local.wSecond = second;
-  FILETIME localTime;
-  FILETIME utc;
-  SystemTimeToFileTime(&local, &localTime);
-  LocalFileTimeToFileTime(&localTime, &utc);
+  // By the rule of the date itself (daylight saving time or not), as the program reads times.
+  SYSTEMTIME universal = {};
+  FILETIME utc = {};
+  TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal);
+  SystemTimeToFileTime(&universal, &utc);
   return utc;
 }
 

@@ -45,7 +45,25 @@ bool WriteTextFile(const std::string& path, const std::string& content);
 std::string ReadTextFile(const std::string& path);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
+// Deletes path with everything below it; folder links are removed, never followed.
 void RemoveTree(const std::string& path);
+
+// A symbolic link at link to the folder target (a relative target counts from link's folder),
+// made with the host's "ln -s" under Wine, whose own CreateSymbolicLink does nothing; removed
+// again when the object goes. made() is false where no link could be made.
+class FolderLink {
+ public:
+  FolderLink(const std::string& link, const std::string& target);
+  ~FolderLink();
+  FolderLink(const FolderLink&) = delete;
+  FolderLink& operator=(const FolderLink&) = delete;
+  bool made() const { return made_; }
+
+ private:
+  std::string link_;
+  bool made_ = false;
+};
+bool RemoveFolderLink(const std::string& link);
 
 // A moment of local time as the file system keeps it (UTC).
 FILETIME LocalFileTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second);
