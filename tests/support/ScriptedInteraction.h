@@ -1,8 +1,10 @@
 #pragma once
 // The scripted user: answers message boxes and folder choosers from queues, knows which
-// windows "exist", and records every call in order.
+// windows "exist", and records every call in order. It is strict: a message box that the test
+// did not script an answer for fails the test.
 
 #include <deque>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,9 +21,13 @@ class ScriptedInteraction : public UserInteraction {
     MessageAnswer answer;
   };
 
-  // Answers for the next message boxes, in order. A box without a queued answer gets the
-  // first button (OK or Yes) and is counted in unanswered().
+  // Answers for the next message boxes, in order. A box without a queued answer fails the
+  // test, is answered with its first button (OK or Yes) so the run goes on, and is counted in
+  // unanswered().
   void QueueAnswer(MessageAnswer answer) { answers_.push_back(answer); }
+  void QueueAnswers(std::initializer_list<MessageAnswer> answers) {
+    answers_.insert(answers_.end(), answers.begin(), answers.end());
+  }
   // Folders for the next folder choosers; an empty optional cancels.
   void QueueFolder(std::optional<std::string> folder) { folders_.push_back(std::move(folder)); }
   void AddWindow(const std::string& title) { windows_.insert(title); }

@@ -1,5 +1,7 @@
 #include "ScriptedInteraction.h"
 
+#include <gtest/gtest.h>
+
 #include "AnsiText.h"
 
 MessageAnswer ScriptedInteraction::ShowMessage(const std::string& caption, const std::string& text,
@@ -9,6 +11,7 @@ MessageAnswer ScriptedInteraction::ShowMessage(const std::string& caption, const
     answer = answers_.front();
     answers_.pop_front();
   } else {
+    ADD_FAILURE() << "a message box the test did not expect: \"" << caption << "\": " << text;
     ++unanswered_;
     answer = buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
   }
