@@ -364,6 +364,7 @@ TEST(TRegistry, WriteSaysTwiceThatTheSectionCannotBeOpened) {
   TRegistry settings(registry, ui, SetupEdition::Full);
   settings.SetCompanyName("Calderix");
   registry.Refuse(RegRoot::CurrentUser, "software\\Calderix", MemoryRegistry::kRefuseOpen);
+  ui.QueueAnswers({MessageAnswer::Ok, MessageAnswer::Ok});
   EXPECT_FALSE(settings.WriteValue("UnitsPath", Variant::String("C:\\Units")));
   ASSERT_EQ(ui.messages().size(), 2u);
   EXPECT_EQ(ui.messages()[0].caption, "Setup");
@@ -386,6 +387,7 @@ TEST(TRegistry, WriteRetriesOnceAfterSayingSo) {
     return RegStatus::Failed;
   };
   ScriptedInteraction ui;
+  ui.QueueAnswer(MessageAnswer::Ok);
   TRegistry settings(registry, ui, SetupEdition::Full);
   settings.SetCompanyName("Calderix");
   EXPECT_TRUE(settings.WriteValue("UnitsPath", Variant::String("C:\\Units")));

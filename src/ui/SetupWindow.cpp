@@ -7,7 +7,7 @@
 namespace {
 
 const char kClassName[] = "TSetupForm";
-constexpr ULONGLONG kPumpInterval = 30;  // ms between two message pumps during long work
+constexpr DWORD kPumpInterval = 30;  // ms between two message pumps during long work
 
 std::string WindowText(HWND window) {
   int length = GetWindowTextLengthA(window);
@@ -394,9 +394,13 @@ void SetupWindow::MoveOffScreen() {
 
 void SetupWindow::SetInstallEnabled(bool enabled) { EnableWindow(Control("OKBtn"), enabled); }
 
+// GetTickCount, not GetTickCount64, which Windows XP lacks; differences survive the wrap.
+DWORD SetupWindow::SystemTicks() { return GetTickCount(); }
+
 void SetupWindow::KeepResponsive() {
-  ULONGLONG now = GetTickCount64();
-  if (lastPump_ != 0 && now - lastPump_ < kPumpInterval) return;
+  DWORD now = clock_();
+  if (pumped_ && now - lastPump_ < kPumpInterval) return;
+  pumped_ = true;
   lastPump_ = now;
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {

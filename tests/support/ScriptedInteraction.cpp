@@ -10,6 +10,8 @@ MessageAnswer ScriptedInteraction::ShowMessage(const std::string& caption, const
   if (!answers_.empty()) {
     answer = answers_.front();
     answers_.pop_front();
+  } else if (standingAnswer_) {
+    answer = *standingAnswer_;
   } else {
     ADD_FAILURE() << "a message box the test did not expect: \"" << caption << "\": " << text;
     ++unanswered_;

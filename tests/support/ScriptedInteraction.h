@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ class ScriptedInteraction : public UserInteraction {
   void QueueAnswers(std::initializer_list<MessageAnswer> answers) {
     answers_.insert(answers_.end(), answers.begin(), answers.end());
   }
+  // For runs whose boxes a test cannot count beforehand (generated inputs): every box after the
+  // queued answers gets this one, and none fails the test.
+  void AnswerEveryFurtherBoxWith(MessageAnswer answer) { standingAnswer_ = answer; }
   // Folders for the next folder choosers; an empty optional cancels.
   void QueueFolder(std::optional<std::string> folder) { folders_.push_back(std::move(folder)); }
   void AddWindow(const std::string& title) { windows_.insert(title); }
@@ -56,6 +60,7 @@ class ScriptedInteraction : public UserInteraction {
 
  private:
   std::deque<MessageAnswer> answers_;
+  std::optional<MessageAnswer> standingAnswer_;
   std::deque<std::optional<std::string>> folders_;
   std::deque<bool> licenseAnswers_;
   std::vector<std::string> licensesShown_;
