@@ -24,9 +24,36 @@ wineserver -p5 >>"$out/run.log" 2>&1 </dev/null
 wine cmd /c exit >>"$out/run.log" 2>&1 </dev/null
 log="$out/run.log"
 
-# A simulated Delphi 7 in the prefix's registry and below C:\Program Files.
-drive_c="$WINEPREFIX/drive_c"
-simulate_ide Delphi7
+# A simulated Delphi 7: its installation key (32-bit view), library paths and palette pages.
+delphi='C:\\Program Files\\Borland\\Delphi7\\'
+mkdir -p "$WINEPREFIX/drive_c/Program Files/Borland/Delphi7/Projects/Bpl" \
+  "$WINEPREFIX/drive_c/Program Files/Borland/Delphi7/Lib" "$WINEPREFIX/drive_c/Program Files/Borland/Delphi7/Bin"
+cat >"$out/ide.reg" <<REG
+REGEDIT4
+
+[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]
+"Managed"="N"
+
+[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Borland\\Delphi\\7.0]
+"RootDir"="$delphi"
+"Version"="Enterprise"
+
+[HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\7.0\\Library]
+"Search Path"="\$(DELPHI)\\\\Lib;\$(DELPHI)\\\\Bin;\$(DELPHI)\\\\Imports;\$(DELPHI)\\\\Projects\\\\Bpl"
+"Browsing Path"="\$(DELPHI)\\\\Source\\\\Vcl;\$(DELPHI)\\\\Source\\\\Rtl\\\\Common"
+"Package DPL Output"="\$(DELPHI)\\\\Projects\\\\Bpl"
+"Package DCP Output"="\$(DELPHI)\\\\Projects\\\\Bpl"
+
+[HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\7.0\\Palette]
+"Standard"="StdCtrls.TButton;StdCtrls.TLabel"
+"Additional"="Buttons.TBitBtn"
+"Win32"="ComCtrls.TTabControl"
+"System"="ExtCtrls.TTimer"
+"Data Access"="DB.TDataSource"
+"Data Controls"="DBGrids.TDBGrid"
+"dbExpress"="SqlExpr.TSQLConnection"
+REG
+wine regedit /S "$out/ide.reg" >>"$log" 2>&1 </dev/null
 
 medium="$out/medium"
 "$e2e_root/tools/assemble-medium" "$build" "$medium" >>"$log" 2>&1
