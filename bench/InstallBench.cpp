@@ -31,10 +31,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "AddOnTestSupport.h"
+#include "ForwardingRegistry.h"
 #include "MainUnit.h"
 #include "MemorySetupView.h"
 #include "ScriptedInteraction.h"
@@ -229,104 +230,28 @@ struct RegistryTime {
   double seconds = 0;
 };
 
-class TimedKey : public RegKey {
- public:
-  TimedKey(std::unique_ptr<RegKey> inner, RegistryTime& time) : inner_(std::move(inner)), time_(time) {}
-  ~TimedKey() override {
+// Counts and times every call that reaches the real registry, the closing of keys included.
+void TimeEveryCall(ForwardingRegistry& registry, RegistryTime& time) {
+  registry.around = [&time](const std::function<void()>& call) {
     double start = Now();
-    inner_.reset();  // the close
-    Add(start);
-  }
-  RegStatus QueryValue(const std::string& name, RegValue* value) const override {
-    double start = Now();
-    RegStatus status = inner_->QueryValue(name, value);
-    Add(start);
-    return status;
-  }
-  RegStatus SetValue(const std::string& name, const RegValue& value) override {
-    double start = Now();
-    RegStatus status = inner_->SetValue(name, value);
-    Add(start);
-    return status;
-  }
-  RegStatus DeleteValue(const std::string& name) override {
-    double start = Now();
-    RegStatus status = inner_->DeleteValue(name);
-    Add(start);
-    return status;
-  }
-  RegStatus EnumValue(uint32_t index, std::string* name, RegValue* value) const override {
-    double start = Now();
-    RegStatus status = inner_->EnumValue(index, name, value);
-    Add(start);
-    return status;
-  }
-  RegStatus SubKeyNames(std::vector<std::string>* names) const override {
-    double start = Now();
-    RegStatus status = inner_->SubKeyNames(names);
-    Add(start);
-    return status;
-  }
-  RegStatus DeleteSelf() override {
-    double start = Now();
-    RegStatus status = inner_->DeleteSelf();
-    Add(start);
-    return status;
-  }
-
- private:
-  void Add(double start) const {
-    time_.calls++;
-    time_.seconds += Now() - start;
-  }
-  std::unique_ptr<RegKey> inner_;
-  RegistryTime& time_;
-};
-
-class TimedRegistry : public Registry {
- public:
-  TimedRegistry(Registry& inner, RegistryTime& time) : inner_(inner), time_(time) {}
-  std::unique_ptr<RegKey> OpenKey(RegRoot root, const std::string& path, RegAccess access,
-                                  RegStatus* status = nullptr) override {
-    double start = Now();
-    std::unique_ptr<RegKey> key = inner_.OpenKey(root, path, access, status);
-    Add(start);
-    return key ? std::make_unique<TimedKey>(std::move(key), time_) : nullptr;
-  }
-  std::unique_ptr<RegKey> CreateKey(RegRoot root, const std::string& path, RegAccess access,
-                                    RegStatus* status = nullptr) override {
-    double start = Now();
-    std::unique_ptr<RegKey> key = inner_.CreateKey(root, path, access, status);
-    Add(start);
-    return key ? std::make_unique<TimedKey>(std::move(key), time_) : nullptr;
-  }
-  RegStatus DeleteTree(RegRoot root, const std::string& path) override {
-    double start = Now();
-    RegStatus status = inner_.DeleteTree(root, path);
-    Add(start);
-    return status;
-  }
-
- private:
-  void Add(double start) {
-    time_.calls++;
-    time_.seconds += Now() - start;
-  }
-  Registry& inner_;
-  RegistryTime& time_;
-};
+    call();
+    time.calls++;
+    time.seconds += Now() - start;
+  };
+}
 
 // The setup page over the real registry, its keys below scratch; the IDE lives below world.
 class OurWorld {
  public:
   OurWorld(const std::string& scratch, const std::string& world, const std::string& medium)
-      : scratch_(scratch), medium_(medium), redirected_(real_), registry_(redirected_, time_), ide_(Delphi7(world)) {
+      : scratch_(scratch), medium_(medium), registry_(real_), ide_(Delphi7(world)) {
     const char* uninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-    redirected_.Redirect(RegRoot::LocalMachine, "SOFTWARE\\Borland", RegRoot::CurrentUser, scratch + "\\LM\\Borland");
-    redirected_.Redirect(RegRoot::CurrentUser, "SOFTWARE\\Borland", RegRoot::CurrentUser, scratch + "\\CU\\Borland");
-    redirected_.Redirect(RegRoot::CurrentUser, "software\\Calderix", RegRoot::CurrentUser, scratch + "\\CU\\Calderix");
-    redirected_.Redirect(RegRoot::LocalMachine, uninstall, RegRoot::CurrentUser, scratch + "\\LM\\Uninstall");
-    redirected_.Redirect(RegRoot::CurrentUser, uninstall, RegRoot::CurrentUser, scratch + "\\CU\\Uninstall");
+    registry_.Redirect(RegRoot::LocalMachine, "SOFTWARE\\Borland", RegRoot::CurrentUser, scratch + "\\LM\\Borland");
+    registry_.Redirect(RegRoot::CurrentUser, "SOFTWARE\\Borland", RegRoot::CurrentUser, scratch + "\\CU\\Borland");
+    registry_.Redirect(RegRoot::CurrentUser, "software\\Calderix", RegRoot::CurrentUser, scratch + "\\CU\\Calderix");
+    registry_.Redirect(RegRoot::LocalMachine, uninstall, RegRoot::CurrentUser, scratch + "\\LM\\Uninstall");
+    registry_.Redirect(RegRoot::CurrentUser, uninstall, RegRoot::CurrentUser, scratch + "\\CU\\Uninstall");
+    TimeEveryCall(registry_, time_);
     real_.DeleteTree(RegRoot::CurrentUser, scratch);
     ide_.Build(registry_);
   }
@@ -384,9 +309,8 @@ class OurWorld {
   std::string scratch_;
   std::string medium_;
   Win32Registry real_;
-  RedirectedRegistry redirected_;
   RegistryTime time_;
-  TimedRegistry registry_;
+  ForwardingRegistry registry_;
   SimulatedIde ide_;
   int recycled_ = 0;
 };

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "AddOnTestSupport.h"
 #include "AnsiText.h"
+#include "ForwardingRegistry.h"
 #include "ScriptedInteraction.h"
 #include "TVLSetup.h"
 #include "TestSupport.h"
@@ -67,7 +67,7 @@ TEST(DemoAddOnTest, InstallsFromTheDemoMediumAndItsEntryStartsTheRemover) {
 
   Win32Registry real;
   ScratchKey scratch(real);
-  RedirectedRegistry registry(real);
+  ForwardingRegistry registry(real);
   registry.Redirect(RegRoot::CurrentUser, kAddOnKey, RegRoot::CurrentUser, scratch.path() + "\\Tavrel");
   registry.Redirect(RegRoot::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                     RegRoot::CurrentUser, scratch.path() + "\\Shell Folders");

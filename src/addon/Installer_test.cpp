@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "AddOnTestSupport.h"
+#include "ForwardingRegistry.h"
 #include "AddOnUtils.h"
 #include "MemoryRegistry.h"
 #include "PathList.h"
@@ -132,7 +133,7 @@ class InstallerTest : public testing::TestWithParam<Backend> {
   MemoryRegistry memory_;
   Win32Registry win32_;
   std::unique_ptr<ScratchKey> scratch_;
-  RedirectedRegistry redirected_{win32_};
+  ForwardingRegistry redirected_{win32_};
 };
 
 TEST_P(InstallerTest, DisplaySuffixCountsTheOtherEntriesOfTheTitle) {

@@ -166,6 +166,7 @@ TEST_F(AddOnRunTest, EveryKeywordDoesItsPart) {
       "COPYFILE=tvl.dll\r\n"
       "COPYFILE=a.txt\r\n"
       "LINKAS=Tavrel Readme\r\n");
+  ui_.QueueAnswer(MessageAnswer::Ok);  // MESSAGE
   runner_->RunAddOnSetup();
 
   EXPECT_EQ(sink_, std::vector<std::string>{"Tavrel#2 Installation\r\rDone\rWell"});
@@ -239,6 +240,7 @@ TEST_F(AddOnRunTest, TheLastLineRunsWithOrWithoutALineEnd) {
 
 TEST_F(AddOnRunTest, KeywordsInAnyCaseBarePluginAndLeadingBlank) {
   Script("  copyfile   =   tvl.dll  \r\n PLUGIN\r\nPLUGIN\r\nTiTlE =  Tavrel  \r\n");
+  ui_.QueueAnswer(MessageAnswer::Ok);  // the bare PLUGIN
   runner_->RunAddOnSetup();
   EXPECT_TRUE(FileExists(Installed("tvl.dll")));
   ASSERT_EQ(ui_.messages().size(), 1u);  // " PLUGIN" is skipped

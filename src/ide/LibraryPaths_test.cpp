@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LibraryInstall.h"
-#include "ScratchRegistry.h"
+#include "IdeTestRegistry.h"
 #include "ScriptedInteraction.h"
 
 namespace {

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "LibraryInstall.h"
-#include "ScratchRegistry.h"
+#include "ForwardingRegistry.h"
+#include "IdeTestRegistry.h"
 #include "ScriptedInteraction.h"
 
 namespace {
@@ -261,65 +263,14 @@ TEST(PlacePalettePage, AKeyThatRefusesWritingStaysAsItWas) {
   EXPECT_EQ(ReadEntries(registry, kPalette), StandardPages());
 }
 
-// A registry whose keys fail chosen operations, to show what a failure in the middle leaves.
-class FaultyRegistry : public Registry {
- public:
-  explicit FaultyRegistry(Registry& inner) : inner_(inner) {}
-
-  std::function<bool(uint32_t index)> failEnum;             // EnumValue fails at this index
-  std::function<bool(const std::string& name)> failSet;     // SetValue fails for this value
-  int setFailures = 0;
-
-  std::unique_ptr<RegKey> OpenKey(RegRoot root, const std::string& path, RegAccess access,
-                                  RegStatus* status = nullptr) override {
-    return Wrap(inner_.OpenKey(root, path, access, status));
-  }
-  std::unique_ptr<RegKey> CreateKey(RegRoot root, const std::string& path, RegAccess access,
-                                    RegStatus* status = nullptr) override {
-    return Wrap(inner_.CreateKey(root, path, access, status));
-  }
-  RegStatus DeleteTree(RegRoot root, const std::string& path) override { return inner_.DeleteTree(root, path); }
-
- private:
-  class Key : public RegKey {
-   public:
-    Key(std::unique_ptr<RegKey> inner, FaultyRegistry& owner) : inner_(std::move(inner)), owner_(owner) {}
-    RegStatus QueryValue(const std::string& name, RegValue* value) const override {
-      return inner_->QueryValue(name, value);
-    }
-    RegStatus SetValue(const std::string& name, const RegValue& value) override {
-      if (owner_.failSet && owner_.failSet(name)) {
-        ++owner_.setFailures;
-        return RegStatus::Failed;
-      }
-      return inner_->SetValue(name, value);
-    }
-    RegStatus DeleteValue(const std::string& name) override { return inner_->DeleteValue(name); }
-    RegStatus EnumValue(uint32_t index, std::string* name, RegValue* value) const override {
-      if (owner_.failEnum && owner_.failEnum(index)) return RegStatus::Failed;
-      return inner_->EnumValue(index, name, value);
-    }
-    RegStatus SubKeyNames(std::vector<std::string>* names) const override { return inner_->SubKeyNames(names); }
-    RegStatus DeleteSelf() override { return inner_->DeleteSelf(); }
-
-   private:
-    std::unique_ptr<RegKey> inner_;
-    FaultyRegistry& owner_;
-  };
-
-  std::unique_ptr<RegKey> Wrap(std::unique_ptr<RegKey> key) {
-    if (!key) return nullptr;
-    return std::make_unique<Key>(std::move(key), *this);
-  }
-
-  Registry& inner_;
-};
-
 TEST(PlacePalettePage, AValueThatCannotBeReadLeavesTheKeyUntouched) {
   MemoryRegistry memory;
   WriteEntries(memory, kPalette, StandardPages());
-  FaultyRegistry registry(memory);
-  registry.failEnum = [](uint32_t index) { return index == 3; };
+  ForwardingRegistry registry(memory);
+  registry.onEnumValue = [](const RegCall& call) -> std::optional<RegStatus> {
+    if (call.index == 3) return RegStatus::Failed;
+    return std::nullopt;
+  };
   ScriptedInteraction ui;
   TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
   ide.PlacePalettePage("X");
@@ -329,15 +280,20 @@ TEST(PlacePalettePage, AValueThatCannotBeReadLeavesTheKeyUntouched) {
 TEST(PlacePalettePage, AFailedWriteIsRepairedAndStopsTheMove) {
   MemoryRegistry memory;
   WriteEntries(memory, kPalette, StandardPages());
-  FaultyRegistry registry(memory);
+  ForwardingRegistry registry(memory);
   // The first write of Win32 into the palette fails once (its first write of all is the copy
   // into the backup key); the value is written again and nothing after it moves.
   int writesOfWin32 = 0;
-  registry.failSet = [&](const std::string& name) { return name == "Win32" && ++writesOfWin32 == 2; };
+  int setFailures = 0;
+  registry.onSetValue = [&](const RegCall& call) -> std::optional<RegStatus> {
+    if (call.name != "Win32" || ++writesOfWin32 != 2) return std::nullopt;
+    ++setFailures;
+    return RegStatus::Failed;
+  };
   ScriptedInteraction ui;
   TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
   ide.PlacePalettePage("X");
-  EXPECT_EQ(registry.setFailures, 1);
+  EXPECT_EQ(setFailures, 1);
   Entries after = ReadEntries(memory, kPalette);
   EXPECT_EQ(NamesOf(after), (std::vector<std::string>{"Standard", "Data Controls", "Win32.Hidden", "X", "Win32"}));
   Entries expected = StandardPages();

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "AnsiText.h"
+#include "ForwardingRegistry.h"
 #include "MemoryRegistry.h"
 #include "ScriptedInteraction.h"
 #include "TestSupport.h"
@@ -273,29 +275,18 @@ TEST_P(TRegistryOnBackend, ClearSectionLeavesTheSectionEmptyAndOpen) {
   EXPECT_EQ(settings_->ReadValue("UnitsPath", Variant::String("")).type, full() ? varOleStr : varString);
 }
 
-// Forwards to another registry and counts the keys it opens or creates.
-class OpenCountingRegistry : public Registry {
- public:
-  explicit OpenCountingRegistry(Registry& inner) : inner_(inner) {}
-  std::unique_ptr<RegKey> OpenKey(RegRoot root, const std::string& path, RegAccess access,
-                                  RegStatus* status = nullptr) override {
-    ++opens;
-    return inner_.OpenKey(root, path, access, status);
-  }
-  std::unique_ptr<RegKey> CreateKey(RegRoot root, const std::string& path, RegAccess access,
-                                    RegStatus* status = nullptr) override {
-    ++opens;
-    return inner_.CreateKey(root, path, access, status);
-  }
-  RegStatus DeleteTree(RegRoot root, const std::string& path) override { return inner_.DeleteTree(root, path); }
-  int opens = 0;
-
- private:
-  Registry& inner_;
-};
+// Counts the keys that registry opens or creates.
+void CountOpens(ForwardingRegistry& registry, int* opens) {
+  registry.onOpenKey = registry.onCreateKey = [opens](const RegCall&) -> std::optional<RegStatus> {
+    ++*opens;
+    return std::nullopt;
+  };
+}
 
 TEST_P(TRegistryOnBackend, TheSectionKeyIsOpenedOnceWhileTheSectionStaysTheSame) {
-  OpenCountingRegistry counting(*registry_);
+  ForwardingRegistry counting(*registry_);
+  int opens = 0;
+  CountOpens(counting, &opens);
   TRegistry settings(counting, ui_, GetParam().edition);
   settings.SetRootSection(scratch_->path());
   settings.SetCompanyName("Calderix");
@@ -307,19 +298,19 @@ TEST_P(TRegistryOnBackend, TheSectionKeyIsOpenedOnceWhileTheSectionStaysTheSame)
   }
   for (int i = 50; i >= 1; --i) EXPECT_EQ(settings.ReadValue("File" + std::to_string(i), Variant::String("")).basicType(), full() ? varOleStr : varString);
   EXPECT_TRUE(settings.OpenSection(false));
-  EXPECT_EQ(counting.opens, 1);
+  EXPECT_EQ(opens, 1);
 
   // Another section, another root, or the same path set again after a change: opened anew.
-  counting.opens = 0;
+  opens = 0;
   settings.SetSection("Delphi7");
   settings.WriteValue("SetupUnit", Variant::Boolean(true));
   settings.WriteValue("SetupUnitPath", Variant::String("C:\\Units"));
   settings.SetSection("Delphi7\\Log");
   settings.WriteValue("DirCount", Variant::Integer(0));
-  EXPECT_EQ(counting.opens, 2);
+  EXPECT_EQ(opens, 2);
   settings.SetRoot(TRootOption::hkCurrentUser);
   settings.WriteValue("DirCount", Variant::Integer(1));
-  EXPECT_EQ(counting.opens, 3);
+  EXPECT_EQ(opens, 3);
   EXPECT_EQ(Stored("SetupUnitPath"), full() ? MakeWideString(L"C:\\Units") : MakeAnsiString("C:\\Units"));
   EXPECT_TRUE(ui_.messages().empty());
 }
@@ -373,6 +364,7 @@ TEST(TRegistry, WriteSaysTwiceThatTheSectionCannotBeOpened) {
   TRegistry settings(registry, ui, SetupEdition::Full);
   settings.SetCompanyName("Calderix");
   registry.Refuse(RegRoot::CurrentUser, "software\\Calderix", MemoryRegistry::kRefuseOpen);
+  ui.QueueAnswers({MessageAnswer::Ok, MessageAnswer::Ok});
   EXPECT_FALSE(settings.WriteValue("UnitsPath", Variant::String("C:\\Units")));
   ASSERT_EQ(ui.messages().size(), 2u);
   EXPECT_EQ(ui.messages()[0].caption, "Setup");
@@ -384,24 +376,18 @@ TEST(TRegistry, WriteSaysTwiceThatTheSectionCannotBeOpened) {
   EXPECT_FALSE(registry.OpenKey(RegRoot::CurrentUser, "software\\Calderix", RegAccess::Read));
 }
 
-// A registry whose first creations of a key fail, as when another program holds the key.
-class FlakyRegistry : public MemoryRegistry {
- public:
-  int failuresLeft = 1;
-  std::unique_ptr<RegKey> CreateKey(RegRoot root, const std::string& path, RegAccess access,
-                                    RegStatus* status = nullptr) override {
-    if (failuresLeft > 0) {
-      --failuresLeft;
-      if (status) *status = RegStatus::Failed;
-      return nullptr;
-    }
-    return MemoryRegistry::CreateKey(root, path, access, status);
-  }
-};
-
 TEST(TRegistry, WriteRetriesOnceAfterSayingSo) {
-  FlakyRegistry registry;
+  // The first creation of a key fails, as when another program holds the key.
+  MemoryRegistry memory;
+  ForwardingRegistry registry(memory);
+  int failuresLeft = 1;
+  registry.onCreateKey = [&](const RegCall&) -> std::optional<RegStatus> {
+    if (failuresLeft == 0) return std::nullopt;
+    --failuresLeft;
+    return RegStatus::Failed;
+  };
   ScriptedInteraction ui;
+  ui.QueueAnswer(MessageAnswer::Ok);
   TRegistry settings(registry, ui, SetupEdition::Full);
   settings.SetCompanyName("Calderix");
   EXPECT_TRUE(settings.WriteValue("UnitsPath", Variant::String("C:\\Units")));

@@ -272,7 +272,7 @@ TEST_F(Runs, RemovalRecyclesEditedSourcesAndUndoesTheIdeChanges) {
   form->Ide->SetSearchPath(SearchPath() + ";" + UpperAscii(target + "\\Units"));
 
   ui = ScriptedInteraction();
-  ui.QueueAnswer(MessageAnswer::Yes);
+  ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});  // the question, then the report
   auto remover = MakeForm({"/Remove"});
   EXPECT_FALSE(remover->FormCreate());
   EXPECT_EQ(ui.messages().back().caption, "Info");

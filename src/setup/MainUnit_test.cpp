@@ -175,6 +175,7 @@ TEST_F(StartUp, AnUnreadableLicenceIsAnErrorAndNoAgreement) {
   AddMediumFile("license.txt", "held open");
   HANDLE held = CreateFileA((medium + "\\license.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ui.QueueAnswer(MessageAnswer::Ok);
   auto form = MakeForm();
   EXPECT_FALSE(form->FormCreate());
   CloseHandle(held);
@@ -187,6 +188,7 @@ TEST_F(StartUp, AnUnreadableLicenceIsAnErrorAndNoAgreement) {
 
 TEST_F(StartUp, AMissingSettingsFileIsReportedAndNothingIsOffered) {
   DeleteFileA((medium + "\\Setup.ini").c_str());
+  ui.QueueAnswer(MessageAnswer::Ok);
   auto form = MakeForm();
   EXPECT_FALSE(form->FormCreate());
   ASSERT_EQ(ui.messages().size(), 1u);

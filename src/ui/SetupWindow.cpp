@@ -402,10 +402,13 @@ void SetupWindow::MoveOffScreen() {
 
 void SetupWindow::SetInstallEnabled(bool enabled) { EnableWindow(Control("OKBtn"), enabled); }
 
+// GetTickCount, not GetTickCount64, which Windows XP lacks; differences survive the wrap.
+DWORD SetupWindow::SystemTicks() { return GetTickCount(); }
+
 void SetupWindow::KeepResponsive() {
-  // GetTickCount wraps after 49 days; the unsigned difference stays right across the wrap.
-  DWORD now = GetTickCount();
-  if (lastPump_ != 0 && now - lastPump_ < kPumpInterval) return;
+  DWORD now = clock_();
+  if (pumped_ && now - lastPump_ < kPumpInterval) return;
+  pumped_ = true;
   lastPump_ = now;
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {

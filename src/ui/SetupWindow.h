@@ -49,6 +49,10 @@ class SetupWindow : public SetupView {
   bool Create();
   HWND hwnd() const { return window_; }
   void SetHandlers(SetupWindowHandlers handlers) { handlers_ = std::move(handlers); }
+  // Milliseconds that wrap around as GetTickCount's do; spaces the message pumps during long
+  // work. Tests hand in a clock of their own.
+  using TickClock = DWORD (*)();
+  void SetClock(TickClock clock) { clock_ = clock; }
   // Shows the window; a window moved off the screen stays there.
   void Show(int showCommand);
   // The side image, already fitted to SideImageSize(); an empty picture clears it.
@@ -127,7 +131,11 @@ class SetupWindow : public SetupView {
   std::string finishText_;
   bool offScreen_ = false;
   bool inHandler_ = false;
+  TickClock clock_ = &SystemTicks;
+  bool pumped_ = false;
   DWORD lastPump_ = 0;
+
+  static DWORD SystemTicks();
 };
 
 // Runs the message loop of a window with dialog keys (Tab, Enter, Esc, access keys) until

@@ -13,6 +13,10 @@
 
 namespace {
 
+// The window's clock in these tests: time moves only when a test moves it.
+DWORD fakeTicks = 0;
+DWORD FakeTicks() { return fakeTicks; }
+
 struct WindowCase {
   SetupEdition edition;
   int dpi;
@@ -84,6 +88,8 @@ class SetupWindowTest : public ::testing::TestWithParam<WindowCase> {
   void SetUp() override {
     window_ = std::make_unique<SetupWindow>(GetModuleHandleA(nullptr), GetParam().edition, GetParam().dpi);
     ASSERT_TRUE(window_->Create());
+    fakeTicks = 1000;
+    window_->SetClock(FakeTicks);
     SetupWindowHandlers handlers;
     handlers.install = [this] { calls_ += "install;"; };
     handlers.cancel = [this] { calls_ += "cancel;"; };
@@ -330,7 +336,7 @@ TEST_P(SetupWindowTest, ClicksWhileAHandlerRunsAreIgnored) {
     PostMessageA(window_->hwnd(), WM_COMMAND, MAKEWPARAM(SetupWindow::kCancelId, BN_CLICKED), 0);
     PostMessageA(window_->hwnd(), WM_CLOSE, 0, 0);
     PostMessageA(window_->hwnd(), WM_COMMAND, MAKEWPARAM(SetupWindow::kBrowseId + 2, BN_CLICKED), 0);
-    Sleep(40);
+    fakeTicks += 40;
     window_->KeepResponsive();
     calls_ += "done;";
   };
@@ -346,7 +352,7 @@ TEST_P(SetupWindowTest, KeepResponsivePumpsAndLeavesAQuitRequestForTheLoop) {
   window_->KeepResponsive();
   EXPECT_EQ(calls_, "info;");
 
-  Sleep(40);
+  fakeTicks += 40;
   PostQuitMessage(3);
   PostMessageA(window_->hwnd(), WM_COMMAND, MAKEWPARAM(SetupWindow::kInfoId, BN_CLICKED), 0);
   window_->KeepResponsive();
@@ -355,6 +361,33 @@ TEST_P(SetupWindowTest, KeepResponsivePumpsAndLeavesAQuitRequestForTheLoop) {
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
     if (message.message == WM_QUIT) quit = message.wParam == 3;
   EXPECT_TRUE(quit);
+}
+
+TEST_P(SetupWindowTest, KeepResponsivePumpsAtMostOncePerIntervalAcrossTheClocksWrap) {
+  struct Case {
+    const char* name;
+    DWORD start;
+  } cases[] = {{"mid-range", 1000}, {"just before the wrap", 0xFFFFFFF0u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakeTicks = c.start;
+    window_ = std::make_unique<SetupWindow>(GetModuleHandleA(nullptr), GetParam().edition, GetParam().dpi);
+    ASSERT_TRUE(window_->Create());
+    window_->SetClock(FakeTicks);
+    SetupWindowHandlers handlers;
+    handlers.info = [this] { calls_ += "info;"; };
+    window_->SetHandlers(handlers);
+    calls_.clear();
+
+    window_->KeepResponsive();  // the first call always pumps
+    PostMessageA(window_->hwnd(), WM_COMMAND, MAKEWPARAM(SetupWindow::kInfoId, BN_CLICKED), 0);
+    fakeTicks += 29;
+    window_->KeepResponsive();
+    EXPECT_EQ(calls_, "");
+    fakeTicks += 1;
+    window_->KeepResponsive();
+    EXPECT_EQ(calls_, "info;");
+  }
 }
 
 TEST_P(SetupWindowTest, MovesOffTheScreen) {

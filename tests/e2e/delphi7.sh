@@ -208,7 +208,8 @@ sleep 1
 printf '\r\n// tuned by the user\r\n' >>"$drive_c/Components/Norvik/Source/PelmoraGrid.pas"
 cp "$drive_c/Components/Norvik/Source/PelmoraGrid.pas" "$out/edited.pas"
 # As Windows does: the stored command line, started with CreateProcess.
-(winrun "$bin/PrefixProbe.exe" uninstall "Norvik for Delphi 7" >"$out/uninstall-command.txt") &
+: >"$out/uninstall-command.txt"
+winrun_background "$out/uninstall-command.txt" "$bin/PrefixProbe.exe" uninstall "Norvik for Delphi 7"
 program=$!
 expect_eq "removal ends" "$(work_dialogs "$title" removal)" gone
 wait_program

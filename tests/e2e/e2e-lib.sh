@@ -1,7 +1,8 @@
-# Shared by the end-to-end scenarios: a Wine prefix of the scenario group (copied from a
-# template prefix of the build), the simulated IDEs, the medium, the window driver with a
-# screenshot of every step, and the checks. Sourced by the scenario scripts, which call
-# e2e_begin GROUP first and e2e_end last.
+# Shared by the end-to-end scenarios, the screenshot script and the demo: a Wine prefix of the
+# scenario group (copied from a template prefix of the build), the simulated IDEs, the medium,
+# the window driver with a screenshot of every step, and the checks. Sourced by the scenario
+# scripts, which call e2e_begin GROUP first and e2e_end last; the screenshot script and the demo
+# set out, WINEPREFIX and HOME themselves.
 #
 # Screenshots, page and registry dumps land in BUILD_DIR/e2e/GROUP/; the prefix is deleted when
 # the group passed and kept for a look when it failed.
@@ -99,18 +100,29 @@ e2e_end() {
 winrun() { # PROGRAM ARGS... ; output on stdout
   wine "$@" 2>>"$out/run.log" </dev/null
 }
+# The same in the background, its output appended to FILE. $! is the program itself: the
+# subshell execs wine, so that a kill reaches the program and not a shell around it.
+winrun_background() { # FILE PROGRAM ARGS...
+  output=$1
+  shift
+  (exec wine "$@" >>"$output" 2>>"$out/run.log" </dev/null) &
+}
 drive() { winrun "$driver" "$@"; }
 
-# The screen area of "x y w h" as step-numbered PNG.
+# The screen area of "x y w h" as a PNG file.
+capture() { # GEOMETRY FILE
+  file=$2
+  set -- $1
+  if [ $# -eq 4 ]; then
+    import -window root -crop "${3}x${4}+${1}+${2}" +repage "$file" 2>>"$out/run.log" || fail "no screenshot $file"
+  fi
+}
+# The same as step-numbered PNG.
 shot() { # NAME GEOMETRY
   # The count lives in a file: shots are also taken inside $(...) subshells.
   step=$(($(cat "$out/.step" 2>/dev/null || echo 0) + 1))
   echo "$step" >"$out/.step"
-  file=$(printf '%s/%02d-%s.png' "$out" "$step" "$1")
-  set -- $2
-  if [ $# -eq 4 ]; then
-    import -window root -crop "${3}x${4}+${1}+${2}" +repage "$file" 2>>"$out/run.log" || fail "no screenshot $file"
-  fi
+  capture "$2" "$(printf '%s/%02d-%s.png' "$out" "$step" "$1")"
 }
 shot_window() { # NAME CAPTION
   geometry=$(drive wait "$2" 5000) && shot "$1" "$geometry"
@@ -264,7 +276,8 @@ install_with_defaults() { # MEDIUM EXE NAME
 # A removal as Windows starts it from the Add/Remove Programs entry NAME, confirmed.
 remove_with_entry() { # ENTRY NAME
   : >"$out/dialogs.txt"
-  (winrun "$bin/PrefixProbe.exe" uninstall "$1" >"$out/$2-command.txt") &
+  : >"$out/$2-command.txt"
+  winrun_background "$out/$2-command.txt" "$bin/PrefixProbe.exe" uninstall "$1"
   program=$!
   expect_eq "$2 ends" "$(work_dialogs "$title" "$2")" gone
   wait_program

@@ -10,7 +10,7 @@ make_medium "Norvik 4.2" "Delphi 7"
 title=$(page_title "$medium")
 ide='Software\Borland\Delphi\7.0'
 
-(winrun "$bin/RunningIde.exe" "Delphi 7" >>"$out/run.log") &
+winrun_background "$out/run.log" "$bin/RunningIde.exe" "Delphi 7"
 ide_window=$!
 drive wait "Delphi 7" 30000 >/dev/null || fail "the IDE's window did not open"
 start_program "$medium" Setup.exe

@@ -25,7 +25,7 @@ class Faults : public SetupFixture {
 
   void Install() { StartWithTargets()->OKBtnClick(); }
   void Remove() {
-    ui.QueueAnswer(MessageAnswer::Yes);
+    ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});  // the question, then the report
     MakeForm({"/Remove"})->FormCreate();
   }
 
@@ -119,6 +119,7 @@ TEST_F(Faults, RefusedKeysAreReportedAndTheRunGoesOn) {
     registry.DeleteTree(RegRoot::CurrentUser, "software\\Calderix");
     RemoveTree(target);
     ui = ScriptedInteraction();
+    ui.AnswerEveryFurtherBoxWith(MessageAnswer::Ok);  // a report for every refused write
     Snapshot before = Take();
     registry.Refuse(c.root, c.key, c.refusal);
     Install();
@@ -214,7 +215,7 @@ TEST_F(FullDisk, NotAllFilesCopiedAndThePartlyWrittenFileLoggedAndRemoved) {
   log.reset();
 
   ScriptedInteraction ui;
-  ui.QueueAnswer(MessageAnswer::Yes);
+  ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});  // the question, then the report
   MemorySetupView view;
   TSetupForm(registry, ui, view, SetupEdition::Full, medium + "\\Setup.exe", {"/Remove"}).FormCreate();
   for (const std::string& file : logged) EXPECT_FALSE(FileExists(file)) << file;

@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "MainUnit.h"
@@ -35,54 +36,17 @@ class Countdown {
   long writes_ = 0;
 };
 
-class CountingKey : public RegKey {
- public:
-  CountingKey(std::unique_ptr<RegKey> inner, Countdown& countdown) : inner_(std::move(inner)), countdown_(countdown) {}
-  RegStatus QueryValue(const std::string& name, RegValue* value) const override { return inner_->QueryValue(name, value); }
-  RegStatus SetValue(const std::string& name, const RegValue& value) override {
-    countdown_.BeforeWrite();
-    return inner_->SetValue(name, value);
-  }
-  RegStatus DeleteValue(const std::string& name) override {
-    countdown_.BeforeWrite();
-    return inner_->DeleteValue(name);
-  }
-  RegStatus EnumValue(uint32_t index, std::string* name, RegValue* value) const override {
-    return inner_->EnumValue(index, name, value);
-  }
-  RegStatus SubKeyNames(std::vector<std::string>* names) const override { return inner_->SubKeyNames(names); }
-  RegStatus DeleteSelf() override {
-    countdown_.BeforeWrite();
-    return inner_->DeleteSelf();
-  }
-
- private:
-  std::unique_ptr<RegKey> inner_;
-  Countdown& countdown_;
-};
-
-class CountingRegistry : public Registry {
- public:
-  CountingRegistry(Registry& inner, Countdown& countdown) : inner_(inner), countdown_(countdown) {}
-  std::unique_ptr<RegKey> OpenKey(RegRoot root, const std::string& path, RegAccess access, RegStatus* status) override {
-    return Wrap(inner_.OpenKey(root, path, access, status));
-  }
-  std::unique_ptr<RegKey> CreateKey(RegRoot root, const std::string& path, RegAccess access, RegStatus* status) override {
-    return Wrap(inner_.CreateKey(root, path, access, status));
-  }
-  RegStatus DeleteTree(RegRoot root, const std::string& path) override {
-    countdown_.BeforeWrite();
-    return inner_.DeleteTree(root, path);
-  }
-
- private:
-  std::unique_ptr<RegKey> Wrap(std::unique_ptr<RegKey> key) {
-    if (!key) return nullptr;
-    return std::make_unique<CountingKey>(std::move(key), countdown_);
-  }
-  Registry& inner_;
-  Countdown& countdown_;
-};
+// Every write goes through the countdown first: values set and deleted, keys and trees deleted.
+void CountWrites(ForwardingRegistry& registry, Countdown& countdown) {
+  auto write = [&countdown](const RegCall&) -> std::optional<RegStatus> {
+    countdown.BeforeWrite();
+    return std::nullopt;
+  };
+  registry.onSetValue = write;
+  registry.onDeleteValue = write;
+  registry.onDeleteSelf = write;
+  registry.onDeleteTree = write;
+}
 
 DWORD WINAPI KillLater(void* milliseconds) {
   Sleep(static_cast<DWORD>(reinterpret_cast<uintptr_t>(milliseconds)));
@@ -101,9 +65,9 @@ int main(int argc, char** argv) {
     CloseHandle(CreateThread(nullptr, 0, KillLater, reinterpret_cast<void*>(static_cast<uintptr_t>(ms)), 0, nullptr));
 
   Win32Registry real;
-  RedirectedRegistry redirected(real);
-  RedirectRunKeys(redirected, scratch);
-  CountingRegistry registry(redirected, countdown);
+  ForwardingRegistry registry(real);
+  RedirectRunKeys(registry, scratch);
+  CountWrites(registry, countdown);
   ScriptedInteraction ui;
   MemorySetupView view;
   TSetupForm form(registry, ui, view, SetupEdition::Full, medium + "\\Setup.exe", {});

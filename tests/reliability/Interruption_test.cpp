@@ -62,7 +62,7 @@ class Interruptions : public RealRunFixture {
   // "/Remove" as started from Add/Remove Programs, answered Yes.
   void Remove() {
     ScriptedInteraction ui;
-    ui.QueueAnswer(MessageAnswer::Yes);
+    ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});  // the question, then the report
     MemorySetupView view;
     TSetupForm form(registry, ui, view, SetupEdition::Full, medium + "\\Setup.exe", {"/Remove"});
     form.FormCreate();

@@ -243,6 +243,7 @@ TEST_F(AddOnRunInputs, GeneratedScriptsEndInOneTrueSummaryAndLogOnlyTheAddOnFold
     SetRegString(registry, RegRoot::CurrentUser, kAddOnKey, "dll", addOnDir + "tvl.dll");
     ScriptedInteraction ui;
     if (generate.OneIn(10)) ui.QueueAnswer(MessageAnswer::Cancel);  // the first PLUGIN box, if any
+    ui.AnswerEveryFurtherBoxWith(MessageAnswer::Ok);  // MESSAGE and PLUGIN boxes, as many as generated
     std::vector<std::string> delivered;
     TAddOnSetup addOn(registry, ui, medium);
     addOn.SetWindowsDir(windows);

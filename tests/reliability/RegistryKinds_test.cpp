@@ -116,7 +116,7 @@ TEST_F(RegistryKinds, StartInstallAndRemoveOverValuesOfEveryKindKeepThemWhole) {
         ASSERT_NE(view.FinishText().find("Installing Norvik for Delphi 7"), std::string::npos);
       }
       {
-        ui.QueueAnswer(MessageAnswer::Yes);
+        ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});  // the question, then the report
         MemorySetupView view;
         TSetupForm form(registry, ui, view, SetupEdition::Full, medium + "\\Setup.exe", {"/Remove"});
         EXPECT_FALSE(form.FormCreate());

@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 #include "UniqueHandle.h"
 
-void RedirectRunKeys(RedirectedRegistry& registry, const std::string& scratch) {
+void RedirectRunKeys(ForwardingRegistry& registry, const std::string& scratch) {
   registry.Redirect(RegRoot::LocalMachine, "SOFTWARE\\Borland", RegRoot::CurrentUser, scratch + "\\LM\\Borland");
   registry.Redirect(RegRoot::CurrentUser, "SOFTWARE\\Borland", RegRoot::CurrentUser, scratch + "\\CU\\Borland");
   registry.Redirect(RegRoot::CurrentUser, "software\\Calderix", RegRoot::CurrentUser, scratch + "\\CU\\Calderix");

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "AddOnTestSupport.h"
+#include "ForwardingRegistry.h"
 #include "Registry.h"
 #include "SimulatedIde.h"
 #include "TestSupport.h"
@@ -18,7 +18,7 @@
 
 // The keys of the IDE, the setup's own key and the uninstall entries, below scratch (a path
 // below HKEY_CURRENT_USER).
-void RedirectRunKeys(RedirectedRegistry& registry, const std::string& scratch);
+void RedirectRunKeys(ForwardingRegistry& registry, const std::string& scratch);
 
 // The settings file of these runs: Delphi 7, two components, a package, a help file.
 std::string RunSettings();
@@ -48,7 +48,7 @@ class RealRunFixture : public testing::Test {
  protected:
   Win32Registry real;
   ScratchKey scratch{real};
-  RedirectedRegistry registry{real};
+  ForwardingRegistry registry{real};
   TempDir temp;
   std::string medium = temp / "Medium";
   std::string world = temp / "World";

@@ -1,8 +1,11 @@
 #pragma once
 // The scripted user: answers message boxes and folder choosers from queues, knows which
-// windows "exist", and records every call in order.
+// windows "exist", and records every call in order. It is strict: a message box that the test
+// did not script an answer for fails the test.
 
 #include <deque>
+#include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,9 +22,16 @@ class ScriptedInteraction : public UserInteraction {
     MessageAnswer answer;
   };
 
-  // Answers for the next message boxes, in order. A box without a queued answer gets the
-  // first button (OK or Yes) and is counted in unanswered().
+  // Answers for the next message boxes, in order. A box without a queued answer fails the
+  // test, is answered with its first button (OK or Yes) so the run goes on, and is counted in
+  // unanswered().
   void QueueAnswer(MessageAnswer answer) { answers_.push_back(answer); }
+  void QueueAnswers(std::initializer_list<MessageAnswer> answers) {
+    answers_.insert(answers_.end(), answers.begin(), answers.end());
+  }
+  // For runs whose boxes a test cannot count beforehand (generated inputs): every box after the
+  // queued answers gets this one, and none fails the test.
+  void AnswerEveryFurtherBoxWith(MessageAnswer answer) { standingAnswer_ = answer; }
   // Folders for the next folder choosers; an empty optional cancels.
   void QueueFolder(std::optional<std::string> folder) { folders_.push_back(std::move(folder)); }
   void AddWindow(const std::string& title) { windows_.insert(title); }
@@ -50,6 +60,7 @@ class ScriptedInteraction : public UserInteraction {
 
  private:
   std::deque<MessageAnswer> answers_;
+  std::optional<MessageAnswer> standingAnswer_;
   std::deque<std::optional<std::string>> folders_;
   std::deque<bool> licenseAnswers_;
   std::vector<std::string> licensesShown_;

@@ -1,5 +1,7 @@
 #include "ScriptedInteraction.h"
 
+#include <gtest/gtest.h>
+
 #include "AnsiText.h"
 
 MessageAnswer ScriptedInteraction::ShowMessage(const std::string& caption, const std::string& text,
@@ -8,7 +10,10 @@ MessageAnswer ScriptedInteraction::ShowMessage(const std::string& caption, const
   if (!answers_.empty()) {
     answer = answers_.front();
     answers_.pop_front();
+  } else if (standingAnswer_) {
+    answer = *standingAnswer_;
   } else {
+    ADD_FAILURE() << "a message box the test did not expect: \"" << caption << "\": " << text;
     ++unanswered_;
     answer = buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
   }
