@@ -19,14 +19,6 @@ bool IsBareFileName(const std::string& name) {
   return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
 }
 
-// "C:\\IDE\\\\Help" and "C:\\IDE\\Help" name the same folder; a leading "\\\\" of a share stays.
-std::string WithoutDoubledBackslashes(const std::string& path) {
-  std::string result = path.substr(0, 2);
-  for (size_t i = result.size(); i < path.size(); ++i)
-    if (!(path[i] == '\\' && result.back() == '\\')) result += path[i];
-  return result;
-}
-
 }  // namespace
 
 std::string TSetupForm::ExpandedTarget(Category category) const {
@@ -53,36 +45,26 @@ void TSetupForm::WriteSetupValue(const std::string& name, const std::string& val
   ComponentRegistry.WriteValue(name, Variant::String(value));
 }
 
-bool TSetupForm::AddSearchPath(const std::string& dir) { return AddIdePath(IdePath::Search, dir); }
+bool TSetupForm::AddSearchPath(const std::string& dir) { return AddIdePath(LibraryPath::Search, dir); }
 
-bool TSetupForm::AddBrowsePath(const std::string& dir) { return AddIdePath(IdePath::Browsing, dir); }
+bool TSetupForm::AddBrowsePath(const std::string& dir) { return AddIdePath(LibraryPath::Browsing, dir); }
 
-bool TSetupForm::AddIdePath(IdePath which, const std::string& dirText) {
-  std::string dir = dirText;
-  if (!dir.empty() && dir.back() == '\\') dir.pop_back();
-  bool search = which == IdePath::Search;
-  RegText current = search ? Ide->ReadSearchPath() : Ide->ReadBrowsingPath();
-  if (!current.readable()) {
-    // Writing back what could not be read would drop the IDE's own entries.
-    AddFinishLine(std::string("The IDE's ") + (search ? "library search path" : "browsing path") +
-                  " could not be read; add " + dir + " to it by hand");
-    return false;
+bool TSetupForm::AddIdePath(LibraryPath which, const std::string& dir) {
+  // Logged before the IDE learns of it, as everything a run changes.
+  LibraryPathChange change = Ide->AddToLibraryPath(which, dir, [&](const std::string& entry) {
+    const char* logValue = LibraryPathLogName(which);
+    ComponentRegistry.SetSection(LogSection());
+    std::vector<std::string> logged = SplitPathList(ReadText(logValue, ""));
+    logged.push_back(entry);
+    ComponentRegistry.WriteValue(logValue, Variant::String(JoinPathList(logged)));
+  });
+  if (change == LibraryPathChange::Unreadable) {
+    std::string shown = dir;
+    if (!shown.empty() && shown.back() == '\\') shown.pop_back();
+    AddFinishLine(std::string("The IDE's ") + (which == LibraryPath::Search ? "library search path" : "browsing path") +
+                  " could not be read; add " + shown + " to it by hand");
   }
-  std::vector<std::string> items = SplitPathList(current.text);
-  for (const std::string& item : items)
-    if (SameTextAscii(item, dir)) return true;
-  items.push_back(dir);
-
-  const char* logValue = search ? "SearchPath" : "BrowsePath";
-  ComponentRegistry.SetSection(LogSection());
-  std::vector<std::string> logged = SplitPathList(ReadText(logValue, ""));
-  logged.push_back(dir);
-  ComponentRegistry.WriteValue(logValue, Variant::String(JoinPathList(logged)));
-  if (search)
-    Ide->SetSearchPath(JoinPathList(items));
-  else
-    Ide->SetBrowsingPath(JoinPathList(items));
-  return false;
+  return change == LibraryPathChange::Present;
 }
 
 void TSetupForm::RegisterComponents() {
@@ -118,8 +100,7 @@ void TSetupForm::RegisterComponents() {
       std::string dir = UpperAscii(Ide->ExpandPath(AddBackslash(view_.PathText(Category::Help))));
       if (IsBareFileName(value) && IsFile(dir + value)) {
         // The IDE's own help folder, however its root is written ("C:\IDE\" + "\Help").
-        if (WithoutDoubledBackslashes(dir) == WithoutDoubledBackslashes(UpperAscii(AddBackslash(Ide->RootDir) + "Help\\")))
-          dir.clear();
+        if (Ide->IsHelpFolder(dir)) dir.clear();
         LogItem("Help", HelpCounter, value);
         Ide->InstallHelp(dir + value, ConfigValue("Component"));
         helpMessage = "Helpfile " + value + " registered";

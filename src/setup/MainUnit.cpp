@@ -87,21 +87,13 @@ bool TSetupForm::FormCreate() {
 
   Ide = std::make_unique<TComponentInstall>(registry_, ui_, edition_, target.name, target.version);
 
-  DplDir = Ide->ReadRegString(RegRoot::CurrentUser, "\\Library", "PackageDPLOutputDir");
-  if (DplDir.empty()) DplDir = Ide->ReadRegString(RegRoot::CurrentUser, "\\Library", "Package DPL Output");
-  DcpDir = Ide->ReadRegString(RegRoot::CurrentUser, "\\Library", "PackageDLLOutputDir");
-  if (DcpDir.empty()) DcpDir = Ide->ReadRegString(RegRoot::CurrentUser, "\\Library", "Package DCP Output");
-  for (std::string* dir : {&DplDir, &DcpDir}) {
-    *dir = Ide->ExpandPath(*dir);
-    // A folder named through a macro nobody knows is a relative path: it counts as missing.
-    if (HasUnresolvedMacro(*dir) || !IsDirectory(*dir)) dir->clear();
-  }
+  DplDir = Ide->PackageDplFolder();
+  DcpDir = Ide->PackageDcpFolder();
   copier_.DplDir = DplDir;
   copier_.DcpDir = DcpDir;
 
   view_.AddPaletteChoice("");
-  for (const std::string& page : Ide->ReadValueNames(RegRoot::CurrentUser, "\\Palette"))
-    if (page.size() > 1 && page[0] != '.' && page.find(".Hidden") == std::string::npos) view_.AddPaletteChoice(page);
+  for (const std::string& page : Ide->PalettePageChoices()) view_.AddPaletteChoice(page);
   std::string additional = ConfigValue("AdditionalPalette");
   if (!additional.empty())
     for (const std::string& page : SplitPathList(additional)) view_.AddPaletteChoice(page);

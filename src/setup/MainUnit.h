@@ -95,14 +95,12 @@ class TSetupForm {
   const std::string& programPath() const { return programPath_; }
 
  private:
-  enum class IdePath { Search, Browsing };
-  bool AddIdePath(IdePath which, const std::string& dir);
+  bool AddIdePath(LibraryPath which, const std::string& dir);
   std::string LogSection() const;
   std::string ChoicesSection() const;
   std::string ConfigValue(const std::string& key) const;
   std::string ExpandedTarget(Category category) const;
   std::string ReadText(const std::string& name, const std::string& defaultText);
-  void RemoveLoggedPaths(const std::string& logValue, IdePath which);
   // The categories that "Install" copies: enabled, checked and with a folder named.
   bool CategoryTaken(Category category) const;
   // "Copying files... n of total" now and then, and the window kept responsive.

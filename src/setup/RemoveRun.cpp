@@ -22,11 +22,6 @@ bool IsAbsoluteFolder(const std::string& path) {
   return path.size() > 2 && path[0] == '\\' && path[1] == '\\';
 }
 
-std::string ExtensionReplaced(const std::string& name, const std::string& extension) {
-  size_t dot = name.rfind('.');
-  return (dot == std::string::npos ? name : name.substr(0, dot)) + extension;
-}
-
 }  // namespace
 
 void TSetupForm::DeleteObsolete() {
@@ -88,8 +83,8 @@ void TSetupForm::RemoveInstallation() {
     std::string package = item("Package", i);
     if (!package.empty()) RemoveKnownPackages(package);
   }
-  RemoveLoggedPaths(ReadText("SearchPath", ""), IdePath::Search);
-  RemoveLoggedPaths(ReadText("BrowsePath", ""), IdePath::Browsing);
+  for (LibraryPath which : {LibraryPath::Search, LibraryPath::Browsing})
+    Ide->RemoveFromLibraryPath(which, SplitPathList(ReadText(LibraryPathLogName(which), "")));
 
   ComponentRegistry.ClearSection(LogSection());
   int32_t keptFileCount = 0;
@@ -101,41 +96,14 @@ void TSetupForm::RemoveInstallation() {
   ComponentRegistry.UnregisterUninstall(ProductTitle);
 }
 
-void TSetupForm::RemoveLoggedPaths(const std::string& logValue, IdePath which) {
-  if (logValue.empty()) return;
-  bool search = which == IdePath::Search;
-  RegText current = search ? Ide->ReadSearchPath() : Ide->ReadBrowsingPath();
-  if (!current.readable()) return;  // never write back a list that lost the IDE's own entries
-  std::vector<std::string> logged = SplitPathList(logValue);
-  std::vector<std::string> items = SplitPathList(current.text);
-  for (std::string& entry : items)
-    for (const std::string& mine : logged)
-      if (!mine.empty() && SameTextAscii(entry, mine)) entry.clear();
-  if (search)
-    Ide->SetSearchPath(JoinPathList(items));
-  else
-    Ide->SetBrowsingPath(JoinPathList(items));
-}
-
 bool TSetupForm::DeleteOrRecycle(const std::string& path) {
   return ::DeleteOrRecycle(path, SetupDir, LoggedSetupDir, RecycledCount);
 }
 
-void TSetupForm::RemoveFromPalette(const std::string& className) {
-  for (const std::string& page : Ide->ReadValueNames(RegRoot::CurrentUser, "\\Palette")) {
-    RegText list = Ide->TryReadRegString(RegRoot::CurrentUser, "\\Palette", page);
-    if (!list.readable()) continue;
-    if (RemoveClassFromList(list.text, className))
-      Ide->WriteRegString(RegRoot::CurrentUser, "\\Palette", page, list.text);
-  }
-}
+void TSetupForm::RemoveFromPalette(const std::string& className) { Ide->RemoveFromPalette(className); }
 
 void TSetupForm::DeleteLibraryFiles(const std::string& mask) {
-  std::string searchPath = Ide->ReadRegString(RegRoot::CurrentUser, "\\Library", "Search Path");
-  if (searchPath.empty()) searchPath = Ide->ReadRegString(RegRoot::CurrentUser, "\\Library", "SearchPath");
-  std::vector<std::string> dirs = SplitPathList(searchPath);
-  if (!Ide->RootDir.empty())
-    for (const char* sub : {"include", "include\\vcl", "lib", "lib\\obj"}) dirs.push_back(AddBackslash(Ide->RootDir) + sub);
+  std::vector<std::string> dirs = Ide->LibraryFileFolders();
   dirs.push_back(DplDir);
   dirs.push_back(DcpDir);
   for (const std::string& dir : dirs) {
@@ -149,22 +117,7 @@ void TSetupForm::DeleteLibraryFiles(const std::string& mask) {
 }
 
 void TSetupForm::UninstallHelp(const std::string& helpFile) {
-  if (Ide->RootDir.empty() || helpFile.empty()) return;  // no help folder to clean
-  std::string helpDir = AddBackslash(Ide->RootDir) + "Help\\";
-  std::string prefix = Ide->HelpPrefix();
-  std::vector<std::string> configFiles;
-  for (const char* extension : {".cfg", ".cnt", ".ohi", ".ohl"}) configFiles.push_back(helpDir + prefix + extension);
-  // The files that registration edits are named differently from Delphi 7 on and for BCB 1.
-  for (const std::string& file : Ide->HelpConfigFiles()) configFiles.push_back(file);
-  for (const std::string& file : configFiles) RemoveHelpLines(file, helpFile);
-
-  DeleteOrRecycle(helpDir + helpFile);
-  for (const char* extension : {".gid", ".fts", ".cnt"}) DeleteOrRecycle(helpDir + ExtensionReplaced(helpFile, extension));
-  DeleteOrRecycle(helpDir + prefix + ".gid");
+  Ide->UninstallHelp(helpFile, [this](const std::string& file) { return DeleteOrRecycle(file); });
 }
 
-void TSetupForm::RemoveKnownPackages(const std::string& text) {
-  if (text.empty()) return;
-  for (const std::string& name : Ide->ReadValueNames(RegRoot::CurrentUser, "\\Known Packages"))
-    if (ContainsAscii(name, text)) Ide->DeleteRegValue(RegRoot::CurrentUser, "\\Known Packages", name);
-}
+void TSetupForm::RemoveKnownPackages(const std::string& text) { Ide->RemoveKnownPackages(text); }
