@@ -71,29 +71,6 @@ std::string SystemErrorText(unsigned long error) {
   return text;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* content, std::string* error) {
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD failure = ERROR_SUCCESS;
-  if (!file) {
-    failure = GetLastError();
-  } else {
-    char buffer[65536];
-    DWORD got = 0;
-    while (true) {
-      if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
-        failure = GetLastError();
-        break;
-      }
-      if (got == 0) break;
-      content->append(buffer, got);
-    }
-  }
-  if (failure == ERROR_SUCCESS) return true;
-  if (error) *error = "Cannot open file \"" + path + "\". " + SystemErrorText(failure);
-  return false;
-}
-
 std::string ModulePath() {
   std::vector<char> buffer(MAX_PATH);
   for (;;) {

@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers over the Windows file system: path parts, existence, folder creation, file ages
-// as DOS date-times, and reading a whole file with the system's reason when that fails.
+// as DOS date-times, and the system's text for an error.
 
 #include <cstdint>
 #include <string>
@@ -26,6 +26,3 @@ int32_t FileAge(const std::string& path);
 
 // The system's text for an error code.
 std::string SystemErrorText(unsigned long error);
-// Appends the file's bytes to content. On failure error says which file and why:
-// Cannot open file "<path>". <the system's reason>
-bool ReadWholeFile(const std::string& path, std::string* content, std::string* error);

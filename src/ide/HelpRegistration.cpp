@@ -8,53 +8,25 @@
 #include <windows.h>
 
 #include "AnsiText.h"
+#include "FileSystem.h"
 #include "PathList.h"
-#include "UniqueHandle.h"
+#include "TextFile.h"
 
 namespace {
 
 const char kMarker[] = "THIRD-PARTY HELP";
 
-// The lines of a text file, split at CR LF, CR or LF; false when it cannot be read.
+// The lines of a text file; false when it cannot be read.
 bool LoadLines(const std::string& path, std::vector<std::string>* lines) {
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 64 * 1024 * 1024) return false;
-  std::string text(static_cast<size_t>(size.QuadPart), '\0');
-  DWORD got = 0;
-  if (!text.empty() && (!ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr) ||
-                        got != text.size()))
-    return false;
-  lines->clear();
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      lines->push_back(text.substr(start));
-      break;
-    }
-    lines->push_back(text.substr(start, end - start));
-    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-  }
+  std::string text;
+  if (!ReadWholeFile(path, &text, nullptr)) return false;
+  *lines = SplitLines(text);
   return true;
 }
 
-// Writes the lines, each ended by CR LF, over the existing file; never creates one.
+// Writes the lines, each ended by CR LF, in place of the existing file; never creates one.
 bool SaveLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  // Opening the existing file keeps its attributes; a new file would fail on a hidden one.
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
-  if (!file) return false;
-  DWORD written = 0;
-  if (!text.empty() &&
-      (!WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-       written != text.size()))
-    return false;
-  return SetEndOfFile(file.get()) != 0;
+  return IsFile(path) && WriteFileSafely(path, JoinLines(lines));
 }
 
 // "C:\\IDE\\\\Help" and "C:\\IDE\\Help" name the same folder; a leading "\\\\" of a share stays.

@@ -5,6 +5,7 @@
 #include "AnsiText.h"
 #include "FileSystem.h"
 #include "PathList.h"
+#include "TextFile.h"
 #include "UniqueHandle.h"
 
 namespace {
