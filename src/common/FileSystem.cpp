@@ -32,6 +32,15 @@ bool IsFile(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsBareFileName(const std::string& name) {
+  return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
+}
+
+bool IsAbsoluteFolder(const std::string& path) {
+  if (path.size() >= 3 && path[1] == ':' && path[2] == '\\') return true;
+  return path.size() > 2 && path[0] == '\\' && path[1] == '\\';
+}
+
 bool IsDirectory(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -48,16 +57,18 @@ bool ForceDirectories(const std::string& dir) {
   return CreateDirectoryA(path.c_str(), nullptr) || IsDirectory(path);
 }
 
+bool LocalDosDateTime(const FILETIME& utc, uint16_t* date, uint16_t* time) {
+  FILETIME local;
+  return FileTimeToLocalFileTime(&utc, &local) && FileTimeToDosDateTime(&local, date, time);
+}
+
 int32_t FileAge(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
-  FILETIME local;
-  WORD date = 0;
-  WORD time = 0;
-  if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) ||
-      !FileTimeToDosDateTime(&local, &date, &time))
-    return -1;
+  uint16_t date = 0;
+  uint16_t time = 0;
+  if (!LocalDosDateTime(data.ftLastWriteTime, &date, &time)) return -1;
   return static_cast<int32_t>((static_cast<uint32_t>(date) << 16) | time);
 }
 

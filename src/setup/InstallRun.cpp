@@ -12,15 +12,6 @@
 #include "MainUnit.h"
 #include "PathList.h"
 
-namespace {
-
-// A bare file name: no folder, drive or parent reference that could point outside the folder.
-bool IsBareFileName(const std::string& name) {
-  return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
-}
-
-}  // namespace
-
 std::string TSetupForm::ExpandedTarget(Category category) const {
   return Ide->ExpandPath(view_.PathText(category));
 }

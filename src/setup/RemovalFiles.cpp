@@ -21,8 +21,6 @@ bool IsBelow(const std::string& path, const std::string& folder) {
   return !folder.empty() && UpperAscii(path).compare(0, folder.size(), UpperAscii(folder)) == 0;
 }
 
-char FoldCase(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
 // "*" and "?" against the whole name, ignoring the case of a to z.
 bool WildcardMatch(const char* name, const char* mask) {
   const char* star = nullptr;
@@ -31,7 +29,7 @@ bool WildcardMatch(const char* name, const char* mask) {
     if (*mask == '*') {
       star = mask++;
       resume = name;
-    } else if (*mask == '?' || (*mask && FoldCase(*mask) == FoldCase(*name))) {
+    } else if (*mask == '?' || (*mask && UpperAsciiChar(*mask) == UpperAsciiChar(*name))) {
       ++mask;
       ++name;
     } else if (star) {

@@ -4,25 +4,10 @@
 #include <windows.h>
 
 #include "AnsiText.h"
+#include "FileSystem.h"
 #include "MainUnit.h"
 #include "PathList.h"
 #include "RemovalFiles.h"
-
-namespace {
-
-// A bare file name or mask: no folder, drive or parent reference.
-bool IsBareFileName(const std::string& name) {
-  return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
-}
-
-// A folder named in full: a drive and a root ("C:\...") or a network share ("\\server\...").
-// Anything else would be taken relative to the current directory.
-bool IsAbsoluteFolder(const std::string& path) {
-  if (path.size() >= 3 && path[1] == ':' && path[2] == '\\') return true;
-  return path.size() > 2 && path[0] == '\\' && path[1] == '\\';
-}
-
-}  // namespace
 
 void TSetupForm::DeleteObsolete() {
   // First of every removal: pages that a reordering cut short left only in its backup.
