@@ -19,16 +19,12 @@ std::string TSetupForm::ExpandedTarget(Category category) const {
 void TSetupForm::CreateTargetDir(const std::string& dir) {
   // Logged before it is made, as everything a run changes: a run cut short in between leaves
   // nothing that the next removal does not know of.
-  LogItem("Dir", DirCounter, dir);
-  ForceDirectories(dir);
+  LogItem("Dir", Run.DirCounter, dir);
+  if (!ForceDirectories(dir)) Run.Fail("The folder " + dir + " could not be created", GetLastError());
 }
 
 void TSetupForm::LogItem(const std::string& prefix, int32_t& counter, const std::string& value) {
-  ComponentRegistry.SetSection(LogSection());
-  ++counter;
-  ComponentRegistry.WriteValue(prefix + std::to_string(counter), Variant::String(value));
-  // The count goes along with every item, so that a run that is cut short can still be undone.
-  ComponentRegistry.WriteValue(prefix + "Count", Variant::Integer(counter));
+  Run.Log.Item(prefix, counter, value);
 }
 
 void TSetupForm::WriteSetupValue(const std::string& name, const std::string& value) {
@@ -69,7 +65,7 @@ void TSetupForm::RegisterComponents() {
     // Each entry is logged before the IDE learns of it, so that a run cut short in between
     // leaves nothing in the IDE that removal does not undo.
     if (entry.keyword == "COMPONENT") {
-      LogItem("Component", ComponentCounter, value);
+      LogItem("Component", Run.ComponentCounter, value);
       Ide->AddToPalette(page, value);
     } else if (entry.keyword == "PACKAGE") {
       copier_.PackageMode = true;
@@ -80,7 +76,7 @@ void TSetupForm::RegisterComponents() {
       std::string path = AddBackslash(dir) + fileName;
       if (IsFile(path)) {
         path = Ide->CollapsePath(path);
-        LogItem("Package", PackageCounter, path);
+        LogItem("Package", Run.PackageCounter, path);
         Ide->RegisterPackage(path, description);
         packageMessage = "Package " + fileName + " Installed";
       }
@@ -92,7 +88,7 @@ void TSetupForm::RegisterComponents() {
       if (IsBareFileName(value) && IsFile(dir + value)) {
         // The IDE's own help folder, however its root is written ("C:\IDE\" + "\Help").
         if (Ide->IsHelpFolder(dir)) dir.clear();
-        LogItem("Help", HelpCounter, value);
+        LogItem("Help", Run.HelpCounter, value);
         Ide->InstallHelp(dir + value, ConfigValue("Component"));
         helpMessage = "Helpfile " + value + " registered";
       }
@@ -112,12 +108,12 @@ void TSetupForm::ShowCopyProgress(int32_t filesCopied) {
   // The status bar is redrawn a few times a second, not per file: a redraw costs more than a
   // small file's copy.
   constexpr uint64_t kProgressInterval = 100;  // ms
-  int32_t done = filesCopied - filesCopiedBefore_;
+  int32_t done = filesCopied - Run.FilesCopiedBefore;
   uint64_t now = GetTickCount64();
-  if (done == 1 || done >= filesToCopy_ || now - progressShownAt_ >= kProgressInterval) {
-    progressShownAt_ = now;
+  if (done == 1 || done >= Run.FilesToCopy || now - Run.ProgressShownAt >= kProgressInterval) {
+    Run.ProgressShownAt = now;
     view_.SetStatusText("Copying files... " + std::to_string(done) + " of " +
-                        std::to_string(std::max(done, filesToCopy_)));
+                        std::to_string(std::max(done, Run.FilesToCopy)));
   }
   view_.KeepResponsive();
 }
@@ -139,17 +135,17 @@ void TSetupForm::OKBtnClick() {
   view_.SetStatusText("Removing previous version...");
   DeleteObsolete();
   RemoveInstallation();
-  DirCounter = FileCounter = HelpCounter = ComponentCounter = PackageCounter = 0;
+  Run.ResetCounters();
   AddFinishLine("Installing " + ProductTitle);
 
   view_.SetStatusText("Copying files...");
   // Counted first, so the status bar can say how far the copy is: one walk of the folders,
   // small beside the copy.
-  filesToCopy_ = 0;
+  Run.FilesToCopy = 0;
   for (const CategoryInfo& info : kCategories)
-    if (CategoryTaken(info.category)) filesToCopy_ += CountFilesToCopy(SetupDir + info.sourceFolder);
-  filesCopiedBefore_ = copier_.FilesCopied();
-  progressShownAt_ = 0;
+    if (CategoryTaken(info.category)) Run.FilesToCopy += CountFilesToCopy(SetupDir + info.sourceFolder);
+  Run.FilesCopiedBefore = copier_.FilesCopied();
+  Run.ProgressShownAt = 0;
   bool copied = true;
   for (const CategoryInfo& info : kCategories) {
     Category category = info.category;
@@ -159,6 +155,7 @@ void TSetupForm::OKBtnClick() {
     if (HasUnresolvedMacro(target)) {
       // A folder nobody can resolve would be created below the current directory.
       AddFinishLine("The folder " + text + " cannot be resolved; nothing was copied there !!");
+      Run.Fail("The folder " + text + " cannot be resolved", 0);
       copied = false;
       continue;
     }
@@ -173,20 +170,15 @@ void TSetupForm::OKBtnClick() {
     view_.KeepResponsive();
   }
   if (copied)
-    AddFinishLine(FileCounter ? "All files copied successfully" : "No files copied");
+    AddFinishLine(Run.FileCounter ? "All files copied successfully" : "No files copied");
   else
-    AddFinishLine(FileCounter ? "Not all files copied !!" : "No files copied !!");
+    AddFinishLine(Run.FileCounter ? "Not all files copied !!" : "No files copied !!");
 
   view_.SetStatusText("Registering packages and components...");
   RegisterComponents();
 
-  ComponentRegistry.SetSection(LogSection());
-  ComponentRegistry.WriteValue("DirCount", Variant::Integer(DirCounter));
-  ComponentRegistry.WriteValue("FileCount", Variant::Integer(FileCounter));
-  ComponentRegistry.WriteValue("PackageCount", Variant::Integer(PackageCounter));
-  ComponentRegistry.WriteValue("ComponentCount", Variant::Integer(ComponentCounter));
-  ComponentRegistry.WriteValue("HelpCount", Variant::Integer(HelpCounter));
-  ComponentRegistry.WriteValue("SourceDir", Variant::String(SetupDir));
+  Run.WriteCounts();
+  Run.Log.Write("SourceDir", Variant::String(SetupDir));
 
   ComponentRegistry.SetSection(ChoicesSection());
   ComponentRegistry.WriteValue("SetupPalette", Variant::String(view_.PaletteText()));

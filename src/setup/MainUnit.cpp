@@ -25,6 +25,7 @@ std::string VariantText(const Variant& value) {
 TSetupForm::TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view, SetupEdition edition,
                        std::string programPath, std::vector<std::string> arguments)
     : ComponentRegistry(registry, ui, edition),
+      Run(ComponentRegistry),
       registry_(registry),
       ui_(ui),
       view_(view),
@@ -32,7 +33,7 @@ TSetupForm::TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view,
       programPath_(std::move(programPath)),
       arguments_(std::move(arguments)),
       copier_([this](const std::string& prefix, const std::string& value) {
-        LogItem(prefix, prefix == "Dir" ? DirCounter : FileCounter, value);
+        LogItem(prefix, prefix == "Dir" ? Run.DirCounter : Run.FileCounter, value);
       },
               [this](int32_t filesCopied) { ShowCopyProgress(filesCopied); }) {
   // The page's stored settings of its settings component.
@@ -87,6 +88,7 @@ bool TSetupForm::FormCreate() {
   if (!docType.empty()) view_.SetCheckCaption(Category::Doc, view_.CheckCaption(Category::Doc) + " (" + docType + ")");
 
   Ide = std::make_unique<TComponentInstall>(registry_, ui_, edition_, target.name, target.version);
+  Run.Log.SetSection(LogSection());
 
   DplDir = Ide->PackageDplFolder();
   DcpDir = Ide->PackageDcpFolder();

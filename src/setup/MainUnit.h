@@ -17,6 +17,7 @@
 #include "FileCopy.h"
 #include "LibraryInstall.h"
 #include "Registry.h"
+#include "RunState.h"
 #include "SettingsFile.h"
 #include "SetupView.h"
 #include "TVLSetup.h"
@@ -83,13 +84,9 @@ class TSetupForm {
   std::string DplDir;
   std::string DcpDir;
 
-  // Run counters.
-  int32_t DirCounter = 0;
-  int32_t FileCounter = 0;
-  int32_t PackageCounter = 0;
-  int32_t ComponentCounter = 0;
-  int32_t HelpCounter = 0;
-  int32_t RecycledCount = 0;
+  // The state of the current run: its log, counters, kept items, progress and failures.
+  RunState Run;
+  int32_t& RecycledCount = Run.RecycledCount;
 
   SetupView& view() { return view_; }
   const std::string& programPath() const { return programPath_; }
@@ -115,11 +112,6 @@ class TSetupForm {
   FileCopier copier_;
   std::unique_ptr<TAddOnSetup> addOn_;
   bool installing_ = false;
-  // The copy's progress: files to copy in this run, the copier's count when it began, and when
-  // the status bar last showed it (ms).
-  int32_t filesToCopy_ = 0;
-  int32_t filesCopiedBefore_ = 0;
-  uint64_t progressShownAt_ = 0;
 };
 
 // True when the folder does not exist or holds no entry whose name does not begin with ".".

@@ -38,19 +38,25 @@ void TSetupForm::RemoveInstallation() {
 
   // A file that another program holds open stays; it is logged again below, with the folders
   // that it keeps, so that the next removal takes it (those of an earlier removal come first).
-  std::vector<std::string> keptFiles;
+  Run.KeptFiles.clear();
+  Run.KeptDirs.clear();
   auto removeFile = [&](const std::string& file) {
-    if (!file.empty() && !DeleteOrRecycle(file) && IsFile(file)) keptFiles.push_back(file);
+    if (!file.empty() && !DeleteOrRecycle(file)) {
+      DWORD error = GetLastError();
+      if (IsFile(file)) {
+        Run.KeptFiles.push_back(file);
+        Run.Fail("The file " + file + " could not be removed", error);
+      }
+    }
     view_.KeepResponsive();  // thousands of files: the window repaints and moves meanwhile
   };
   for (int32_t i = count("KeptFileCount"); i >= 1; --i) removeFile(item("KeptFile", i));
   for (int32_t i = count("FileCount"); i >= 1; --i) removeFile(item("File", i));
-  std::vector<std::string> keptDirs;  // deepest first
   auto removeDir = [&](const std::string& dir) {
     if (dir.empty() || RemoveDirectoryA(dir.c_str()) || !IsDirectory(dir)) return;
-    for (const std::string& file : keptFiles)
+    for (const std::string& file : Run.KeptFiles)
       if (StartsWithAscii(file, AddBackslash(dir))) {
-        keptDirs.push_back(dir);
+        Run.KeptDirs.push_back(dir);
         return;
       }
   };
@@ -73,9 +79,9 @@ void TSetupForm::RemoveInstallation() {
 
   ComponentRegistry.ClearSection(LogSection());
   int32_t keptFileCount = 0;
-  for (const std::string& file : keptFiles) LogItem("KeptFile", keptFileCount, file);
+  for (const std::string& file : Run.KeptFiles) LogItem("KeptFile", keptFileCount, file);
   int32_t keptDirCount = 0;
-  for (auto dir = keptDirs.rbegin(); dir != keptDirs.rend(); ++dir) LogItem("KeptDir", keptDirCount, *dir);
+  for (auto dir = Run.KeptDirs.rbegin(); dir != Run.KeptDirs.rend(); ++dir) LogItem("KeptDir", keptDirCount, *dir);
   WriteSetupValue("InstalledDocPath", "");
   WriteSetupValue("InstalledHelpPath", "");
   ComponentRegistry.UnregisterUninstall(ProductTitle);
