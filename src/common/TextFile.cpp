@@ -79,14 +79,13 @@ bool WriteFileSafely(const std::string& path, const std::string& content, std::s
     // The write-protection of a file is respected, as writing into it would be.
     if (attributes & FILE_ATTRIBUTE_READONLY) return fail(ERROR_ACCESS_DENIED);
   }
-  std::string folder = ExtractFilePath(path);
-  if (folder.empty()) folder = ".";
-  char temp[MAX_PATH] = {};
-  if (!GetTempFileNameA(folder.c_str(), "stp", 0, temp)) return fail(GetLastError());
+  DiscardUnfinishedWrite(path);
+  const std::string tempPath = path + kUnfinishedWriteSuffix;
+  const char* temp = tempPath.c_str();
 
   DWORD failure = ERROR_SUCCESS;
   {
-    UniqueFile file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     if (!file)
       failure = GetLastError();
@@ -108,4 +107,11 @@ bool WriteFileSafely(const std::string& path, const std::string& content, std::s
   SetFileAttributesA(temp, FILE_ATTRIBUTE_NORMAL);
   DeleteFileA(temp);
   return fail(failure);
+}
+
+void DiscardUnfinishedWrite(const std::string& path) {
+  const std::string temp = path + kUnfinishedWriteSuffix;
+  if (GetFileAttributesA(temp.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  SetFileAttributesA(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(temp.c_str());
 }

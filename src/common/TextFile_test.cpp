@@ -101,4 +101,21 @@ TEST(WriteFileSafely, AFailedWriteLeavesTheOriginal) {
   EXPECT_EQ(Names(temp.path()), std::vector<std::string>{"d7.cfg"});
 }
 
+// A write killed before its swap leaves its unfinished copy; the next write or a discard takes it.
+TEST(WriteFileSafely, AnUnfinishedCopyOfAnEarlierWriteIsTakenAway) {
+  TempDir temp;
+  const std::string file = temp / "d7.ohl";
+  ASSERT_TRUE(WriteTextFile(file, "old"));
+  ASSERT_TRUE(WriteTextFile(file + kUnfinishedWriteSuffix, "half"));
+  SetFileAttributesA((file + kUnfinishedWriteSuffix).c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(WriteFileSafely(file, "new"));
+  EXPECT_EQ(ReadTextFile(file), "new");
+  EXPECT_EQ(Names(temp.path()), std::vector<std::string>{"d7.ohl"});
+
+  ASSERT_TRUE(WriteTextFile(file + kUnfinishedWriteSuffix, "half"));
+  DiscardUnfinishedWrite(file);
+  EXPECT_EQ(Names(temp.path()), std::vector<std::string>{"d7.ohl"});
+  EXPECT_EQ(ReadTextFile(file), "new");
+}
+
 }  // namespace

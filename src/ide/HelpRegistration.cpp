@@ -229,6 +229,8 @@ void TComponentInstall::UninstallHelp(const std::string& helpFile,
 
 bool RemoveHelpLines(const std::string& configFile, const std::string& helpFile) {
   if (helpFile.empty()) return false;
+  // An installation killed while it rewrote the file leaves its unfinished copy beside it.
+  DiscardUnfinishedWrite(configFile);
   std::vector<std::string> lines;
   if (!LoadLines(configFile, &lines)) return false;
   bool removed = false;

@@ -16,16 +16,12 @@ std::string SystemDirectory() {
   return length && length < MAX_PATH ? std::string(buffer, length) : std::string();
 }
 
-std::string VariantText(const Variant& value) {
-  return value.basicType() == varOleStr ? WideToAnsi(value.wideText) : value.text;
-}
-
 }  // namespace
 
 TSetupForm::TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view, SetupEdition edition,
                        std::string programPath, std::vector<std::string> arguments)
     : ComponentRegistry(registry, ui, edition),
-      Run(ComponentRegistry),
+      Run(ComponentRegistry, edition),
       registry_(registry),
       ui_(ui),
       view_(view),
@@ -57,8 +53,7 @@ std::string TSetupForm::LogSection() const { return ChoicesSection() + "\\Log"; 
 std::string TSetupForm::ChoicesSection() const { return Ide->IdeName + std::to_string(Ide->IdeVersion); }
 
 std::string TSetupForm::ReadText(const std::string& name, const std::string& defaultText) {
-  Variant fallback = edition_ == SetupEdition::Full ? Variant::Wide(AnsiToWide(defaultText)) : Variant::String(defaultText);
-  return VariantText(ComponentRegistry.ReadValue(name, fallback));
+  return ReadStoredText(ComponentRegistry, edition_, name, defaultText);
 }
 
 bool TSetupForm::FormCreate() {
@@ -230,3 +225,63 @@ bool TSetupForm::AcceptLicense() {
   }
   return ui_.ShowLicense(content);
 }
+
+TRemoval TSetupForm::Removal() {
+  return TRemoval(ComponentRegistry, view_, *Ide, Run, *Config,
+                  {SetupDir, LoggedSetupDir, DplDir, DcpDir, ProductTitle, ChoicesSection()});
+}
+
+void TSetupForm::DeleteObsolete() { Removal().DeleteObsolete(); }
+
+void TSetupForm::RemoveInstallation() { Removal().RemoveInstallation(); }
+
+bool TSetupForm::DeleteOrRecycle(const std::string& path) { return Removal().DeleteOrRecycle(path); }
+
+void TSetupForm::RemoveFromPalette(const std::string& className) { Removal().RemoveFromPalette(className); }
+
+void TSetupForm::DeleteLibraryFiles(const std::string& mask) { Removal().DeleteLibraryFiles(mask); }
+
+void TSetupForm::UninstallHelp(const std::string& helpFile) { Removal().UninstallHelp(helpFile); }
+
+void TSetupForm::RemoveKnownPackages(const std::string& text) { Removal().RemoveKnownPackages(text); }
+
+TInstallation TSetupForm::Installation() {
+  return TInstallation(ComponentRegistry, view_, *Ide, Run, copier_, *Config, Removal(),
+                       {SetupDir, programPath_, ProductTitle, ChoicesSection()}, MessageSink());
+}
+
+void TSetupForm::OKBtnClick() {
+  if (installing_ || view_.CurrentPage() != SetupPage::Setup) return;  // one run per start
+  std::string language = ConfigValue("Language");
+  if (!language.empty() && ui_.TopLevelWindowExists(language)) {
+    MessageAnswer answer = ui_.ShowMessage(
+        "Note",
+        "Setup probably won't be able to remove/install all\r\nfiles while " + language +
+            " is running.\r\n\r\nContinue anyway?",
+        MessageIcon::Warning, MessageButtons::YesNo);
+    if (answer != MessageAnswer::Yes) return;
+  }
+  installing_ = true;
+  view_.SetInstallEnabled(false);
+  Installation().Install();
+  installing_ = false;
+  addOn_->OfferAddOnSetup();
+}
+
+void TSetupForm::ShowCopyProgress(int32_t filesCopied) { ::ShowCopyProgress(Run, view_, filesCopied); }
+
+void TSetupForm::CreateTargetDir(const std::string& dir) { Installation().CreateTargetDir(dir); }
+
+void TSetupForm::LogItem(const std::string& prefix, int32_t& counter, const std::string& value) {
+  Run.Log.Item(prefix, counter, value);
+}
+
+void TSetupForm::WriteSetupValue(const std::string& name, const std::string& value) {
+  Installation().WriteSetupValue(name, value);
+}
+
+bool TSetupForm::AddSearchPath(const std::string& dir) { return Installation().AddSearchPath(dir); }
+
+bool TSetupForm::AddBrowsePath(const std::string& dir) { return Installation().AddBrowsePath(dir); }
+
+void TSetupForm::RegisterComponents() { Installation().RegisterComponents(); }

@@ -16,7 +16,9 @@
 #include "Edition.h"
 #include "FileCopy.h"
 #include "LibraryInstall.h"
+#include "Installation.h"
 #include "Registry.h"
+#include "Removal.h"
 #include "RunState.h"
 #include "SettingsFile.h"
 #include "SetupView.h"
@@ -64,7 +66,7 @@ class TSetupForm {
   bool AddBrowsePath(const std::string& dir);
   void RegisterComponents();
 
-  // Removal.
+  // Removal, through TRemoval.
   void DeleteObsolete();
   void RemoveInstallation();
   bool DeleteOrRecycle(const std::string& path);
@@ -92,14 +94,14 @@ class TSetupForm {
   const std::string& programPath() const { return programPath_; }
 
  private:
-  bool AddIdePath(LibraryPath which, const std::string& dir);
   std::string LogSection() const;
+  // The removal over this page's IDE, settings, run state and folders.
+  TRemoval Removal();
   std::string ChoicesSection() const;
   std::string ConfigValue(const std::string& key) const;
-  std::string ExpandedTarget(Category category) const;
   std::string ReadText(const std::string& name, const std::string& defaultText);
-  // The categories that "Install" copies: enabled, checked and with a folder named.
-  bool CategoryTaken(Category category) const;
+  // The installation over this page's IDE, settings, run state, copier and folders.
+  TInstallation Installation();
   // "Copying files... n of total" now and then, and the window kept responsive.
   void ShowCopyProgress(int32_t filesCopied);
 

@@ -1,5 +1,28 @@
 #include "RunState.h"
 
+#include "AnsiText.h"
+
+std::string ReadStoredText(TRegistry& settings, SetupEdition edition, const std::string& name,
+                           const std::string& defaultText) {
+  Variant fallback =
+      edition == SetupEdition::Full ? Variant::Wide(AnsiToWide(defaultText)) : Variant::String(defaultText);
+  Variant value = settings.ReadValue(name, fallback);
+  return value.basicType() == varOleStr ? WideToAnsi(value.wideText) : value.text;
+}
+
+std::string InstallLog::Text(const std::string& name) {
+  settings_.SetSection(section_);
+  return ReadStoredText(settings_, edition_, name, "");
+}
+
+int32_t InstallLog::Count(const std::string& name) {
+  settings_.SetSection(section_);
+  Variant value = settings_.ReadValue(name, Variant::Integer(0));
+  return value.basicType() == varInteger ? static_cast<int32_t>(value.integer) : 0;
+}
+
+void InstallLog::Clear() { settings_.ClearSection(section_); }
+
 void InstallLog::Item(const std::string& prefix, int32_t& counter, const std::string& value) {
   settings_.SetSection(section_);
   ++counter;

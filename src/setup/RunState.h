@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EasyRegistry.h"
+#include "Edition.h"
 
 // Something a run could not do, with the system's error code when there is one (0 otherwise).
 struct RunFailure {
@@ -14,11 +15,16 @@ struct RunFailure {
   uint32_t systemError = 0;
 };
 
-// Writes the install log: numbered items ("File1", "File2" ...) below one section of the
+// A text value of the settings component's current section, or defaultText; the full edition
+// stores texts as wide strings.
+std::string ReadStoredText(TRegistry& settings, SetupEdition edition, const std::string& name,
+                           const std::string& defaultText);
+
+// Writes and reads the install log: numbered items ("File1", "File2" ...) below one section of the
 // page's stored settings, each with its count.
 class InstallLog {
  public:
-  explicit InstallLog(TRegistry& settings) : settings_(settings) {}
+  InstallLog(TRegistry& settings, SetupEdition edition) : settings_(settings), edition_(edition) {}
 
   // The log's section, such as "Delphi7\Log"; set once the target IDE is known.
   void SetSection(std::string section) { section_ = std::move(section); }
@@ -29,15 +35,22 @@ class InstallLog {
   void Item(const std::string& prefix, int32_t& counter, const std::string& value);
   // One value of the log section.
   void Write(const std::string& name, const Variant& value);
+  // A text item of the log; empty when missing.
+  std::string Text(const std::string& name);
+  // A count of the log; 0 when missing or not a number.
+  int32_t Count(const std::string& name);
+  // Deletes everything the log holds.
+  void Clear();
 
  private:
   TRegistry& settings_;
+  SetupEdition edition_;
   std::string section_;
 };
 
 class RunState {
  public:
-  explicit RunState(TRegistry& settings) : Log(settings) {}
+  RunState(TRegistry& settings, SetupEdition edition) : Log(settings, edition) {}
 
   InstallLog Log;
   int32_t DirCounter = 0;

@@ -3,16 +3,21 @@
 
 #include <windows.h>
 
+#include "Removal.h"
+
 #include "AnsiText.h"
 #include "FileSystem.h"
-#include "MainUnit.h"
 #include "PathList.h"
 #include "RemovalFiles.h"
 
-void TSetupForm::DeleteObsolete() {
+TRemoval::TRemoval(TRegistry& settings, SetupView& view, TComponentInstall& ide, RunState& run,
+                   const SettingsFile& config, RemovalPlaces places)
+    : settings_(settings), view_(view), ide_(ide), run_(run), config_(config), places_(std::move(places)) {}
+
+void TRemoval::DeleteObsolete() {
   // First of every removal: pages that a reordering cut short left only in its backup.
-  Ide->RestorePalettePages();
-  WalkSection(*Config, "[DELETE]", [&](const SectionEntry& entry) {
+  ide_.RestorePalettePages();
+  WalkSection(config_, "[DELETE]", [&](const SectionEntry& entry) {
     // An empty text would match every package and every help line; a name with a folder in it
     // could reach outside the IDE's folders.
     if (entry.value.empty()) return;
@@ -28,24 +33,21 @@ void TSetupForm::DeleteObsolete() {
   });
 }
 
-void TSetupForm::RemoveInstallation() {
-  ComponentRegistry.SetSection(LogSection());
-  auto count = [&](const char* name) {
-    Variant value = ComponentRegistry.ReadValue(name, Variant::Integer(0));
-    return value.basicType() == varInteger ? static_cast<int32_t>(value.integer) : 0;
-  };
-  auto item = [&](const std::string& prefix, int32_t n) { return ReadText(prefix + std::to_string(n), ""); };
+void TRemoval::RemoveInstallation() {
+  InstallLog& log = run_.Log;
+  auto count = [&](const char* name) { return log.Count(name); };
+  auto item = [&](const std::string& prefix, int32_t n) { return log.Text(prefix + std::to_string(n)); };
 
   // A file that another program holds open stays; it is logged again below, with the folders
   // that it keeps, so that the next removal takes it (those of an earlier removal come first).
-  Run.KeptFiles.clear();
-  Run.KeptDirs.clear();
+  run_.KeptFiles.clear();
+  run_.KeptDirs.clear();
   auto removeFile = [&](const std::string& file) {
     if (!file.empty() && !DeleteOrRecycle(file)) {
       DWORD error = GetLastError();
       if (IsFile(file)) {
-        Run.KeptFiles.push_back(file);
-        Run.Fail("The file " + file + " could not be removed", error);
+        run_.KeptFiles.push_back(file);
+        run_.Fail("The file " + file + " could not be removed", error);
       }
     }
     view_.KeepResponsive();  // thousands of files: the window repaints and moves meanwhile
@@ -54,9 +56,9 @@ void TSetupForm::RemoveInstallation() {
   for (int32_t i = count("FileCount"); i >= 1; --i) removeFile(item("File", i));
   auto removeDir = [&](const std::string& dir) {
     if (dir.empty() || RemoveDirectoryA(dir.c_str()) || !IsDirectory(dir)) return;
-    for (const std::string& file : Run.KeptFiles)
+    for (const std::string& file : run_.KeptFiles)
       if (StartsWithAscii(file, AddBackslash(dir))) {
-        Run.KeptDirs.push_back(dir);
+        run_.KeptDirs.push_back(dir);
         return;
       }
   };
@@ -75,31 +77,32 @@ void TSetupForm::RemoveInstallation() {
     if (!package.empty()) RemoveKnownPackages(package);
   }
   for (LibraryPath which : {LibraryPath::Search, LibraryPath::Browsing})
-    Ide->RemoveFromLibraryPath(which, SplitPathList(ReadText(LibraryPathLogName(which), "")));
+    ide_.RemoveFromLibraryPath(which, SplitPathList(log.Text(LibraryPathLogName(which))));
 
-  ComponentRegistry.ClearSection(LogSection());
+  log.Clear();
   int32_t keptFileCount = 0;
-  for (const std::string& file : Run.KeptFiles) LogItem("KeptFile", keptFileCount, file);
+  for (const std::string& file : run_.KeptFiles) log.Item("KeptFile", keptFileCount, file);
   int32_t keptDirCount = 0;
-  for (auto dir = Run.KeptDirs.rbegin(); dir != Run.KeptDirs.rend(); ++dir) LogItem("KeptDir", keptDirCount, *dir);
-  WriteSetupValue("InstalledDocPath", "");
-  WriteSetupValue("InstalledHelpPath", "");
-  ComponentRegistry.UnregisterUninstall(ProductTitle);
+  for (auto dir = run_.KeptDirs.rbegin(); dir != run_.KeptDirs.rend(); ++dir) log.Item("KeptDir", keptDirCount, *dir);
+  settings_.SetSection(places_.choicesSection);
+  settings_.WriteValue("InstalledDocPath", Variant::String(""));
+  settings_.WriteValue("InstalledHelpPath", Variant::String(""));
+  settings_.UnregisterUninstall(places_.productTitle);
 }
 
-bool TSetupForm::DeleteOrRecycle(const std::string& path) {
-  return ::DeleteOrRecycle(path, SetupDir, LoggedSetupDir, RecycledCount);
+bool TRemoval::DeleteOrRecycle(const std::string& path) {
+  return ::DeleteOrRecycle(path, places_.setupDir, places_.loggedSetupDir, run_.RecycledCount);
 }
 
-void TSetupForm::RemoveFromPalette(const std::string& className) { Ide->RemoveFromPalette(className); }
+void TRemoval::RemoveFromPalette(const std::string& className) { ide_.RemoveFromPalette(className); }
 
-void TSetupForm::DeleteLibraryFiles(const std::string& mask) {
-  std::vector<std::string> dirs = Ide->LibraryFileFolders();
-  dirs.push_back(DplDir);
-  dirs.push_back(DcpDir);
+void TRemoval::DeleteLibraryFiles(const std::string& mask) {
+  std::vector<std::string> dirs = ide_.LibraryFileFolders();
+  dirs.push_back(places_.dplDir);
+  dirs.push_back(places_.dcpDir);
   for (const std::string& dir : dirs) {
     if (dir.empty()) continue;
-    std::string expanded = Ide->ExpandPath(dir);
+    std::string expanded = ide_.ExpandPath(dir);
     // Only folders that are named in full: an empty item, an unknown macro or a relative path
     // would point at the current directory.
     if (HasUnresolvedMacro(expanded) || !IsAbsoluteFolder(expanded)) continue;
@@ -107,8 +110,8 @@ void TSetupForm::DeleteLibraryFiles(const std::string& mask) {
   }
 }
 
-void TSetupForm::UninstallHelp(const std::string& helpFile) {
-  Ide->UninstallHelp(helpFile, [this](const std::string& file) { return DeleteOrRecycle(file); });
+void TRemoval::UninstallHelp(const std::string& helpFile) {
+  ide_.UninstallHelp(helpFile, [this](const std::string& file) { return DeleteOrRecycle(file); });
 }
 
-void TSetupForm::RemoveKnownPackages(const std::string& text) { Ide->RemoveKnownPackages(text); }
+void TRemoval::RemoveKnownPackages(const std::string& text) { ide_.RemoveKnownPackages(text); }
