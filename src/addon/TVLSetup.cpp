@@ -2,14 +2,12 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "AnsiText.h"
 #include "MediumNames.h"
 #include "PathList.h"
 #include "RegistryAccessor.h"
 #include "Shortcut.h"
+#include "TextFile.h"
 #include "UniqueHandle.h"
 
 const std::array<const char*, 8> ScriptKeywords = {
@@ -92,28 +90,20 @@ void TAddOnSetup::OfferAddOnSetup() {
 }
 
 bool TAddOnSetup::OpenScript(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  script_ = text.str();
-  scriptPos_ = 0;
+  std::string text;
+  if (!ReadWholeFile(path, &text, nullptr)) return false;
+  scriptLines_ = SplitLines(text);
+  nextLine_ = 0;
   return true;
 }
 
 std::string TAddOnSetup::ReadScriptLine() {
   // A line is run whenever there is one, also the last one without a line end after it.
-  if (scriptPos_ >= script_.size()) {
+  if (nextLine_ >= scriptLines_.size()) {
     state_.LineKind = lkEnd;
     return std::string();
   }
-  size_t end = script_.find_first_of("\r\n", scriptPos_);
-  if (end == std::string::npos) end = script_.size();
-  std::string line = script_.substr(scriptPos_, end - scriptPos_);
-  scriptPos_ = end;
-  if (scriptPos_ < script_.size() && script_[scriptPos_] == '\r') ++scriptPos_;
-  if (scriptPos_ < script_.size() && script_[scriptPos_] == '\n') ++scriptPos_;
-  ScriptLine parsed = ParseScriptLine(line);
+  ScriptLine parsed = ParseScriptLine(scriptLines_[nextLine_++]);
   state_.LineKind = parsed.kind;
   return parsed.value;
 }
@@ -141,7 +131,7 @@ void TAddOnSetup::RunAddOnSetup() {
                             MessageIcon::Information, MessageButtons::OkCancel) == MessageAnswer::Cancel) {
           // The program ends here; what was copied so far must stay in the log for the remover.
           installer_.reset();
-          script_.clear();
+          scriptLines_.clear();
           ui_.ExitNow();
           return;
         }
@@ -180,7 +170,7 @@ void TAddOnSetup::RunAddOnSetup() {
                                                 : kNotRecordedText;
   std::string summary = state_.AddOnTitle + " Installation\r\r" + outcome;
   installer_.reset();
-  script_.clear();
+  scriptLines_.clear();
   Deliver(summary);
 }
 

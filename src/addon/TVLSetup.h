@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AddOnUtils.h"
 #include "Installer.h"
@@ -107,6 +108,6 @@ class TAddOnSetup {
   MessageSink sink_;
   AddOnRunState state_;
   std::unique_ptr<TInstaller> installer_;
-  std::string script_;
-  size_t scriptPos_ = 0;
+  std::vector<std::string> scriptLines_;
+  size_t nextLine_ = 0;
 };

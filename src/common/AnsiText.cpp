@@ -6,13 +6,14 @@
 #include <cstdlib>
 
 namespace {
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
 }  // namespace
 
+char UpperAsciiChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 std::string UpperAscii(std::string text) {
-  for (char& c : text) c = UpperChar(c);
+  for (char& c : text) c = UpperAsciiChar(c);
   return text;
 }
 
@@ -32,7 +33,7 @@ std::string Trim(const std::string& text) {
 bool SameTextAscii(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+    if (UpperAsciiChar(a[i]) != UpperAsciiChar(b[i])) return false;
   return true;
 }
 
@@ -49,7 +50,7 @@ size_t FindAscii(const std::string& text, const std::string& needle, size_t from
   if (needle.empty()) return from <= text.size() ? from : std::string::npos;
   for (size_t i = from; i + needle.size() <= text.size(); ++i) {
     size_t k = 0;
-    while (k < needle.size() && UpperChar(text[i + k]) == UpperChar(needle[k])) ++k;
+    while (k < needle.size() && UpperAsciiChar(text[i + k]) == UpperAsciiChar(needle[k])) ++k;
     if (k == needle.size()) return i;
   }
   return std::string::npos;

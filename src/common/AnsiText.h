@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+// The letter a to z upper-cased; every other character as it is.
+char UpperAsciiChar(char c);
 std::string UpperAscii(std::string text);
 std::string LowerAscii(std::string text);
 // Removes the characters with codes 0 to 32 from both ends.

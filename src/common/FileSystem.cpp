@@ -32,6 +32,15 @@ bool IsFile(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsBareFileName(const std::string& name) {
+  return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
+}
+
+bool IsAbsoluteFolder(const std::string& path) {
+  if (path.size() >= 3 && path[1] == ':' && path[2] == '\\') return true;
+  return path.size() > 2 && path[0] == '\\' && path[1] == '\\';
+}
+
 bool IsDirectory(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -48,16 +57,23 @@ bool ForceDirectories(const std::string& dir) {
   return CreateDirectoryA(path.c_str(), nullptr) || IsDirectory(path);
 }
 
+// Local time by the rule of the time's own date: FileTimeToLocalFileTime would take today's
+// offset, and a time taken in winter would read an hour off in summer.
+bool LocalDosDateTime(const FILETIME& utc, uint16_t* date, uint16_t* time) {
+  SYSTEMTIME universal;
+  SYSTEMTIME local;
+  FILETIME localTime;
+  return FileTimeToSystemTime(&utc, &universal) && SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local) &&
+         SystemTimeToFileTime(&local, &localTime) && FileTimeToDosDateTime(&localTime, date, time);
+}
+
 int32_t FileAge(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
-  FILETIME local;
-  WORD date = 0;
-  WORD time = 0;
-  if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) ||
-      !FileTimeToDosDateTime(&local, &date, &time))
-    return -1;
+  uint16_t date = 0;
+  uint16_t time = 0;
+  if (!LocalDosDateTime(data.ftLastWriteTime, &date, &time)) return -1;
   return static_cast<int32_t>((static_cast<uint32_t>(date) << 16) | time);
 }
 
@@ -69,29 +85,6 @@ std::string SystemErrorText(unsigned long error) {
   std::string text = length ? Trim(std::string(buffer, length)) : "Error " + std::to_string(error) + ".";
   LocalFree(buffer);
   return text;
-}
-
-bool ReadWholeFile(const std::string& path, std::string* content, std::string* error) {
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD failure = ERROR_SUCCESS;
-  if (!file) {
-    failure = GetLastError();
-  } else {
-    char buffer[65536];
-    DWORD got = 0;
-    while (true) {
-      if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
-        failure = GetLastError();
-        break;
-      }
-      if (got == 0) break;
-      content->append(buffer, got);
-    }
-  }
-  if (failure == ERROR_SUCCESS) return true;
-  if (error) *error = "Cannot open file \"" + path + "\". " + SystemErrorText(failure);
-  return false;
 }
 
 std::string ModulePath() {

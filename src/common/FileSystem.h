@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers over the Windows file system: path parts, existence, folder creation, file ages
-// as DOS date-times, and reading a whole file with the system's reason when that fails.
+// as DOS date-times, and the system's text for an error.
 
 #include <cstdint>
 #include <string>
@@ -16,9 +16,18 @@ std::string ExtractFileName(const std::string& path);
 std::string ExtractFileExt(const std::string& path);
 
 bool IsFile(const std::string& path);
+// A bare file name or mask: no folder, drive or parent reference that could point outside the
+// folder it is taken in.
+bool IsBareFileName(const std::string& name);
+// A folder named in full: a drive and a root ("C:\...") or a network share ("\\server\...").
+// Anything else would be taken relative to the current directory.
+bool IsAbsoluteFolder(const std::string& path);
 bool IsDirectory(const std::string& path);
 // Creates dir with every missing parent; true when it exists afterwards.
 bool ForceDirectories(const std::string& dir);
+
+// A file time (UTC) as a DOS date and time in local time; false before 1980 or past 2107.
+bool LocalDosDateTime(const struct _FILETIME& utc, uint16_t* date, uint16_t* time);
 
 // The last-write time in local time packed as a DOS date-time (date in the high 16 bits), so
 // that a later time is a larger number; -1 for a missing file or a directory.
@@ -26,6 +35,3 @@ int32_t FileAge(const std::string& path);
 
 // The system's text for an error code.
 std::string SystemErrorText(unsigned long error);
-// Appends the file's bytes to content. On failure error says which file and why:
-// Cannot open file "<path>". <the system's reason>
-bool ReadWholeFile(const std::string& path, std::string* content, std::string* error);

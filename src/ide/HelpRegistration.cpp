@@ -8,53 +8,38 @@
 #include <windows.h>
 
 #include "AnsiText.h"
+#include "FileSystem.h"
 #include "PathList.h"
-#include "UniqueHandle.h"
+#include "TextFile.h"
 
 namespace {
 
 const char kMarker[] = "THIRD-PARTY HELP";
 
-// The lines of a text file, split at CR LF, CR or LF; false when it cannot be read.
+// The lines of a text file; false when it cannot be read.
 bool LoadLines(const std::string& path, std::vector<std::string>* lines) {
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 64 * 1024 * 1024) return false;
-  std::string text(static_cast<size_t>(size.QuadPart), '\0');
-  DWORD got = 0;
-  if (!text.empty() && (!ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr) ||
-                        got != text.size()))
-    return false;
-  lines->clear();
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      lines->push_back(text.substr(start));
-      break;
-    }
-    lines->push_back(text.substr(start, end - start));
-    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-  }
+  std::string text;
+  if (!ReadWholeFile(path, &text, nullptr)) return false;
+  *lines = SplitLines(text);
   return true;
 }
 
-// Writes the lines, each trimmed and ended by CR LF, over the existing file; never creates one.
+// Writes the lines, each ended by CR LF, in place of the existing file; never creates one.
 bool SaveLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += Trim(line) + "\r\n";
-  // Opening the existing file keeps its attributes; a new file would fail on a hidden one.
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
-  if (!file) return false;
-  DWORD written = 0;
-  if (!text.empty() &&
-      (!WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-       written != text.size()))
-    return false;
-  return SetEndOfFile(file.get()) != 0;
+  return IsFile(path) && WriteFileSafely(path, JoinLines(lines));
+}
+
+// "C:\\IDE\\\\Help" and "C:\\IDE\\Help" name the same folder; a leading "\\\\" of a share stays.
+std::string WithoutDoubledBackslashes(const std::string& path) {
+  std::string result = path.substr(0, 2);
+  for (size_t i = result.size(); i < path.size(); ++i)
+    if (!(path[i] == '\\' && result.back() == '\\')) result += path[i];
+  return result;
+}
+
+std::string ExtensionReplaced(const std::string& name, const std::string& extension) {
+  size_t dot = name.rfind('.');
+  return (dot == std::string::npos ? name : name.substr(0, dot)) + extension;
 }
 
 void TrimAll(std::vector<std::string>* lines) {
@@ -174,6 +159,7 @@ bool TComponentInstall::AddHelpLink(const std::string& file, const std::string& 
   DropTrailingEmptyLines(&lines);
   lines.push_back(link);
   lines.push_back(std::string());
+  TrimAll(&lines);
   return SaveLines(file, lines);
 }
 
@@ -194,6 +180,7 @@ bool TComponentInstall::AddHelpIndex(const std::string& file, const std::string&
   lines.insert(lines.begin() + (last + 1), ":INDEX " + title + "=" + helpFile);
   DropTrailingEmptyLines(&lines);
   lines.push_back(std::string());
+  TrimAll(&lines);
   return SaveLines(file, lines);
 }
 
@@ -214,5 +201,44 @@ bool TComponentInstall::AddToHelpSection(const std::string& file, const std::str
       inserted = true;
     }
   }
+  TrimAll(&changed);
   return inserted && SaveLines(file, changed);
+}
+
+std::string TComponentInstall::HelpFolder() const { return AddBackslash(RootDir) + "Help\\"; }
+
+bool TComponentInstall::IsHelpFolder(const std::string& dir) const {
+  return SameTextAscii(WithoutDoubledBackslashes(AddBackslash(dir)), WithoutDoubledBackslashes(HelpFolder()));
+}
+
+void TComponentInstall::UninstallHelp(const std::string& helpFile,
+                                      const std::function<bool(const std::string&)>& removeFile) {
+  if (RootDir.empty() || helpFile.empty()) return;  // no help folder to clean
+  const std::string helpDir = HelpFolder();
+  const std::string prefix = HelpPrefix();
+  std::vector<std::string> configFiles;
+  for (const char* extension : {".cfg", ".cnt", ".ohi", ".ohl"}) configFiles.push_back(helpDir + prefix + extension);
+  // The files that registration edits are named differently from Delphi 7 on and for BCB 1.
+  for (const std::string& file : HelpConfigFiles()) configFiles.push_back(file);
+  for (const std::string& file : configFiles) RemoveHelpLines(file, helpFile);
+
+  removeFile(helpDir + helpFile);
+  for (const char* extension : {".gid", ".fts", ".cnt"}) removeFile(helpDir + ExtensionReplaced(helpFile, extension));
+  removeFile(helpDir + prefix + ".gid");
+}
+
+bool RemoveHelpLines(const std::string& configFile, const std::string& helpFile) {
+  if (helpFile.empty()) return false;
+  // An installation killed while it rewrote the file leaves its unfinished copy beside it.
+  DiscardUnfinishedWrite(configFile);
+  std::vector<std::string> lines;
+  if (!LoadLines(configFile, &lines)) return false;
+  bool removed = false;
+  for (size_t i = lines.size(); i-- > 0;) {
+    if (ContainsAscii(lines[i], helpFile)) {
+      lines.erase(lines.begin() + static_cast<ptrdiff_t>(i));
+      removed = true;
+    }
+  }
+  return removed && SaveLines(configFile, lines);
 }

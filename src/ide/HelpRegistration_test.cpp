@@ -14,6 +14,13 @@
 
 namespace {
 
+uint64_t WriteTicks(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+  return (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) |
+         data.ftLastWriteTime.dwLowDateTime;
+}
+
 class Help : public testing::Test {
  protected:
   // An IDE whose RootDir is the temporary folder, stored with its trailing "\" as the IDEs do.
@@ -316,3 +323,34 @@ TEST_F(Help, AddingALinkTwiceLeavesOneAndMissingFilesFail) {
 }
 
 }  // namespace
+
+TEST(RemoveHelpLines, DeletesEveryLineNamingTheHelpFile) {
+  TempDir temp;
+  const std::string config = temp / "d7.ohl";
+  ASSERT_TRUE(WriteTextFile(config,
+                            ";Borland Help\r\n"
+                            ":Link delphi7.hlp\r\n"
+                            ":Link norvik.hlp\r\n"
+                            ":Index Norvik Components=NORVIK.HLP\r\n"
+                            ":Link vcl7.hlp\n"
+                            ":Link Norvik.hlp"));
+  EXPECT_TRUE(RemoveHelpLines(config, "Norvik.hlp"));
+  EXPECT_EQ(ReadTextFile(config), ";Borland Help\r\n:Link delphi7.hlp\r\n:Link vcl7.hlp\r\n");
+}
+
+TEST(RemoveHelpLines, LeavesAFileWithoutSuchLinesUntouched) {
+  TempDir temp;
+  const std::string config = temp / "d7.ohi";
+  const std::string text = ":Index Delphi=delphi7.hlp\n:Index VCL=vcl7.hlp";  // LF only
+  ASSERT_TRUE(WriteTextFile(config, text));
+  const FILETIME old = LocalFileTime(2003, 8, 9, 7, 0, 0);
+  ASSERT_TRUE(SetLastWriteTime(config, old));
+  const uint64_t before = WriteTicks(config);
+
+  EXPECT_FALSE(RemoveHelpLines(config, "Norvik.hlp"));
+  EXPECT_FALSE(RemoveHelpLines(config, ""));  // an empty name would match every line
+  EXPECT_FALSE(RemoveHelpLines(temp / "missing.cfg", "Norvik.hlp"));
+  EXPECT_EQ(ReadTextFile(config), text);
+  EXPECT_EQ(WriteTicks(config), before);
+  EXPECT_FALSE(FileExists(temp / "missing.cfg"));
+}

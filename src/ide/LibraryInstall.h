@@ -5,6 +5,7 @@
 // build on.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,19 @@ struct RegText {
   std::string text;
   bool readable() const { return status != RegReadStatus::Unreadable; }
 };
+
+// The IDE's two library paths.
+enum class LibraryPath { Search, Browsing };
+
+// What AddToLibraryPath did.
+enum class LibraryPathChange {
+  Unreadable,  // the path could not be read whole: nothing was written
+  Present,     // an entry named the folder already
+  Added,
+};
+
+// The install log value that records the entries a run added to the path.
+const char* LibraryPathLogName(LibraryPath which);
 
 class TComponentInstall {
  public:
@@ -79,15 +93,42 @@ class TComponentInstall {
   std::string GetBrowsingPath() const;  // empty up to version 3, which has none
   RegText ReadBrowsingPath() const;
   void SetBrowsingPath(const std::string& path);
+  RegText ReadLibraryPath(LibraryPath which) const;
+  void SetLibraryPath(LibraryPath which, const std::string& path);
+  // Adds dir (a trailing "\" dropped) to the path unless an entry names it already, ignoring
+  // case. beforeWrite gets the entry just before the IDE's value is written, so that the
+  // caller can log it first. A path that cannot be read is left alone.
+  LibraryPathChange AddToLibraryPath(LibraryPath which, const std::string& dir,
+                                     const std::function<void(const std::string&)>& beforeWrite);
+  // Takes every entry that equals one of entries, ignoring case, out of the path; a path that
+  // cannot be read whole is never written back.
+  void RemoveFromLibraryPath(LibraryPath which, const std::vector<std::string>& entries);
+  // The folders where removal looks for library files: the search path as stored (whatever
+  // the IDE's version calls it) and the IDE's include and lib folders. Unexpanded.
+  std::vector<std::string> LibraryFileFolders() const;
 
-  // Known Packages and the component palette.
+  // The package output folders named in the IDE's library settings, expanded; empty when not
+  // named, named through an unknown macro, or missing.
+  std::string PackageDplFolder() const;
+  std::string PackageDcpFolder() const;
+
+  // Known Packages.
   bool RegisterPackage(const std::string& path, const std::string& description);
+  // Deletes every Known Packages entry whose file name contains text (case kept); an empty
+  // text deletes nothing.
+  void RemoveKnownPackages(const std::string& text);
+
+  // The component palette.
   bool AddToPalette(const std::string& page, const std::string& className);
   // Moves the page right after "Data Controls", never risking the page list.
   void PlacePalettePage(const std::string& page);
   // Puts back the pages that a PlacePalettePage cut short left only in its backup key, and
   // removes that key.
   void RestorePalettePages();
+  // The pages a user may choose: the palette's pages without the hidden ones.
+  std::vector<std::string> PalettePageChoices() const;
+  // Takes the class out of every page that lists it; pages that cannot be read stay.
+  void RemoveFromPalette(const std::string& className);
 
   // The IDE's help configuration files.
   bool InstallHelp(const std::string& helpFile, const std::string& title);
@@ -97,6 +138,15 @@ class TComponentInstall {
   // Full paths of the help configuration files that InstallHelp edits for this IDE (none for
   // a BDS), so that removal can clean exactly those.
   std::vector<std::string> HelpConfigFiles() const;
+  // The IDE's own help folder: RootDir\Help\.
+  std::string HelpFolder() const;
+  // Whether dir (with or without its trailing "\") is the IDE's own help folder, however its
+  // root is written ("C:\IDE\" + "\Help"), ignoring the case of a to z.
+  bool IsHelpFolder(const std::string& dir) const;
+  // Takes every line naming helpFile out of the IDE's help configuration files, and removes
+  // the help file and its index files from the help folder through removeFile (which decides
+  // whether a file is deleted or kept).
+  void UninstallHelp(const std::string& helpFile, const std::function<bool(const std::string&)>& removeFile);
 
   Registry& registry() const { return registry_; }
 
@@ -118,6 +168,16 @@ class TComponentInstall {
   UserInteraction& ui_;
   SetupEdition edition_;
 };
+
+// Takes every entry naming className (with or without a "Unit." prefix, ignoring case) out of
+// a ";"-separated class list, which is then rewritten without empty entries. True when an
+// entry was removed; list is left as it was otherwise.
+bool RemoveClassFromList(std::string& list, const std::string& className);
+
+// Deletes every line of a help configuration file that contains helpFile ignoring case, and
+// saves the file (lines ended by CR LF) only when a line went. True when it was rewritten.
+// An empty helpFile matches nothing.
+bool RemoveHelpLines(const std::string& configFile, const std::string& helpFile);
 
 // Whether the path still holds a directory macro "$(" after expansion: such a path is never
 // used as a target.

@@ -1,4 +1,5 @@
-// Known Packages and the component palette of the IDE.
+// The component palette of the IDE: adding a class to a page, placing the page, and taking a
+// class out again.
 //
 // PlacePalettePage reorders the "\Palette" key's values without ever deleting the key: Windows
 // enumerates values in the order they were created, so a value deleted and written again moves
@@ -10,6 +11,7 @@
 #include "LibraryInstall.h"
 
 #include "AnsiText.h"
+#include "PathList.h"
 
 namespace {
 
@@ -43,11 +45,6 @@ bool RewriteLast(RegKey& key, RegKey& backup, const PaletteEntry& entry) {
 }
 
 }  // namespace
-
-bool TComponentInstall::RegisterPackage(const std::string& path, const std::string& description) {
-  if (path.empty()) return true;
-  return WriteRegString(RegRoot::CurrentUser, "\\Known Packages", path, description);
-}
 
 bool TComponentInstall::AddToPalette(const std::string& page, const std::string& className) {
   if (className.empty()) return true;
@@ -129,4 +126,36 @@ void TComponentInstall::RestorePalettePages() {
       complete = palette->SetValue(entry.name, entry.value) == RegStatus::Ok && complete;
   backup.reset();
   if (complete) registry_.DeleteTree(RegRoot::CurrentUser, FullKey(kPaletteBackupKey));
+}
+
+std::vector<std::string> TComponentInstall::PalettePageChoices() const {
+  std::vector<std::string> pages;
+  for (const std::string& page : ReadValueNames(RegRoot::CurrentUser, kPaletteKey))
+    if (page.size() > 1 && page[0] != '.' && page.find(".Hidden") == std::string::npos) pages.push_back(page);
+  return pages;
+}
+
+void TComponentInstall::RemoveFromPalette(const std::string& className) {
+  for (const std::string& page : ReadValueNames(RegRoot::CurrentUser, kPaletteKey)) {
+    RegText list = TryReadRegString(RegRoot::CurrentUser, kPaletteKey, page);
+    if (!list.readable()) continue;
+    if (RemoveClassFromList(list.text, className)) WriteRegString(RegRoot::CurrentUser, kPaletteKey, page, list.text);
+  }
+}
+
+bool RemoveClassFromList(std::string& list, const std::string& className) {
+  const std::string wanted = UpperAscii(className);
+  std::vector<std::string> items = SplitPathList(list);
+  bool removed = false;
+  for (std::string& item : items) {
+    std::string compared = UpperAscii(item);
+    size_t dot = compared.find('.');
+    if (dot != std::string::npos) compared = compared.substr(dot + 1);
+    if (compared == wanted) {
+      item.clear();
+      removed = true;
+    }
+  }
+  if (removed) list = JoinPathList(items);
+  return removed;
 }

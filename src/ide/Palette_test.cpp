@@ -306,3 +306,29 @@ TEST(PlacePalettePage, AFailedWriteIsRepairedAndStopsTheMove) {
 }
 
 }  // namespace
+
+TEST(RemoveClassFromList, RemovesEveryEntryOfTheClassWithOrWithoutUnit) {
+  struct Case {
+    const char* list;
+    const char* className;
+    bool removed;
+    const char* result;
+  } cases[] = {
+      {"TButton;MyUnit.TMyGrid;;TEdit;", "TMyGrid", true, "TButton;TEdit"},
+      {"TButton;MyUnit.TMyGrid;;TEdit;", "tmygrid", true, "TButton;TEdit"},
+      {"TMyGrid;Grids.TMyGrid; TMyGrid ", "TMyGrid", true, ""},
+      {" TButton ; TMyGrid ;TEdit", "TMyGrid", true, "TButton;TEdit"},
+      // Only the text after the first full stop is compared.
+      {"A.B.TMyGrid;TMyGrid", "TMyGrid", true, "A.B.TMyGrid"},
+      // No match: the page is left exactly as it was, empty entries and all.
+      {"TButton;;TEdit;", "TMyGrid", false, "TButton;;TEdit;"},
+      {"TButton;MyUnit.TMyGridEx;TMyGrid2", "TMyGrid", false, "TButton;MyUnit.TMyGridEx;TMyGrid2"},
+      {"", "TMyGrid", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.list) + " - " + c.className);
+    std::string list = c.list;
+    EXPECT_EQ(RemoveClassFromList(list, c.className), c.removed);
+    EXPECT_EQ(list, c.result);
+  }
+}

@@ -14,7 +14,20 @@
 
 enum class RegRoot { ClassesRoot, CurrentUser, LocalMachine, Users, CurrentConfig, DynData };
 enum class RegAccess { Read, Write, All };
-enum class RegStatus { Ok, NotFound, AccessDenied, Failed };
+// How a registry operation went, with the system's error code when it came from Windows (0
+// otherwise), so that a failure can be reported with it. Compares and switches as its kind.
+class RegStatus {
+ public:
+  enum Kind : uint8_t { Ok, NotFound, AccessDenied, Failed };
+  constexpr RegStatus(Kind kind = Ok, uint32_t systemError = 0) : kind_(kind), systemError_(systemError) {}
+  constexpr operator Kind() const { return kind_; }
+  constexpr Kind kind() const { return kind_; }
+  constexpr uint32_t systemError() const { return systemError_; }
+
+ private:
+  Kind kind_;
+  uint32_t systemError_;
+};
 
 // Value kinds, numbered as Windows numbers them.
 enum RegType : uint32_t {

@@ -144,6 +144,22 @@ INSTANTIATE_TEST_SUITE_P(Backends, RegistryContract,
                                          Backend{"Win32", [] { return std::make_unique<Win32Registry>(); }}),
                          [](const testing::TestParamInfo<Backend>& info) { return std::string(info.param.name); });
 
+// A failure reaches the caller with the system's own error code, so that it can be reported.
+TEST(Win32Registry, StatusCarriesTheSystemErrorCode) {
+  Win32Registry registry;
+  ScratchKey scratch(registry);
+  RegStatus status(RegStatus::Failed, 99);
+  EXPECT_FALSE(registry.OpenKey(RegRoot::CurrentUser, scratch.path() + "\\Nothing", RegAccess::Read, &status));
+  EXPECT_EQ(status, RegStatus::NotFound);
+  EXPECT_EQ(status.systemError(), 2u);  // ERROR_FILE_NOT_FOUND
+  auto key = registry.OpenKey(RegRoot::CurrentUser, scratch.path(), RegAccess::All, &status);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(status.systemError(), 0u);
+  RegStatus deleted = key->DeleteValue("absent");
+  EXPECT_EQ(deleted, RegStatus::NotFound);
+  EXPECT_EQ(deleted.systemError(), 2u);
+}
+
 // The model's own promises: what Wine does differently, and refusals.
 
 std::vector<std::string> ValueNames(RegKey& key) {

@@ -36,9 +36,9 @@ RegStatus StatusOf(LONG error) {
     case ERROR_SUCCESS: return RegStatus::Ok;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_NO_MORE_ITEMS: return RegStatus::NotFound;
-    case ERROR_ACCESS_DENIED: return RegStatus::AccessDenied;
-    default: return RegStatus::Failed;
+    case ERROR_NO_MORE_ITEMS: return RegStatus(RegStatus::NotFound, static_cast<uint32_t>(error));
+    case ERROR_ACCESS_DENIED: return RegStatus(RegStatus::AccessDenied, static_cast<uint32_t>(error));
+    default: return RegStatus(RegStatus::Failed, static_cast<uint32_t>(error));
   }
 }
 
@@ -98,7 +98,7 @@ class Win32Key : public RegKey {
     buffer.resize(length);
     std::string ansiName = WideToAnsi(buffer);
     if (name) *name = ansiName;
-    return value ? QueryValue(ansiName, value) : RegStatus::Ok;
+    return value ? QueryValue(ansiName, value) : RegStatus(RegStatus::Ok);
   }
 
   RegStatus SubKeyNames(std::vector<std::string>* names) const override {

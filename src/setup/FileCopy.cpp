@@ -1,6 +1,7 @@
 #include "FileCopy.h"
 
 #include "AnsiText.h"
+#include "FileSystem.h"
 #include "MediumNames.h"
 #include "PathList.h"
 #include "UniqueHandle.h"
@@ -9,21 +10,6 @@ namespace {
 
 // Large enough that most library files are read in one call.
 constexpr size_t kCopyBufferSize = 1 << 20;
-
-bool IsExistingFile(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Local time by the rule of the time's own date: FileTimeToLocalFileTime would take today's
-// offset, and a mark made in winter would read as 01:00 or 23:00 in summer.
-bool ToLocalDosTime(const FILETIME& utc, WORD* date, WORD* time) {
-  SYSTEMTIME universal;
-  SYSTEMTIME local;
-  FILETIME localTime;
-  return FileTimeToSystemTime(&utc, &universal) && SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local) &&
-         SystemTimeToFileTime(&local, &localTime) && FileTimeToDosDateTime(&localTime, date, time);
-}
 
 bool MidnightOfDosDate(WORD date, FILETIME* utc) {
   FILETIME localTime;
@@ -97,7 +83,7 @@ UniqueFind FindFirstEntry(const std::string& folder, WIN32_FIND_DATAW* entry) {
 }  // namespace
 
 uint16_t FileTimeOfDay(const std::string& path, bool reset) {
-  if (!IsExistingFile(path)) return 0;
+  if (!IsFile(path)) return 0;
   UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, 0, nullptr));
@@ -111,7 +97,7 @@ uint16_t FileTimeOfDay(const std::string& path, bool reset) {
   WORD date = 0;
   WORD time = 0;
   if (!GetFileTime(file.get(), nullptr, nullptr, &written) ||
-      !ToLocalDosTime(written, &date, &time))
+      !LocalDosDateTime(written, &date, &time))
     return 0;
   FILETIME midnight;
   if (reset && MidnightOfDosDate(date, &midnight))
@@ -125,14 +111,14 @@ uint16_t LastWriteTimeOfDay(const std::string& path) {
   if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return 0;
   WORD date = 0;
   WORD time = 0;
-  if (!ToLocalDosTime(data.ftLastWriteTime, &date, &time)) return 0;
+  if (!LocalDosDateTime(data.ftLastWriteTime, &date, &time)) return 0;
   return time;
 }
 
 bool InstalledFileTime(const FILETIME& sourceTime, FILETIME* installedTime) {
   WORD date = 0;
   WORD time = 0;
-  return ToLocalDosTime(sourceTime, &date, &time) && MidnightOfDosDate(date, installedTime);
+  return LocalDosDateTime(sourceTime, &date, &time) && MidnightOfDosDate(date, installedTime);
 }
 
 int32_t CountFilesToCopy(const std::string& sourceDir) {

@@ -5,6 +5,7 @@
 #include "AnsiText.h"
 #include "FileSystem.h"
 #include "PathList.h"
+#include "TextFile.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -15,15 +16,12 @@ std::string SystemDirectory() {
   return length && length < MAX_PATH ? std::string(buffer, length) : std::string();
 }
 
-std::string VariantText(const Variant& value) {
-  return value.basicType() == varOleStr ? WideToAnsi(value.wideText) : value.text;
-}
-
 }  // namespace
 
 TSetupForm::TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view, SetupEdition edition,
                        std::string programPath, std::vector<std::string> arguments)
     : ComponentRegistry(registry, ui, edition),
+      Run(ComponentRegistry, edition),
       registry_(registry),
       ui_(ui),
       view_(view),
@@ -31,7 +29,7 @@ TSetupForm::TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view,
       programPath_(std::move(programPath)),
       arguments_(std::move(arguments)),
       copier_([this](const std::string& prefix, const std::string& value) {
-        LogItem(prefix, prefix == "Dir" ? DirCounter : FileCounter, value);
+        LogItem(prefix, prefix == "Dir" ? Run.DirCounter : Run.FileCounter, value);
       },
               [this](int32_t filesCopied) { ShowCopyProgress(filesCopied); }) {
   // The page's stored settings of its settings component.
@@ -55,8 +53,7 @@ std::string TSetupForm::LogSection() const { return ChoicesSection() + "\\Log"; 
 std::string TSetupForm::ChoicesSection() const { return Ide->IdeName + std::to_string(Ide->IdeVersion); }
 
 std::string TSetupForm::ReadText(const std::string& name, const std::string& defaultText) {
-  Variant fallback = edition_ == SetupEdition::Full ? Variant::Wide(AnsiToWide(defaultText)) : Variant::String(defaultText);
-  return VariantText(ComponentRegistry.ReadValue(name, fallback));
+  return ReadStoredText(ComponentRegistry, edition_, name, defaultText);
 }
 
 bool TSetupForm::FormCreate() {
@@ -86,22 +83,15 @@ bool TSetupForm::FormCreate() {
   if (!docType.empty()) view_.SetCheckCaption(Category::Doc, view_.CheckCaption(Category::Doc) + " (" + docType + ")");
 
   Ide = std::make_unique<TComponentInstall>(registry_, ui_, edition_, target.name, target.version);
+  Run.Log.SetSection(LogSection());
 
-  DplDir = Ide->ReadRegString(RegRoot::CurrentUser, "\\Library", "PackageDPLOutputDir");
-  if (DplDir.empty()) DplDir = Ide->ReadRegString(RegRoot::CurrentUser, "\\Library", "Package DPL Output");
-  DcpDir = Ide->ReadRegString(RegRoot::CurrentUser, "\\Library", "PackageDLLOutputDir");
-  if (DcpDir.empty()) DcpDir = Ide->ReadRegString(RegRoot::CurrentUser, "\\Library", "Package DCP Output");
-  for (std::string* dir : {&DplDir, &DcpDir}) {
-    *dir = Ide->ExpandPath(*dir);
-    // A folder named through a macro nobody knows is a relative path: it counts as missing.
-    if (HasUnresolvedMacro(*dir) || !IsDirectory(*dir)) dir->clear();
-  }
+  DplDir = Ide->PackageDplFolder();
+  DcpDir = Ide->PackageDcpFolder();
   copier_.DplDir = DplDir;
   copier_.DcpDir = DcpDir;
 
   view_.AddPaletteChoice("");
-  for (const std::string& page : Ide->ReadValueNames(RegRoot::CurrentUser, "\\Palette"))
-    if (page.size() > 1 && page[0] != '.' && page.find(".Hidden") == std::string::npos) view_.AddPaletteChoice(page);
+  for (const std::string& page : Ide->PalettePageChoices()) view_.AddPaletteChoice(page);
   std::string additional = ConfigValue("AdditionalPalette");
   if (!additional.empty())
     for (const std::string& page : SplitPathList(additional)) view_.AddPaletteChoice(page);
@@ -235,3 +225,63 @@ bool TSetupForm::AcceptLicense() {
   }
   return ui_.ShowLicense(content);
 }
+
+TRemoval TSetupForm::Removal() {
+  return TRemoval(ComponentRegistry, view_, *Ide, Run, *Config,
+                  {SetupDir, LoggedSetupDir, DplDir, DcpDir, ProductTitle, ChoicesSection()});
+}
+
+void TSetupForm::DeleteObsolete() { Removal().DeleteObsolete(); }
+
+void TSetupForm::RemoveInstallation() { Removal().RemoveInstallation(); }
+
+bool TSetupForm::DeleteOrRecycle(const std::string& path) { return Removal().DeleteOrRecycle(path); }
+
+void TSetupForm::RemoveFromPalette(const std::string& className) { Removal().RemoveFromPalette(className); }
+
+void TSetupForm::DeleteLibraryFiles(const std::string& mask) { Removal().DeleteLibraryFiles(mask); }
+
+void TSetupForm::UninstallHelp(const std::string& helpFile) { Removal().UninstallHelp(helpFile); }
+
+void TSetupForm::RemoveKnownPackages(const std::string& text) { Removal().RemoveKnownPackages(text); }
+
+TInstallation TSetupForm::Installation() {
+  return TInstallation(ComponentRegistry, view_, *Ide, Run, copier_, *Config, Removal(),
+                       {SetupDir, programPath_, ProductTitle, ChoicesSection()}, MessageSink());
+}
+
+void TSetupForm::OKBtnClick() {
+  if (installing_ || view_.CurrentPage() != SetupPage::Setup) return;  // one run per start
+  std::string language = ConfigValue("Language");
+  if (!language.empty() && ui_.TopLevelWindowExists(language)) {
+    MessageAnswer answer = ui_.ShowMessage(
+        "Note",
+        "Setup probably won't be able to remove/install all\r\nfiles while " + language +
+            " is running.\r\n\r\nContinue anyway?",
+        MessageIcon::Warning, MessageButtons::YesNo);
+    if (answer != MessageAnswer::Yes) return;
+  }
+  installing_ = true;
+  view_.SetInstallEnabled(false);
+  Installation().Install();
+  installing_ = false;
+  addOn_->OfferAddOnSetup();
+}
+
+void TSetupForm::ShowCopyProgress(int32_t filesCopied) { ::ShowCopyProgress(Run, view_, filesCopied); }
+
+void TSetupForm::CreateTargetDir(const std::string& dir) { Installation().CreateTargetDir(dir); }
+
+void TSetupForm::LogItem(const std::string& prefix, int32_t& counter, const std::string& value) {
+  Run.Log.Item(prefix, counter, value);
+}
+
+void TSetupForm::WriteSetupValue(const std::string& name, const std::string& value) {
+  Installation().WriteSetupValue(name, value);
+}
+
+bool TSetupForm::AddSearchPath(const std::string& dir) { return Installation().AddSearchPath(dir); }
+
+bool TSetupForm::AddBrowsePath(const std::string& dir) { return Installation().AddBrowsePath(dir); }
+
+void TSetupForm::RegisterComponents() { Installation().RegisterComponents(); }

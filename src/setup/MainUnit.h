@@ -16,7 +16,10 @@
 #include "Edition.h"
 #include "FileCopy.h"
 #include "LibraryInstall.h"
+#include "Installation.h"
 #include "Registry.h"
+#include "Removal.h"
+#include "RunState.h"
 #include "SettingsFile.h"
 #include "SetupView.h"
 #include "TVLSetup.h"
@@ -63,7 +66,7 @@ class TSetupForm {
   bool AddBrowsePath(const std::string& dir);
   void RegisterComponents();
 
-  // Removal.
+  // Removal, through TRemoval.
   void DeleteObsolete();
   void RemoveInstallation();
   bool DeleteOrRecycle(const std::string& path);
@@ -83,28 +86,22 @@ class TSetupForm {
   std::string DplDir;
   std::string DcpDir;
 
-  // Run counters.
-  int32_t DirCounter = 0;
-  int32_t FileCounter = 0;
-  int32_t PackageCounter = 0;
-  int32_t ComponentCounter = 0;
-  int32_t HelpCounter = 0;
-  int32_t RecycledCount = 0;
+  // The state of the current run: its log, counters, kept items, progress and failures.
+  RunState Run;
+  int32_t& RecycledCount = Run.RecycledCount;
 
   SetupView& view() { return view_; }
   const std::string& programPath() const { return programPath_; }
 
  private:
-  enum class IdePath { Search, Browsing };
-  bool AddIdePath(IdePath which, const std::string& dir);
   std::string LogSection() const;
+  // The removal over this page's IDE, settings, run state and folders.
+  TRemoval Removal();
   std::string ChoicesSection() const;
   std::string ConfigValue(const std::string& key) const;
-  std::string ExpandedTarget(Category category) const;
   std::string ReadText(const std::string& name, const std::string& defaultText);
-  void RemoveLoggedPaths(const std::string& logValue, IdePath which);
-  // The categories that "Install" copies: enabled, checked and with a folder named.
-  bool CategoryTaken(Category category) const;
+  // The installation over this page's IDE, settings, run state, copier and folders.
+  TInstallation Installation();
   // "Copying files... n of total" now and then, and the window kept responsive.
   void ShowCopyProgress(int32_t filesCopied);
 
@@ -117,11 +114,6 @@ class TSetupForm {
   FileCopier copier_;
   std::unique_ptr<TAddOnSetup> addOn_;
   bool installing_ = false;
-  // The copy's progress: files to copy in this run, the copier's count when it began, and when
-  // the status bar last showed it (ms).
-  int32_t filesToCopy_ = 0;
-  int32_t filesCopiedBefore_ = 0;
-  uint32_t progressShownAt_ = 0;
 };
 
 // True when the folder does not exist or holds no entry whose name does not begin with ".".

@@ -21,53 +21,6 @@ bool IsBelow(const std::string& path, const std::string& folder) {
   return !folder.empty() && UpperAscii(path).compare(0, folder.size(), UpperAscii(folder)) == 0;
 }
 
-// Lines as a text-file reader splits them: CR LF, a lone CR and a lone LF end a line; a line
-// break at the very end opens no further line.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    char c = text[at];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(text.substr(start, at - start));
-      if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
-      start = at + 1;
-    }
-    ++at;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
-bool ReadWholeFile(const std::string& path, std::string* text) {
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!file) return false;
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7fffffff) return false;
-  text->resize(static_cast<size_t>(size.QuadPart));
-  DWORD read = 0;
-  if (!text->empty() &&
-      (!ReadFile(file.get(), &(*text)[0], static_cast<DWORD>(text->size()), &read, nullptr) ||
-       read != text->size()))
-    return false;
-  return true;
-}
-
-// Truncates in place, so the file keeps its attributes (a hidden or system file included).
-bool RewriteFile(const std::string& path, const std::string& text) {
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0,
-                              nullptr));
-  if (!file) return false;
-  DWORD written = 0;
-  return text.empty() || (WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()),
-                                    &written, nullptr) &&
-                          written == text.size());
-}
-
-char FoldCase(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
 // "*" and "?" against the whole name, ignoring the case of a to z.
 bool WildcardMatch(const char* name, const char* mask) {
   const char* star = nullptr;
@@ -76,7 +29,7 @@ bool WildcardMatch(const char* name, const char* mask) {
     if (*mask == '*') {
       star = mask++;
       resume = name;
-    } else if (*mask == '?' || (*mask && FoldCase(*mask) == FoldCase(*name))) {
+    } else if (*mask == '?' || (*mask && UpperAsciiChar(*mask) == UpperAsciiChar(*name))) {
       ++mask;
       ++name;
     } else if (star) {
@@ -118,41 +71,6 @@ bool DeleteOrRecycle(const std::string& path, const std::string& setupDir,
     return true;
   }
   return DeleteFileA(path.c_str()) != 0;
-}
-
-bool RemoveClassFromList(std::string& list, const std::string& className) {
-  const std::string wanted = UpperAscii(className);
-  std::vector<std::string> items = SplitPathList(list);
-  bool removed = false;
-  for (std::string& item : items) {
-    std::string compared = UpperAscii(item);
-    size_t dot = compared.find('.');
-    if (dot != std::string::npos) compared = compared.substr(dot + 1);
-    if (compared == wanted) {
-      item.clear();
-      removed = true;
-    }
-  }
-  if (removed) list = JoinPathList(items);
-  return removed;
-}
-
-bool RemoveHelpLines(const std::string& configFile, const std::string& helpFile) {
-  if (helpFile.empty()) return false;
-  std::string text;
-  if (!ReadWholeFile(configFile, &text)) return false;
-  std::vector<std::string> lines = SplitLines(text);
-  bool removed = false;
-  for (size_t i = lines.size(); i-- > 0;) {
-    if (ContainsAscii(lines[i], helpFile)) {
-      lines.erase(lines.begin() + static_cast<ptrdiff_t>(i));
-      removed = true;
-    }
-  }
-  if (!removed) return false;
-  std::string result;
-  for (const std::string& line : lines) result += line + "\r\n";
-  return RewriteFile(configFile, result);
 }
 
 std::vector<std::string> FindLibraryFiles(const std::string& dir, const std::string& mask) {

@@ -1,7 +1,6 @@
 #pragma once
 // The file work of removing an installation: deleting or recycling installed files, the
-// recycle bin, palette class lists, help configuration lines and the mask search of the
-// [DELETE] section's FILE entries.
+// recycle bin and the mask search of the [DELETE] section's FILE entries.
 
 #include <windows.h>
 
@@ -20,16 +19,6 @@ bool SendToRecycleBin(const std::string& path, HWND owner = nullptr);
 // gone, protected or recycled.
 bool DeleteOrRecycle(const std::string& path, const std::string& setupDir,
                      const std::string& loggedSetupDir, int32_t& recycledCount);
-
-// Takes every entry naming className (with or without a "Unit." prefix, ignoring case) out of
-// a ";"-separated class list, which is then rewritten without empty entries. True when an
-// entry was removed; list is left as it was otherwise.
-bool RemoveClassFromList(std::string& list, const std::string& className);
-
-// Deletes every line of a help configuration file that contains helpFile ignoring case, and
-// saves the file (lines ended by CR LF) only when a line went. True when it was rewritten.
-// An empty helpFile matches nothing.
-bool RemoveHelpLines(const std::string& configFile, const std::string& helpFile);
 
 // The full paths (dir with "\" + name) of the ordinary files matching dir + mask: no folders,
 // no hidden or system files, no names beginning with ".". An empty dir names no folder and

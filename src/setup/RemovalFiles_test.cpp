@@ -11,13 +11,6 @@
 
 namespace {
 
-uint64_t WriteTicks(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data = {};
-  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
-  return (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) |
-         data.ftLastWriteTime.dwLowDateTime;
-}
-
 // Wine puts recycled files into the XDG trash of $HOME, which the test session makes private,
 // and names that home in WINEHOMEDIR (a native path beginning with the \??\ prefix).
 std::string TrashFolder() {
@@ -137,63 +130,6 @@ TEST_F(DeleteOrRecycleTest, FilesThatCannotBeDeletedStayAndReportFalse) {
   EXPECT_FALSE(DeleteOrRecycle(temp / "Target\\Missing.pas", setupDir, loggedSetupDir, recycled));
   EXPECT_EQ(recycled, 0);
   SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
-}
-
-TEST(RemoveClassFromList, RemovesEveryEntryOfTheClassWithOrWithoutUnit) {
-  struct Case {
-    const char* list;
-    const char* className;
-    bool removed;
-    const char* result;
-  } cases[] = {
-      {"TButton;MyUnit.TMyGrid;;TEdit;", "TMyGrid", true, "TButton;TEdit"},
-      {"TButton;MyUnit.TMyGrid;;TEdit;", "tmygrid", true, "TButton;TEdit"},
-      {"TMyGrid;Grids.TMyGrid; TMyGrid ", "TMyGrid", true, ""},
-      {" TButton ; TMyGrid ;TEdit", "TMyGrid", true, "TButton;TEdit"},
-      // Only the text after the first full stop is compared.
-      {"A.B.TMyGrid;TMyGrid", "TMyGrid", true, "A.B.TMyGrid"},
-      // No match: the page is left exactly as it was, empty entries and all.
-      {"TButton;;TEdit;", "TMyGrid", false, "TButton;;TEdit;"},
-      {"TButton;MyUnit.TMyGridEx;TMyGrid2", "TMyGrid", false, "TButton;MyUnit.TMyGridEx;TMyGrid2"},
-      {"", "TMyGrid", false, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.list) + " - " + c.className);
-    std::string list = c.list;
-    EXPECT_EQ(RemoveClassFromList(list, c.className), c.removed);
-    EXPECT_EQ(list, c.result);
-  }
-}
-
-TEST(RemoveHelpLines, DeletesEveryLineNamingTheHelpFile) {
-  TempDir temp;
-  const std::string config = temp / "d7.ohl";
-  ASSERT_TRUE(WriteTextFile(config,
-                            ";Borland Help\r\n"
-                            ":Link delphi7.hlp\r\n"
-                            ":Link norvik.hlp\r\n"
-                            ":Index Norvik Components=NORVIK.HLP\r\n"
-                            ":Link vcl7.hlp\n"
-                            ":Link Norvik.hlp"));
-  EXPECT_TRUE(RemoveHelpLines(config, "Norvik.hlp"));
-  EXPECT_EQ(ReadTextFile(config), ";Borland Help\r\n:Link delphi7.hlp\r\n:Link vcl7.hlp\r\n");
-}
-
-TEST(RemoveHelpLines, LeavesAFileWithoutSuchLinesUntouched) {
-  TempDir temp;
-  const std::string config = temp / "d7.ohi";
-  const std::string text = ":Index Delphi=delphi7.hlp\n:Index VCL=vcl7.hlp";  // LF only
-  ASSERT_TRUE(WriteTextFile(config, text));
-  const FILETIME old = LocalFileTime(2003, 8, 9, 7, 0, 0);
-  ASSERT_TRUE(SetLastWriteTime(config, old));
-  const uint64_t before = WriteTicks(config);
-
-  EXPECT_FALSE(RemoveHelpLines(config, "Norvik.hlp"));
-  EXPECT_FALSE(RemoveHelpLines(config, ""));  // an empty name would match every line
-  EXPECT_FALSE(RemoveHelpLines(temp / "missing.cfg", "Norvik.hlp"));
-  EXPECT_EQ(ReadTextFile(config), text);
-  EXPECT_EQ(WriteTicks(config), before);
-  EXPECT_FALSE(FileExists(temp / "missing.cfg"));
 }
 
 TEST(FindLibraryFiles, FindsOnlyOrdinaryFilesMatchingTheMask) {

@@ -5,6 +5,7 @@
 #include "AnsiText.h"
 #include "FileSystem.h"
 #include "PathList.h"
+#include "TextFile.h"
 
 namespace {
 
@@ -16,23 +17,8 @@ bool SameTextLocale(const std::string& a, const std::string& b) {
 }  // namespace
 
 SettingsFile SettingsFile::FromText(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t end = text.find('\0');
-  if (end == std::string::npos) end = text.size();
-  size_t start = 0;
-  while (start < end) {
-    size_t i = start;
-    while (i < end && text[i] != '\r' && text[i] != '\n') ++i;
-    lines.push_back(text.substr(start, i - start));
-    if (i < end && text[i] == '\r') {
-      ++i;
-      if (i < end && text[i] == '\n') ++i;
-    } else if (i < end) {
-      ++i;
-    }
-    start = i;
-  }
-  return SettingsFile(std::move(lines));
+  // A NUL ends the text, as it ends the file for the program that writes it.
+  return SettingsFile(SplitLines(text.substr(0, text.find('\0'))));
 }
 
 std::optional<SettingsFile> SettingsFile::Load(const std::string& path, std::string* error) {

@@ -66,6 +66,23 @@ TEST_F(Faults, AReadOnlyTargetFileStopsTheCopyAndIsLeftAsItWas) {
   SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// The run keeps what it could not do, with the system's reason, for the finish page.
+TEST_F(Faults, AFileThatRemovalKeepsIsAFailureWithTheSystemsErrorCode) {
+  Install();
+  std::string held = target + "\\Demos\\Grid\\GridDemo.dpr";
+  UniqueFile handle(CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(handle);
+  ui.QueueAnswer(MessageAnswer::Yes);
+  auto form = MakeForm({"/Remove"});
+  form->FormCreate();
+  ASSERT_EQ(form->Run.Failures.size(), 1u);
+  EXPECT_EQ(form->Run.Failures[0].what, "The file " + held + " could not be removed");
+  EXPECT_EQ(form->Run.Failures[0].systemError, static_cast<uint32_t>(ERROR_SHARING_VIOLATION));
+  handle.reset();
+  Remove();
+  EXPECT_FALSE(FileExists(held));
+}
+
 TEST_F(Faults, AFileHeldOpenDuringRemovalStaysAndTheNextRemovalTakesIt) {
   Install();
   std::vector<std::string> files = LogItems("File");

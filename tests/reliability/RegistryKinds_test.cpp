@@ -125,7 +125,7 @@ TEST_F(RegistryKinds, StartInstallAndRemoveOverValuesOfEveryKindKeepThemWhole) {
 
       RegValue after;
       auto open = registry.OpenKey(place.root, key, RegAccess::Read);
-      RegStatus status = open ? open->QueryValue(place.name, &after) : RegStatus::NotFound;
+      RegStatus status = open ? open->QueryValue(place.name, &after) : RegStatus(RegStatus::NotFound);
       if (place.ides) {
         ASSERT_EQ(status, RegStatus::Ok);
         EXPECT_EQ(after.type, stored.type);

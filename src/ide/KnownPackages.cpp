@@ -1,0 +1,22 @@
+// The IDE's Known Packages: the value name is the package file, its data the description.
+
+#include "LibraryInstall.h"
+
+#include "AnsiText.h"
+
+namespace {
+
+const char kKnownPackagesKey[] = "\\Known Packages";
+
+}  // namespace
+
+bool TComponentInstall::RegisterPackage(const std::string& path, const std::string& description) {
+  if (path.empty()) return true;
+  return WriteRegString(RegRoot::CurrentUser, kKnownPackagesKey, path, description);
+}
+
+void TComponentInstall::RemoveKnownPackages(const std::string& text) {
+  if (text.empty()) return;
+  for (const std::string& name : ReadValueNames(RegRoot::CurrentUser, kKnownPackagesKey))
+    if (ContainsAscii(name, text)) DeleteRegValue(RegRoot::CurrentUser, kKnownPackagesKey, name);
+}

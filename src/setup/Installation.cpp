@@ -1,0 +1,204 @@
+// The installation run of the setup page: "Install" removes the previous installation, copies
+// the chosen categories, registers packages, components and help, completes the install log,
+// saves the choices and writes the Add/Remove Programs entry.
+
+#include "Installation.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "AnsiText.h"
+#include "FileSystem.h"
+#include "PathList.h"
+
+TInstallation::TInstallation(TRegistry& settings, SetupView& view, TComponentInstall& ide, RunState& run,
+                             FileCopier& copier, const SettingsFile& config, TRemoval removal, InstallPlaces places,
+                             std::function<void(const std::string&)> finishLine)
+    : settings_(settings),
+      view_(view),
+      ide_(ide),
+      run_(run),
+      copier_(copier),
+      config_(config),
+      removal_(std::move(removal)),
+      places_(std::move(places)),
+      finishLine_(std::move(finishLine)) {}
+
+std::string TInstallation::ExpandedTarget(Category category) const {
+  return ide_.ExpandPath(view_.PathText(category));
+}
+
+void TInstallation::CreateTargetDir(const std::string& dir) {
+  // Logged before it is made, as everything a run changes: a run cut short in between leaves
+  // nothing that the next removal does not know of.
+  run_.Log.Item("Dir", run_.DirCounter, dir);
+  if (!ForceDirectories(dir)) run_.Fail("The folder " + dir + " could not be created", GetLastError());
+}
+
+void TInstallation::WriteSetupValue(const std::string& name, const std::string& value) {
+  settings_.SetSection(places_.choicesSection);
+  settings_.WriteValue(name, Variant::String(value));
+}
+
+bool TInstallation::AddSearchPath(const std::string& dir) { return AddIdePath(LibraryPath::Search, dir); }
+
+bool TInstallation::AddBrowsePath(const std::string& dir) { return AddIdePath(LibraryPath::Browsing, dir); }
+
+bool TInstallation::AddIdePath(LibraryPath which, const std::string& dir) {
+  // Logged before the IDE learns of it, as everything a run changes.
+  LibraryPathChange change = ide_.AddToLibraryPath(which, dir, [&](const std::string& entry) {
+    const char* logValue = LibraryPathLogName(which);
+    std::vector<std::string> logged = SplitPathList(run_.Log.Text(logValue));
+    logged.push_back(entry);
+    run_.Log.Write(logValue, Variant::String(JoinPathList(logged)));
+  });
+  if (change == LibraryPathChange::Unreadable) {
+    std::string shown = dir;
+    if (!shown.empty() && shown.back() == '\\') shown.pop_back();
+    AddFinishLine(std::string("The IDE's ") + (which == LibraryPath::Search ? "library search path" : "browsing path") +
+                  " could not be read; add " + shown + " to it by hand");
+  }
+  return change == LibraryPathChange::Present;
+}
+
+void TInstallation::RegisterComponents() {
+  std::string page = Trim(view_.PaletteText());
+  if (page.empty()) page = config_.Value("DefaultPalette");
+  if (page.empty()) page = "Pelmora";
+  std::string packageMessage;
+  std::string helpMessage;
+  WalkSection(config_, "[REGISTER]", [&](const SectionEntry& entry) {
+    const std::string& value = entry.value;
+    // Each entry is logged before the IDE learns of it, so that a run cut short in between
+    // leaves nothing in the IDE that removal does not undo.
+    if (entry.keyword == "COMPONENT") {
+      run_.Log.Item("Component", run_.ComponentCounter, value);
+      ide_.AddToPalette(page, value);
+    } else if (entry.keyword == "PACKAGE") {
+      copier_.PackageMode = true;
+      packageMessage = "Failed to install package " + TextBefore(value, " !!");
+      std::string fileName = TextBefore(value, " ");
+      std::string description = TextAfter(value, " ");
+      std::string dir = copier_.TargetDirFor(ide_.ExpandPath(view_.PathText(Category::Package)), fileName);
+      std::string path = AddBackslash(dir) + fileName;
+      if (IsFile(path)) {
+        path = ide_.CollapsePath(path);
+        run_.Log.Item("Package", run_.PackageCounter, path);
+        ide_.RegisterPackage(path, description);
+        packageMessage = "Package " + fileName + " Installed";
+      }
+      AddFinishLine(packageMessage);
+      copier_.PackageMode = false;
+    } else if (entry.keyword == "HELP") {
+      helpMessage = "Failed to register helpfile " + value + " !!";
+      std::string dir = UpperAscii(ide_.ExpandPath(AddBackslash(view_.PathText(Category::Help))));
+      if (IsBareFileName(value) && IsFile(dir + value)) {
+        // The IDE's own help folder, however its root is written ("C:\IDE\" + "\Help").
+        if (ide_.IsHelpFolder(dir)) dir.clear();
+        run_.Log.Item("Help", run_.HelpCounter, value);
+        ide_.InstallHelp(dir + value, config_.Value("Component"));
+        helpMessage = "Helpfile " + value + " registered";
+      }
+      AddFinishLine(helpMessage);
+    }
+  });
+  ide_.PlacePalettePage(page);
+  if (packageMessage.empty()) AddFinishLine("No Packages installed");
+  if (helpMessage.empty()) AddFinishLine("No Help installed");
+}
+
+bool TInstallation::CategoryTaken(Category category) const {
+  return view_.CategoryEnabled(category) && view_.Checked(category) && !view_.PathText(category).empty();
+}
+
+void ShowCopyProgress(RunState& run, SetupView& view, int32_t filesCopied) {
+  // The status bar is redrawn a few times a second, not per file: a redraw costs more than a
+  // small file's copy.
+  constexpr uint32_t kProgressInterval = 100;  // ms
+  int32_t done = filesCopied - run.FilesCopiedBefore;
+  uint32_t now = GetTickCount();  // the unsigned difference stays right across its wrap
+  if (done == 1 || done >= run.FilesToCopy || now - run.ProgressShownAt >= kProgressInterval) {
+    run.ProgressShownAt = now;
+    view.SetStatusText("Copying files... " + std::to_string(done) + " of " +
+                        std::to_string(std::max(done, run.FilesToCopy)));
+  }
+  view.KeepResponsive();
+}
+
+void TInstallation::AddFinishLine(const std::string& text) {
+  if (finishLine_) finishLine_(text);
+}
+
+void TInstallation::Install() {
+  view_.SetStatusText("Removing previous version...");
+  removal_.DeleteObsolete();
+  removal_.RemoveInstallation();
+  run_.ResetCounters();
+  AddFinishLine("Installing " + places_.productTitle);
+
+  view_.SetStatusText("Copying files...");
+  // Counted first, so the status bar can say how far the copy is: one walk of the folders,
+  // small beside the copy.
+  run_.FilesToCopy = 0;
+  for (const CategoryInfo& info : kCategories)
+    if (CategoryTaken(info.category)) run_.FilesToCopy += CountFilesToCopy(places_.setupDir + info.sourceFolder);
+  run_.FilesCopiedBefore = copier_.FilesCopied();
+  const size_t refusedBefore = copier_.RefusedNames().size();
+  run_.ProgressShownAt = 0;
+  bool copied = true;
+  for (const CategoryInfo& info : kCategories) {
+    Category category = info.category;
+    if (!CategoryTaken(category)) continue;
+    std::string text = view_.PathText(category);
+    std::string target = ExpandedTarget(category);
+    if (HasUnresolvedMacro(target)) {
+      // A folder nobody can resolve would be created below the current directory.
+      AddFinishLine("The folder " + text + " cannot be resolved; nothing was copied there !!");
+      run_.Fail("The folder " + text + " cannot be resolved", 0);
+      copied = false;
+      continue;
+    }
+    copier_.PackageMode = category == Category::Package;
+    CreateTargetDir(target);
+    if (category == Category::Unit) AddSearchPath(text);
+    if (category == Category::Source) AddBrowsePath(text);
+    if (category == Category::Help) WriteSetupValue("InstalledHelpPath", target);
+    if (category == Category::Doc) WriteSetupValue("InstalledDocPath", target);
+    if (copied) copied = copier_.CopyTree(places_.setupDir + info.sourceFolder, target);
+    copier_.PackageMode = false;
+    view_.KeepResponsive();
+  }
+  // Names the medium holds but the copy could not keep: each one is named, and the copy failed.
+  for (size_t i = refusedBefore; i < copier_.RefusedNames().size(); ++i) {
+    AddFinishLine("File not copied (its name cannot be kept): " + copier_.RefusedNames()[i]);
+    copied = false;
+  }
+  if (copied)
+    AddFinishLine(run_.FileCounter ? "All files copied successfully" : "No files copied");
+  else
+    AddFinishLine(run_.FileCounter ? "Not all files copied !!" : "No files copied !!");
+
+  view_.SetStatusText("Registering packages and components...");
+  RegisterComponents();
+
+  run_.WriteCounts();
+  run_.Log.Write("SourceDir", Variant::String(places_.setupDir));
+
+  settings_.SetSection(places_.choicesSection);
+  settings_.WriteValue("SetupPalette", Variant::String(view_.PaletteText()));
+  for (const CategoryInfo& info : kCategories) {
+    settings_.WriteValue(info.savedFlag, Variant::Boolean(view_.Checked(info.category)));
+    settings_.WriteValue(info.savedPath, Variant::String(view_.PathText(info.category)));
+  }
+
+  for (const char* key : {"Message", "Message1", "Message2", "Message3"}) AddFinishLine(config_.Value(key));
+  AddFinishLine("NOTE:\r\nYou can uninstall the components via 'Add/Remove Programs' in the Control Panel");
+  if (run_.RecycledCount > 0) AddFinishLine("Some old files that might have been modified are copied to your recycle bin");
+
+  // Quoted, so that a folder with blanks in its name cannot start another program.
+  settings_.RegisterUninstall(places_.productTitle, "\"" + places_.programPath + "\" /Remove", "");
+
+  view_.SetStatusText("Done");
+  view_.ShowPage(SetupPage::Finish);
+}

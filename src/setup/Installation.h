@@ -1,0 +1,63 @@
+#pragma once
+// The installation run: "Install" removes the previous installation, copies the chosen
+// categories, registers packages, components and help, completes the install log, saves the
+// choices and writes the Add/Remove Programs entry.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "Categories.h"
+#include "EasyRegistry.h"
+#include "FileCopy.h"
+#include "LibraryInstall.h"
+#include "Removal.h"
+#include "RunState.h"
+#include "SettingsFile.h"
+#include "SetupView.h"
+
+// "Copying files... n of total" now and then, from the run's progress, and the window kept
+// responsive; called by the copier after every file.
+void ShowCopyProgress(RunState& run, SetupView& view, int32_t filesCopied);
+
+// The folders and names an installation works with, as start-up found them.
+struct InstallPlaces {
+  std::string setupDir;        // the medium's folder, with its trailing "\"
+  std::string programPath;     // the running setup, for the Add/Remove Programs command
+  std::string productTitle;    // the Add/Remove Programs entry
+  std::string choicesSection;  // the page's saved choices
+};
+
+class TInstallation {
+ public:
+  // finishLine appends a paragraph to the finish page.
+  TInstallation(TRegistry& settings, SetupView& view, TComponentInstall& ide, RunState& run, FileCopier& copier,
+                const SettingsFile& config, TRemoval removal, InstallPlaces places,
+                std::function<void(const std::string&)> finishLine);
+
+  // The whole run, from removing the previous installation to the finish page.
+  void Install();
+
+  void CreateTargetDir(const std::string& dir);
+  void WriteSetupValue(const std::string& name, const std::string& value);
+  bool AddSearchPath(const std::string& dir);
+  bool AddBrowsePath(const std::string& dir);
+  void RegisterComponents();
+
+ private:
+  bool AddIdePath(LibraryPath which, const std::string& dir);
+  std::string ExpandedTarget(Category category) const;
+  // The categories that "Install" copies: enabled, checked and with a folder named.
+  bool CategoryTaken(Category category) const;
+  void AddFinishLine(const std::string& text);
+
+  TRegistry& settings_;
+  SetupView& view_;
+  TComponentInstall& ide_;
+  RunState& run_;
+  FileCopier& copier_;
+  const SettingsFile& config_;
+  TRemoval removal_;
+  InstallPlaces places_;
+  std::function<void(const std::string&)> finishLine_;
+};

@@ -1,0 +1,117 @@
+// Removal of an installation: the [DELETE] section of the settings file and the install log,
+// undone in reverse order, going on past every single failure.
+
+#include <windows.h>
+
+#include "Removal.h"
+
+#include "AnsiText.h"
+#include "FileSystem.h"
+#include "PathList.h"
+#include "RemovalFiles.h"
+
+TRemoval::TRemoval(TRegistry& settings, SetupView& view, TComponentInstall& ide, RunState& run,
+                   const SettingsFile& config, RemovalPlaces places)
+    : settings_(settings), view_(view), ide_(ide), run_(run), config_(config), places_(std::move(places)) {}
+
+void TRemoval::DeleteObsolete() {
+  // First of every removal: pages that a reordering cut short left only in its backup.
+  ide_.RestorePalettePages();
+  WalkSection(config_, "[DELETE]", [&](const SectionEntry& entry) {
+    // An empty text would match every package and every help line; a name with a folder in it
+    // could reach outside the IDE's folders.
+    if (entry.value.empty()) return;
+    if (entry.keyword == "FILE") {
+      if (IsBareFileName(entry.value)) DeleteLibraryFiles(entry.value);
+    } else if (entry.keyword == "COMPONENT") {
+      RemoveFromPalette(entry.value);
+    } else if (entry.keyword == "HELP") {
+      if (IsBareFileName(entry.value)) UninstallHelp(entry.value);
+    } else if (entry.keyword == "PACKAGE") {
+      RemoveKnownPackages(entry.value);
+    }
+  });
+}
+
+void TRemoval::RemoveInstallation() {
+  InstallLog& log = run_.Log;
+  auto count = [&](const char* name) { return log.Count(name); };
+  auto item = [&](const std::string& prefix, int32_t n) { return log.Text(prefix + std::to_string(n)); };
+
+  // A file that another program holds open stays; it is logged again below, with the folders
+  // that it keeps, so that the next removal takes it (those of an earlier removal come first).
+  run_.KeptFiles.clear();
+  run_.KeptDirs.clear();
+  auto removeFile = [&](const std::string& file) {
+    if (!file.empty() && !DeleteOrRecycle(file)) {
+      DWORD error = GetLastError();
+      if (IsFile(file)) {
+        run_.KeptFiles.push_back(file);
+        run_.Fail("The file " + file + " could not be removed", error);
+      }
+    }
+    view_.KeepResponsive();  // thousands of files: the window repaints and moves meanwhile
+  };
+  for (int32_t i = count("KeptFileCount"); i >= 1; --i) removeFile(item("KeptFile", i));
+  for (int32_t i = count("FileCount"); i >= 1; --i) removeFile(item("File", i));
+  auto removeDir = [&](const std::string& dir) {
+    if (dir.empty() || RemoveDirectoryA(dir.c_str()) || !IsDirectory(dir)) return;
+    for (const std::string& file : run_.KeptFiles)
+      if (StartsWithAscii(file, AddBackslash(dir))) {
+        run_.KeptDirs.push_back(dir);
+        return;
+      }
+  };
+  for (int32_t i = count("DirCount"); i >= 1; --i) removeDir(item("Dir", i));
+  for (int32_t i = count("KeptDirCount"); i >= 1; --i) removeDir(item("KeptDir", i));
+  for (int32_t i = count("HelpCount"); i >= 1; --i) {
+    std::string help = item("Help", i);
+    if (!help.empty()) UninstallHelp(help);
+  }
+  for (int32_t i = count("ComponentCount"); i >= 1; --i) {
+    std::string component = item("Component", i);
+    if (!component.empty()) RemoveFromPalette(component);
+  }
+  for (int32_t i = count("PackageCount"); i >= 1; --i) {
+    std::string package = item("Package", i);
+    if (!package.empty()) RemoveKnownPackages(package);
+  }
+  for (LibraryPath which : {LibraryPath::Search, LibraryPath::Browsing})
+    ide_.RemoveFromLibraryPath(which, SplitPathList(log.Text(LibraryPathLogName(which))));
+
+  log.Clear();
+  int32_t keptFileCount = 0;
+  for (const std::string& file : run_.KeptFiles) log.Item("KeptFile", keptFileCount, file);
+  int32_t keptDirCount = 0;
+  for (auto dir = run_.KeptDirs.rbegin(); dir != run_.KeptDirs.rend(); ++dir) log.Item("KeptDir", keptDirCount, *dir);
+  settings_.SetSection(places_.choicesSection);
+  settings_.WriteValue("InstalledDocPath", Variant::String(""));
+  settings_.WriteValue("InstalledHelpPath", Variant::String(""));
+  settings_.UnregisterUninstall(places_.productTitle);
+}
+
+bool TRemoval::DeleteOrRecycle(const std::string& path) {
+  return ::DeleteOrRecycle(path, places_.setupDir, places_.loggedSetupDir, run_.RecycledCount);
+}
+
+void TRemoval::RemoveFromPalette(const std::string& className) { ide_.RemoveFromPalette(className); }
+
+void TRemoval::DeleteLibraryFiles(const std::string& mask) {
+  std::vector<std::string> dirs = ide_.LibraryFileFolders();
+  dirs.push_back(places_.dplDir);
+  dirs.push_back(places_.dcpDir);
+  for (const std::string& dir : dirs) {
+    if (dir.empty()) continue;
+    std::string expanded = ide_.ExpandPath(dir);
+    // Only folders that are named in full: an empty item, an unknown macro or a relative path
+    // would point at the current directory.
+    if (HasUnresolvedMacro(expanded) || !IsAbsoluteFolder(expanded)) continue;
+    for (const std::string& file : FindLibraryFiles(AddBackslash(expanded), mask)) DeleteOrRecycle(file);
+  }
+}
+
+void TRemoval::UninstallHelp(const std::string& helpFile) {
+  ide_.UninstallHelp(helpFile, [this](const std::string& file) { return DeleteOrRecycle(file); });
+}
+
+void TRemoval::RemoveKnownPackages(const std::string& text) { ide_.RemoveKnownPackages(text); }

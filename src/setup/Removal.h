@@ -1,0 +1,44 @@
+#pragma once
+// Removal of an installation: the [DELETE] section of the settings file and the install log,
+// undone in reverse order, going on past every single failure.
+
+#include <cstdint>
+#include <string>
+
+#include "EasyRegistry.h"
+#include "LibraryInstall.h"
+#include "RunState.h"
+#include "SettingsFile.h"
+#include "SetupView.h"
+
+// The folders and names a removal works with, as start-up found them.
+struct RemovalPlaces {
+  std::string setupDir;        // the running setup's folder: never deleted from
+  std::string loggedSetupDir;  // the folder the installation ran from: never deleted from
+  std::string dplDir;          // the IDE's package output folders, where library files go too
+  std::string dcpDir;
+  std::string productTitle;    // the Add/Remove Programs entry
+  std::string choicesSection;  // the page's saved choices
+};
+
+class TRemoval {
+ public:
+  TRemoval(TRegistry& settings, SetupView& view, TComponentInstall& ide, RunState& run, const SettingsFile& config,
+           RemovalPlaces places);
+
+  void DeleteObsolete();
+  void RemoveInstallation();
+  bool DeleteOrRecycle(const std::string& path);
+  void RemoveFromPalette(const std::string& className);
+  void DeleteLibraryFiles(const std::string& mask);
+  void UninstallHelp(const std::string& helpFile);
+  void RemoveKnownPackages(const std::string& text);
+
+ private:
+  TRegistry& settings_;
+  SetupView& view_;
+  TComponentInstall& ide_;
+  RunState& run_;
+  const SettingsFile& config_;
+  RemovalPlaces places_;
+};

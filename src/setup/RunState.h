@@ -1,0 +1,82 @@
+#pragma once
+// The state of one installation or removal run: the install log with its counters, the files
+// and folders that removal had to keep, the copy's progress, and what failed.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "EasyRegistry.h"
+#include "Edition.h"
+
+// Something a run could not do, with the system's error code when there is one (0 otherwise).
+struct RunFailure {
+  std::string what;
+  uint32_t systemError = 0;
+};
+
+// A text value of the settings component's current section, or defaultText; the full edition
+// stores texts as wide strings.
+std::string ReadStoredText(TRegistry& settings, SetupEdition edition, const std::string& name,
+                           const std::string& defaultText);
+
+// Writes and reads the install log: numbered items ("File1", "File2" ...) below one section of the
+// page's stored settings, each with its count.
+class InstallLog {
+ public:
+  InstallLog(TRegistry& settings, SetupEdition edition) : settings_(settings), edition_(edition) {}
+
+  // The log's section, such as "Delphi7\Log"; set once the target IDE is known.
+  void SetSection(std::string section) { section_ = std::move(section); }
+  const std::string& section() const { return section_; }
+
+  // Counts the item and writes it as prefix + count, with prefix + "Count" along with every
+  // item, so that a run that is cut short can still be undone.
+  void Item(const std::string& prefix, int32_t& counter, const std::string& value);
+  // One value of the log section.
+  void Write(const std::string& name, const Variant& value);
+  // A text item of the log; empty when missing.
+  std::string Text(const std::string& name);
+  // A count of the log; 0 when missing or not a number.
+  int32_t Count(const std::string& name);
+  // Deletes everything the log holds.
+  void Clear();
+
+ private:
+  TRegistry& settings_;
+  SetupEdition edition_;
+  std::string section_;
+};
+
+class RunState {
+ public:
+  RunState(TRegistry& settings, SetupEdition edition) : Log(settings, edition) {}
+
+  InstallLog Log;
+  int32_t DirCounter = 0;
+  int32_t FileCounter = 0;
+  int32_t PackageCounter = 0;
+  int32_t ComponentCounter = 0;
+  int32_t HelpCounter = 0;
+  // Modified source files that removal moved to the recycle bin.
+  int32_t RecycledCount = 0;
+
+  // What removal could not take: files held open by another program and the folders that keep
+  // them (deepest first). They are logged again, so that the next removal takes them.
+  std::vector<std::string> KeptFiles;
+  std::vector<std::string> KeptDirs;
+
+  // The copy's progress: files to copy in this run, the copier's count when it began, and when
+  // the status bar last showed it (ms).
+  int32_t FilesToCopy = 0;
+  int32_t FilesCopiedBefore = 0;
+  uint32_t ProgressShownAt = 0;
+
+  std::vector<RunFailure> Failures;
+  void Fail(std::string what, uint32_t systemError) { Failures.push_back({std::move(what), systemError}); }
+
+  // A new installation's items count from 1 again.
+  void ResetCounters() { DirCounter = FileCounter = PackageCounter = ComponentCounter = HelpCounter = 0; }
+  // Writes every counter's final count to the log.
+  void WriteCounts();
+};
