@@ -6,6 +6,7 @@
 
 #include "AnsiText.h"
 #include "FileSystem.h"
+#include "TextFile.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -174,37 +175,5 @@ std::string FormatAnswers(const Answers& answers) {
 }
 
 bool SaveAnswers(const std::string& path, const Answers& answers, std::string* error) {
-  auto fail = [&](const std::string& what, DWORD code) {
-    *error = "Cannot write answers file \"" + path + "\": " + what + ". " + SystemErrorText(code);
-    return false;
-  };
-  // Windows refuses to replace a read-only file, Wine's MoveFileEx replaces it: asked first, the
-  // answer is the same on both.
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-    return fail("the file is read-only", ERROR_ACCESS_DENIED);
-  std::string folder = ExtractFilePath(path);
-  if (folder.empty()) folder = ".\\";
-  char temp[MAX_PATH];
-  if (!GetTempFileNameA(folder.c_str(), "ans", 0, temp)) return fail("no temporary file in its folder", GetLastError());
-  const std::string text = FormatAnswers(answers);
-  {
-    UniqueFile file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD written = 0;
-    bool ok = file.valid() &&
-              WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-              written == text.size() && FlushFileBuffers(file.get());
-    if (!ok) {
-      DWORD code = GetLastError();
-      file.reset();
-      DeleteFileA(temp);
-      return fail("writing the temporary file failed", code);
-    }
-  }
-  if (!MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DWORD code = GetLastError();
-    DeleteFileA(temp);
-    return fail("the file could not be replaced", code);
-  }
-  return true;
+  return WriteFileSafely(path, FormatAnswers(answers), error);
 }

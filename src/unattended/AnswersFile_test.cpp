@@ -6,6 +6,7 @@
 
 #include "Categories.h"
 #include "TestSupport.h"
+#include "TextFile.h"
 
 namespace {
 
@@ -195,23 +196,21 @@ TEST(AnswersFile, AFailedWriteLeavesTheOldFile) {
   answers.palette = "New";
   std::string error;
   EXPECT_FALSE(SaveAnswers(path, answers, &error));
-  EXPECT_EQ(error.rfind("Cannot write answers file \"" + path + "\": the file is read-only.", 0), 0u) << error;
+  EXPECT_EQ(error.rfind("Cannot write file \"" + path + "\".", 0), 0u) << error;
   EXPECT_EQ(ReadTextFile(path), old);
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   // The temporary file is gone again.
   WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((dir / "ans*.tmp").c_str(), &found);
+  HANDLE find = FindFirstFileA((path + kUnfinishedWriteSuffix).c_str(), &found);
   EXPECT_EQ(find, INVALID_HANDLE_VALUE);
   if (find != INVALID_HANDLE_VALUE) FindClose(find);
 
   // The move itself fails where a folder holds the name: the folder stays, the temporary file goes.
   ASSERT_TRUE(CreateDirectoryA((dir / "taken.ini").c_str(), nullptr));
   EXPECT_FALSE(SaveAnswers(dir / "taken.ini", answers, &error));
-  EXPECT_EQ(error.rfind("Cannot write answers file \"" + (dir / "taken.ini") + "\": the file could not be replaced.", 0),
-            0u)
-      << error;
+  EXPECT_EQ(error.rfind("Cannot write file \"" + (dir / "taken.ini") + "\".", 0), 0u) << error;
   EXPECT_TRUE(DirectoryExists(dir / "taken.ini"));
-  find = FindFirstFileA((dir / "ans*.tmp").c_str(), &found);
+  find = FindFirstFileA((dir / "taken.ini" + kUnfinishedWriteSuffix).c_str(), &found);
   EXPECT_EQ(find, INVALID_HANDLE_VALUE);
   if (find != INVALID_HANDLE_VALUE) FindClose(find);
 
