@@ -71,6 +71,7 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 bool WriteFileSafely(const std::string& path, const std::string& content, std::string* error) {
   auto fail = [&](DWORD failure) {
     if (error) *error = "Cannot write file \"" + path + "\". " + SystemErrorText(failure);
+    SetLastError(failure);  // for callers that report the code themselves
     return false;
   };
   DWORD attributes = GetFileAttributesA(path.c_str());

@@ -23,7 +23,8 @@ std::string JoinLines(const std::vector<std::string>& lines);
 
 // Writes content to a temporary file in the same folder and swaps it in whole, so that a
 // failed write leaves the file as it was, byte for byte. The file keeps its hidden, system and
-// archive attributes; a read-only file is refused. On failure error says which file and why.
+// archive attributes; a read-only file is refused. On failure error says which file and why,
+// and GetLastError gives the system's code.
 // The temporary file is path + kUnfinishedWriteSuffix: a run killed in between leaves it under a
 // name that the next write, or DiscardUnfinishedWrite, takes away.
 bool WriteFileSafely(const std::string& path, const std::string& content, std::string* error = nullptr);

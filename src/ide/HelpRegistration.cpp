@@ -122,30 +122,43 @@ std::vector<std::string> TComponentInstall::HelpConfigFiles() const {
   return {};
 }
 
-bool TComponentInstall::InstallHelp(const std::string& helpFile, const std::string& title) {
-  if (IsBds || helpFile.empty()) return false;
+IdeChange TComponentInstall::InstallHelp(const std::string& helpFile, const std::string& title) {
+  if (IsBds) return {IdeChange::LeftAlone};
+  if (helpFile.empty()) return IdeChange::Failure(ERROR_INVALID_PARAMETER);
+  if (RootDir.empty()) return IdeChange::Failure(ERROR_PATH_NOT_FOUND);  // no IDE, no help folder
   HelpPlan plan = PlanHelp();
   bool result = false;
+  DWORD error = ERROR_SUCCESS;
+  // Each step's reason is taken as it fails, before another call changes it.
+  auto step = [&error](bool done) {
+    if (!done && error == ERROR_SUCCESS) error = GetLastError();
+    return done;
+  };
   switch (plan.style) {
-    case HelpStyle::None: return false;
+    case HelpStyle::None: return {IdeChange::LeftAlone};
     case HelpStyle::LinkThenIndex: {
+      DWORD linkError = ERROR_SUCCESS, indexError = ERROR_SUCCESS;
       bool linked = AddHelpLink(plan.linkFile, helpFile);
+      if (!linked) linkError = GetLastError();
       bool indexed = AddHelpIndex(plan.indexFile, helpFile, title);
+      if (!indexed) indexError = GetLastError();
       result = plan.resultFromIndex ? indexed : linked;
+      error = plan.resultFromIndex ? indexError : linkError;
       break;
     }
     case HelpStyle::MarkerSections:
       if (!AddToHelpSection(plan.indexFile, kMarker, ":Index " + title + "=" + helpFile))
         AddHelpIndex(plan.indexFile, helpFile, title);
       result = AddToHelpSection(plan.linkFile, kMarker, ":Link " + helpFile);
-      if (!result) result = AddHelpLink(plan.linkFile, helpFile);
+      if (!result) result = step(AddHelpLink(plan.linkFile, helpFile));
       break;
   }
   // The help system rebuilds its index files when they are gone; only after a change that
   // worked, and a file that stays makes the whole step fail.
   if (result)
-    for (const std::string& indexFile : plan.indexFilesToDelete) result = DeleteIndexFile(indexFile) && result;
-  return result;
+    for (const std::string& indexFile : plan.indexFilesToDelete) result = step(DeleteIndexFile(indexFile)) && result;
+  if (result) return {};
+  return IdeChange::Failure(error ? error : ERROR_GEN_FAILURE);
 }
 
 bool TComponentInstall::AddHelpLink(const std::string& file, const std::string& helpFile) {
@@ -220,7 +233,11 @@ void TComponentInstall::UninstallHelp(const std::string& helpFile,
   for (const char* extension : {".cfg", ".cnt", ".ohi", ".ohl"}) configFiles.push_back(helpDir + prefix + extension);
   // The files that registration edits are named differently from Delphi 7 on and for BCB 1.
   for (const std::string& file : HelpConfigFiles()) configFiles.push_back(file);
-  for (const std::string& file : configFiles) RemoveHelpLines(file, helpFile);
+  bool changed = false;
+  for (const std::string& file : configFiles) changed = RemoveHelpLines(file, helpFile) || changed;
+  // As after registration: the help system's index still names the help file until rebuilt.
+  if (changed)
+    for (const std::string& indexFile : PlanHelp().indexFilesToDelete) DeleteIndexFile(indexFile);
 
   removeFile(helpDir + helpFile);
   for (const char* extension : {".gid", ".fts", ".cnt"}) removeFile(helpDir + ExtensionReplaced(helpFile, extension));

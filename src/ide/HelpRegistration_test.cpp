@@ -244,6 +244,55 @@ TEST_F(Help, AnIndexFileThatCannotBeDeletedMakesTheResultFalse) {
   EXPECT_FALSE(Exists("Help\\d7vcl.gid"));
 }
 
+// The help system rebuilds the index files that registration deleted, naming the help file in
+// them; removal deletes them again once it took the help file's lines out.
+TEST_F(Help, RemovalDeletesTheIndexFilesThatRegistrationDeleted) {
+  struct Case {
+    const char* name;
+    int32_t version;
+    std::vector<std::string> configFiles;
+    std::vector<std::string> indexFiles;
+  } cases[] = {
+      {"Delphi", 3, {"Help\\Delphi3.cfg", "Help\\Delphi3.cnt"}, {"Help\\Delphi3.gid", "Help\\Delphi3vcl.gid"}},
+      {"Delphi", 7, {"Help\\d7.ohl", "Help\\d7.ohi"}, {"Help\\d7.gid", "Help\\d7vcl.gid"}},
+      {"BCB", 6, {"Help\\bcb6.ohl", "Help\\bcb6.ohi"}, {"Help\\bcb6.gid"}},
+  };
+  auto remove = [](const std::string& file) { return DeleteFileA(file.c_str()) != 0; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.version));
+    RemoveTree(Path("Help"));
+    for (const std::string& file : c.configFiles) Write(file, "; Third-party help\r\n");
+    auto ide = Ide(c.name, c.version);
+    ASSERT_TRUE(ide->InstallHelp("Norvik.hlp", "Norvik"));
+    for (const std::string& file : c.indexFiles) WriteIndexFile(file);  // rebuilt by the help system
+
+    ide->UninstallHelp("Other.hlp", remove);  // nothing of it registered: the index stays
+    for (const std::string& file : c.indexFiles) EXPECT_TRUE(Exists(file)) << file;
+    ide->UninstallHelp("Norvik.hlp", remove);
+    for (const std::string& file : c.indexFiles) EXPECT_FALSE(Exists(file)) << file;
+    for (const std::string& file : c.configFiles) EXPECT_EQ(Read(file).find("Norvik.hlp"), std::string::npos) << file;
+  }
+}
+
+// The result tells a change made from one left alone by design and from one that failed, with
+// the system's reason.
+TEST_F(Help, TheResultSaysWhatHappenedAndWhy) {
+  Write("Help\\d7.ohl", "; Third-party help\r\n");
+  Write("Help\\d7.ohi", "; Third-party help\r\n");
+  auto delphi = Ide("Delphi", 7);
+  SetFileAttributesA(Path("Help\\d7.ohl").c_str(), FILE_ATTRIBUTE_READONLY);
+  IdeChange refused = delphi->InstallHelp("Norvik.hlp", "Norvik");
+  SetFileAttributesA(Path("Help\\d7.ohl").c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(refused.kind, IdeChange::Failed);
+  EXPECT_EQ(refused.systemError, static_cast<uint32_t>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(delphi->InstallHelp("Norvik.hlp", "Norvik").kind, IdeChange::Done);
+  EXPECT_EQ(Ide("BDS", 2006)->InstallHelp("Norvik.hlp", "Norvik").kind, IdeChange::LeftAlone);
+  RemoveTree(Path("Help"));
+  IdeChange missing = delphi->InstallHelp("Norvik.hlp", "Norvik");
+  EXPECT_EQ(missing.kind, IdeChange::Failed);
+  EXPECT_NE(missing.systemError, 0u);
+}
+
 TEST_F(Help, ABdsIsLeftAlone) {
   Write("Help\\bcb2006.ohl", "; Third-party help\r\n");
   Write("Help\\d2006.ohl", "; Third-party help\r\n");

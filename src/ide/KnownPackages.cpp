@@ -2,6 +2,8 @@
 
 #include "LibraryInstall.h"
 
+#include <windows.h>
+
 #include "AnsiText.h"
 
 namespace {
@@ -10,9 +12,33 @@ const char kKnownPackagesKey[] = "\\Known Packages";
 
 }  // namespace
 
-bool TComponentInstall::RegisterPackage(const std::string& path, const std::string& description) {
-  if (path.empty()) return true;
-  return WriteRegString(RegRoot::CurrentUser, kKnownPackagesKey, path, description);
+namespace {
+
+// The Windows error code of a registry status; the memory registry gives none of its own.
+uint32_t SystemErrorOf(RegStatus status) {
+  if (status.systemError()) return status.systemError();
+  switch (status.kind()) {
+    case RegStatus::Ok: return 0;
+    case RegStatus::NotFound: return ERROR_FILE_NOT_FOUND;
+    case RegStatus::AccessDenied: return ERROR_ACCESS_DENIED;
+    case RegStatus::Failed: break;
+  }
+  return ERROR_GEN_FAILURE;
+}
+
+}  // namespace
+
+IdeChange TComponentInstall::RegisterPackage(const std::string& path, const std::string& description) {
+  if (path.empty()) return {};
+  // The key is never created: an IDE without Known Packages would not read the entry.
+  RegStatus status;
+  std::unique_ptr<RegKey> key = registry_.OpenKey(RegRoot::CurrentUser, FullKey(kKnownPackagesKey), RegAccess::Write, &status);
+  if (key)
+    status = key->SetValue(path, MakeAnsiString(description));
+  else if (status == RegStatus::Ok)
+    status = RegStatus::Failed;
+  if (status != RegStatus::Ok) return IdeChange::Failure(SystemErrorOf(status));
+  return {};
 }
 
 void TComponentInstall::RemoveKnownPackages(const std::string& text) {

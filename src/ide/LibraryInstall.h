@@ -27,6 +27,16 @@ struct RegText {
   bool readable() const { return status != RegReadStatus::Unreadable; }
 };
 
+// What a change to the IDE's settings came to, with the system's error code when it failed.
+struct IdeChange {
+  enum Kind { Done, LeftAlone, Failed };
+  Kind kind = Done;
+  uint32_t systemError = 0;
+  static IdeChange Failure(uint32_t error) { return {Failed, error}; }
+  // True only when the change was made (or was there already).
+  explicit operator bool() const { return kind == Done; }
+};
+
 // The IDE's two library paths.
 enum class LibraryPath { Search, Browsing };
 
@@ -112,8 +122,8 @@ class TComponentInstall {
   std::string PackageDplFolder() const;
   std::string PackageDcpFolder() const;
 
-  // Known Packages.
-  bool RegisterPackage(const std::string& path, const std::string& description);
+  // Known Packages. Failed, with the system's reason, when the entry could not be written.
+  IdeChange RegisterPackage(const std::string& path, const std::string& description);
   // Deletes every Known Packages entry whose file name contains text (case kept); an empty
   // text deletes nothing.
   void RemoveKnownPackages(const std::string& text);
@@ -130,8 +140,10 @@ class TComponentInstall {
   // Takes the class out of every page that lists it; pages that cannot be read stay.
   void RemoveFromPalette(const std::string& className);
 
-  // The IDE's help configuration files.
-  bool InstallHelp(const std::string& helpFile, const std::string& title);
+  // The IDE's help configuration files. LeftAlone for an IDE whose help files the program
+  // does not change (a BDS, or a release whose help it does not know); Failed, with the
+  // system's reason, when the help could not be registered.
+  IdeChange InstallHelp(const std::string& helpFile, const std::string& title);
   bool AddHelpLink(const std::string& file, const std::string& helpFile);
   bool AddHelpIndex(const std::string& file, const std::string& helpFile, const std::string& title);
   bool AddToHelpSection(const std::string& file, const std::string& marker, const std::string& line);

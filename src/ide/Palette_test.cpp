@@ -131,7 +131,8 @@ TEST_P(PaletteOnBackend, AddToPaletteHoldsThePageWhenItIsNotText) {
 TEST_P(PaletteOnBackend, MissingKeysAreNotCreated) {
   TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
   EXPECT_TRUE(ide.AddToPalette("Norvik", "TPelmoraGrid"));
-  EXPECT_TRUE(ide.RegisterPackage("$(DELPHI)\\Projects\\Bpl\\Norvik70.bpl", "Norvik Components"));
+  // Nothing was written, and the result says so: the IDE would not know the package.
+  EXPECT_FALSE(ide.RegisterPackage("$(DELPHI)\\Projects\\Bpl\\Norvik70.bpl", "Norvik Components"));
   EXPECT_FALSE(registry_.get().OpenKey(RegRoot::CurrentUser, kPalette, RegAccess::Read));
   EXPECT_FALSE(registry_.get().OpenKey(RegRoot::CurrentUser, ide.FullKey("\\Known Packages"), RegAccess::Read));
 }

@@ -233,6 +233,37 @@ TEST_F(Runs, RegistrationReportsEachEntry) {
   EXPECT_EQ(LogCount("HelpCount"), 1);
 }
 
+// A registration that did not happen gets its own line with the system's reason and what to do
+// instead of the success line; the Add/Remove Programs NOTE likewise.
+TEST_F(Runs, EveryFinishLineIsTrue) {
+  const std::string known = ide.baseKey() + "\\Known Packages";
+  registry.Refuse(RegRoot::CurrentUser, known, MemoryRegistry::kRefuseWrite);
+  registry.Refuse(RegRoot::LocalMachine, kUninstall, MemoryRegistry::kRefuseWrite);
+  registry.Refuse(RegRoot::CurrentUser, kUninstall, MemoryRegistry::kRefuseWrite);
+  WriteTextFile(ide.helpDir() + "d7.ohl", "; Third-party help\r\n");
+  SetFileAttributesA((ide.helpDir() + "d7.ohl").c_str(), FILE_ATTRIBUTE_READONLY);
+  auto form = StartWithTargets();
+  form->OKBtnClick();
+  SetFileAttributesA((ide.helpDir() + "d7.ohl").c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  const std::string denied = SystemErrorText(ERROR_ACCESS_DENIED);
+  const std::string text = view->FinishText();
+  for (const std::string& line :
+       {"Package dclPelmoraD7.bpl could not be registered: " + denied +
+            " Add it in the IDE with Component > Install Packages.\r\n",
+        "Helpfile Pelmora.hlp could not be registered: " + denied +
+            " Close the IDE and run Setup again, or open the help file from its folder.\r\n",
+        "NOTE:\r\nThe components could not be entered in 'Add/Remove Programs'. To uninstall them, run \"" + medium +
+            "\\Setup.exe\" /Remove\r\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  for (const char* untrue : {"Installed", "registered\r\n", "You can uninstall"})
+    EXPECT_EQ(text.find(untrue), std::string::npos) << untrue << "\n" << text;
+  EXPECT_EQ(form->Run.Failures.size(), 3u);
+  // What was done is logged all the same, so that removal takes any part that got through.
+  EXPECT_EQ(LogCount("PackageCount"), 1);
+  EXPECT_EQ(LogCount("HelpCount"), 1);
+}
+
 TEST_F(Runs, NoRegisterSectionSaysSo) {
   WriteIni("Component=Norvik\r\nLanguage=Delphi 7\r\nRegistrySection=Norvik\\Install\r\n");
   auto form = StartWithTargets();
@@ -312,6 +343,39 @@ TEST_F(Runs, AnInstallationReportsWhatItsRemovalRecycled) {
   EXPECT_NE(view->FinishText().find("Control Panel\r\n\r\nSome old files that might have been modified are copied to "
                                     "your recycle bin\r\n\r\n"),
             std::string::npos);
+}
+
+// An edited source file that no recycle bin takes stays in place, is logged again and named.
+TEST_F(Runs, AnEditedFileNoRecycleBinTakesIsKeptAndNamed) {
+  auto form = StartWithTargets();
+  form->OKBtnClick();
+  const std::string edited = target + "\\Source\\PelmoraGrid.pas";
+  WriteTextFile(edited, "unit PelmoraGrid; // mine");
+  TouchAtNoon(edited);
+
+  RecycleBinRefusal refusal("info");
+  ASSERT_TRUE(refusal.active()) << "not running under Wine";
+  target = temp / "Elsewhere";
+  auto second = StartWithTargets();
+  second->OKBtnClick();
+  EXPECT_EQ(ReadTextFile(edited), "unit PelmoraGrid; // mine");
+  EXPECT_EQ(second->RecycledCount, 0);
+  const std::string text = view->FinishText();
+  EXPECT_NE(text.find("An edited file that no recycle bin could take was left in place: " + edited + "\r\n"),
+            std::string::npos) << text;
+  EXPECT_EQ(text.find("recycle bin\r\n"), std::string::npos) << text;
+  EXPECT_EQ(Log("KeptFile1"), edited);
+
+  // A removal says it could not take everything instead of "Norvik is removed".
+  ui = ScriptedInteraction();
+  ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
+  EXPECT_FALSE(MakeForm({"/Remove"})->FormCreate());
+  EXPECT_EQ(ReadTextFile(edited), "unit PelmoraGrid; // mine");
+  EXPECT_EQ(ui.messages().back().caption, "Note");
+  EXPECT_EQ(ui.messages().back().text.find("Norvik was not removed completely:\r\nThe edited file " + edited +
+                                           " was kept: no recycle bin took it\r\n"),
+            0u) << ui.messages().back().text;
+  EXPECT_EQ(Log("KeptFile1"), edited);
 }
 
 TEST_F(Runs, RemovalWithoutALogTouchesNothingButTheEntry) {

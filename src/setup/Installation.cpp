@@ -62,6 +62,13 @@ bool TInstallation::AddIdePath(LibraryPath which, const std::string& dir) {
   return change == LibraryPathChange::Present;
 }
 
+std::string TInstallation::Unregistered(const std::string& what, uint32_t systemError, const std::string& remedy) {
+  std::string reason = SystemErrorText(systemError);
+  if (!reason.empty() && reason.back() != '.') reason += '.';
+  run_.Fail(what + " could not be registered", systemError);
+  return what + " could not be registered: " + reason + " " + remedy;
+}
+
 void TInstallation::RegisterComponents() {
   std::string page = Trim(view_.PaletteText());
   if (page.empty()) page = config_.Value("DefaultPalette");
@@ -85,8 +92,12 @@ void TInstallation::RegisterComponents() {
       if (IsFile(path)) {
         path = ide_.CollapsePath(path);
         run_.Log.Item("Package", run_.PackageCounter, path);
-        ide_.RegisterPackage(path, description);
-        packageMessage = "Package " + fileName + " Installed";
+        IdeChange change = ide_.RegisterPackage(path, description);
+        if (change)
+          packageMessage = "Package " + fileName + " Installed";
+        else
+          packageMessage = Unregistered("Package " + fileName, change.systemError,
+                                        "Add it in the IDE with Component > Install Packages.");
       }
       AddFinishLine(packageMessage);
       copier_.PackageMode = false;
@@ -97,8 +108,13 @@ void TInstallation::RegisterComponents() {
         // The IDE's own help folder, however its root is written ("C:\IDE\" + "\Help").
         if (ide_.IsHelpFolder(dir)) dir.clear();
         run_.Log.Item("Help", run_.HelpCounter, value);
-        ide_.InstallHelp(dir + value, config_.Value("Component"));
-        helpMessage = "Helpfile " + value + " registered";
+        // An IDE whose help files are left alone by design (a BDS) reads the help where it lies.
+        IdeChange change = ide_.InstallHelp(dir + value, config_.Value("Component"));
+        if (change.kind != IdeChange::Failed)
+          helpMessage = "Helpfile " + value + " registered";
+        else
+          helpMessage = Unregistered("Helpfile " + value, change.systemError,
+                                     "Close the IDE and run Setup again, or open the help file from its folder.");
       }
       AddFinishLine(helpMessage);
     }
@@ -192,12 +208,21 @@ void TInstallation::Install() {
     settings_.WriteValue(info.savedPath, Variant::String(view_.PathText(info.category)));
   }
 
-  for (const char* key : {"Message", "Message1", "Message2", "Message3"}) AddFinishLine(config_.Value(key));
-  AddFinishLine("NOTE:\r\nYou can uninstall the components via 'Add/Remove Programs' in the Control Panel");
-  if (run_.RecycledCount > 0) AddFinishLine("Some old files that might have been modified are copied to your recycle bin");
-
   // Quoted, so that a folder with blanks in its name cannot start another program.
-  settings_.RegisterUninstall(places_.productTitle, "\"" + places_.programPath + "\" /Remove", "");
+  const std::string removeCommand = "\"" + places_.programPath + "\" /Remove";
+  bool uninstallEntry = settings_.RegisterUninstall(places_.productTitle, removeCommand, "");
+
+  for (const char* key : {"Message", "Message1", "Message2", "Message3"}) AddFinishLine(config_.Value(key));
+  if (uninstallEntry) {
+    AddFinishLine("NOTE:\r\nYou can uninstall the components via 'Add/Remove Programs' in the Control Panel");
+  } else {
+    run_.Fail("The Add/Remove Programs entry could not be written", 0);
+    AddFinishLine("NOTE:\r\nThe components could not be entered in 'Add/Remove Programs'. To uninstall them, run " +
+                  removeCommand);
+  }
+  if (run_.RecycledCount > 0) AddFinishLine("Some old files that might have been modified are copied to your recycle bin");
+  for (const std::string& file : run_.KeptEditedFiles)
+    AddFinishLine("An edited file that no recycle bin could take was left in place: " + file);
 
   view_.SetStatusText("Done");
   view_.ShowPage(SetupPage::Finish);

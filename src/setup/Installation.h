@@ -50,6 +50,9 @@ class TInstallation {
   // The categories that "Install" copies: enabled, checked and with a folder named.
   bool CategoryTaken(Category category) const;
   void AddFinishLine(const std::string& text);
+  // The finish-page line of a registration that failed, with the system's reason and what the
+  // user can do; the failure is recorded in the run.
+  std::string Unregistered(const std::string& what, uint32_t systemError, const std::string& remedy);
 
   TRegistry& settings_;
   SetupView& view_;

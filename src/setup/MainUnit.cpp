@@ -144,7 +144,11 @@ bool TSetupForm::FormCreate() {
     if (answer == MessageAnswer::Yes) {
       DeleteObsolete();
       RemoveInstallation();
-      ui_.ShowMessage("Info", ConfigValue("Component") + " is removed", MessageIcon::Information, MessageButtons::Ok);
+      if (Run.Failures.empty())
+        ui_.ShowMessage("Info", ConfigValue("Component") + " is removed", MessageIcon::Information, MessageButtons::Ok);
+      else
+        ui_.ShowMessage("Note", RemovalLeftovers(ConfigValue("Component"), Run.Failures, programPath_),
+                        MessageIcon::Warning, MessageButtons::Ok);
     }
     ui_.RequestEnd();
     return false;
@@ -154,6 +158,17 @@ bool TSetupForm::FormCreate() {
     return false;
   }
   return true;
+}
+
+std::string RemovalLeftovers(const std::string& component, const std::vector<RunFailure>& failures,
+                             const std::string& programPath) {
+  std::string text = component + " was not removed completely:";
+  for (const RunFailure& failure : failures) {
+    text += "\r\n" + failure.what;
+    if (failure.systemError) text += ": " + SystemErrorText(failure.systemError);
+  }
+  return text + "\r\n\r\nWhat was left is still recorded: close the programs that use it and run \"" + programPath +
+         "\" /Remove again.";
 }
 
 void TSetupForm::AddChoices(Category category, const std::string& choices) {

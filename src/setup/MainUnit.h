@@ -116,5 +116,9 @@ class TSetupForm {
   bool installing_ = false;
 };
 
+// The end message of a removal that could not take everything: what failed, and how to finish.
+std::string RemovalLeftovers(const std::string& component, const std::vector<RunFailure>& failures,
+                             const std::string& programPath);
+
 // True when the folder does not exist or holds no entry whose name does not begin with ".".
 bool IsEmptyFolder(const std::string& path);

@@ -91,7 +91,15 @@ void TRemoval::RemoveInstallation() {
 }
 
 bool TRemoval::DeleteOrRecycle(const std::string& path) {
-  return ::DeleteOrRecycle(path, places_.setupDir, places_.loggedSetupDir, run_.RecycledCount);
+  FileRemoval result = RemoveInstalledFile(path, places_.setupDir, places_.loggedSetupDir, run_.RecycledCount);
+  if (result == FileRemoval::Kept) {
+    // The user's edits stay where they are, are logged again and named: kept on purpose.
+    run_.KeptFiles.push_back(path);
+    run_.KeptEditedFiles.push_back(path);
+    run_.Fail("The edited file " + path + " was kept: no recycle bin took it", 0);
+    return true;
+  }
+  return result != FileRemoval::Failed;
 }
 
 void TRemoval::RemoveFromPalette(const std::string& className) { ide_.RemoveFromPalette(className); }

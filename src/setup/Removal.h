@@ -28,6 +28,8 @@ class TRemoval {
 
   void DeleteObsolete();
   void RemoveInstallation();
+  // True when the file is gone, protected, recycled, or kept on purpose: an edited source file
+  // that no recycle bin took stays, goes to the run's KeptFiles and KeptEditedFiles.
   bool DeleteOrRecycle(const std::string& path);
   void RemoveFromPalette(const std::string& className);
   void DeleteLibraryFiles(const std::string& mask);

@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <optional>
+
 #include "AnsiText.h"
 #include "FileCopy.h"
 #include "PathList.h"
@@ -63,14 +65,64 @@ bool SendToRecycleBin(const std::string& path, HWND owner) {
   return SHFileOperationA(&operation) == 0;
 }
 
+namespace {
+
+// The items in the recycle bin of the drive that holds path; nothing when that drive has none.
+std::optional<int64_t> RecycleBinItems(const std::string& path) {
+  std::string root = path.substr(0, 3);  // "C:\"
+  if (root.size() != 3 || root[1] != ':' || root[2] != '\\') return std::nullopt;
+  SHQUERYRBINFO info = {};
+  info.cbSize = sizeof info;
+  if (FAILED(SHQueryRecycleBinA(root.c_str(), &info))) return std::nullopt;
+  return static_cast<int64_t>(info.i64NumItems);
+}
+
+// A second name for the file's data beside it, so that it can be put back if the shell deletes
+// it outright: a hard link, or a copy where the drive has none.
+bool KeepSecondName(const std::string& path, const std::string& spare) {
+  // A file of that name is never replaced: without a second name the file simply stays.
+  if (GetFileAttributesA(spare.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  if (CreateHardLinkA(spare.c_str(), path.c_str(), nullptr)) return true;
+  return CopyFileA(path.c_str(), spare.c_str(), TRUE) != 0;
+}
+
+}  // namespace
+
+bool RecycleOrKeep(const std::string& path) {
+  std::optional<int64_t> before = RecycleBinItems(path);
+  if (!before) return false;  // a drive without a bin: the shell would delete outright
+  const std::string spare = path + ".setup-keep";
+  if (!KeepSecondName(path, spare)) return false;
+  SendToRecycleBin(path);
+  bool gone = GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+  // The bin must hold one more item: otherwise the shell deleted the file outright.
+  std::optional<int64_t> after = RecycleBinItems(path);
+  bool arrived = gone && after && *after > *before;
+  if (!(gone && !arrived && MoveFileA(spare.c_str(), path.c_str()))) {
+    SetFileAttributesA(spare.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(spare.c_str());
+  }
+  return arrived;
+}
+
+FileRemoval RemoveInstalledFile(const std::string& path, const std::string& setupDir,
+                                const std::string& loggedSetupDir, int32_t& recycledCount) {
+  if (IsBelow(path, setupDir) || IsBelow(path, loggedSetupDir)) return FileRemoval::Protected;
+  if (IsInstalledSourceFile(path) && LastWriteTimeOfDay(path) != 0) {
+    // Saved since the installation: the user's work goes to the bin or stays, never lost.
+    if (RecycleOrKeep(path)) {
+      ++recycledCount;
+      return FileRemoval::Recycled;
+    }
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return FileRemoval::Kept;
+  }
+  return DeleteFileA(path.c_str()) ? FileRemoval::Deleted : FileRemoval::Failed;
+}
+
 bool DeleteOrRecycle(const std::string& path, const std::string& setupDir,
                      const std::string& loggedSetupDir, int32_t& recycledCount) {
-  if (IsBelow(path, setupDir) || IsBelow(path, loggedSetupDir)) return true;
-  if (IsInstalledSourceFile(path) && LastWriteTimeOfDay(path) != 0 && SendToRecycleBin(path)) {
-    ++recycledCount;
-    return true;
-  }
-  return DeleteFileA(path.c_str()) != 0;
+  FileRemoval result = RemoveInstalledFile(path, setupDir, loggedSetupDir, recycledCount);
+  return result != FileRemoval::Kept && result != FileRemoval::Failed;
 }
 
 std::vector<std::string> FindLibraryFiles(const std::string& dir, const std::string& mask) {

@@ -12,11 +12,29 @@
 // when the shell reported success.
 bool SendToRecycleBin(const std::string& path, HWND owner = nullptr);
 
+// Moves one file to the recycle bin only when a bin takes it: the drive must have a bin, and
+// the file must arrive there (the shell deletes outright on drives without one, or over the
+// bin's size). A file that did not arrive is put back in place from a link made beforehand.
+// True when the file is in the bin.
+bool RecycleOrKeep(const std::string& path);
+
+// What became of one installed file.
+enum class FileRemoval {
+  Deleted,
+  Protected,  // below a setup folder: never touched
+  Recycled,
+  Kept,       // an edited source file that no recycle bin took: it stays, never deleted for good
+  Failed,     // it could not be deleted; GetLastError says why
+};
+
 // Removes one installed file. Files below setupDir or loggedSetupDir (each empty or ending in
-// "\") are never touched and count as done. A source file (".pas", ".dfm", ".inc", ".dpr")
-// whose time of day is no longer midnight was saved since the installation: it goes to the
-// recycle bin and recycledCount grows by one. Anything else is deleted. True when the file is
-// gone, protected or recycled.
+// "\") are never touched. A source file (".pas", ".dfm", ".inc", ".dpr") whose time of day is
+// no longer midnight was saved since the installation: it goes to the recycle bin and
+// recycledCount grows by one, or, when no bin takes it, it is kept. Anything else is deleted.
+FileRemoval RemoveInstalledFile(const std::string& path, const std::string& setupDir,
+                                const std::string& loggedSetupDir, int32_t& recycledCount);
+
+// RemoveInstalledFile as a yes or no: true when the file is gone, protected or recycled.
 bool DeleteOrRecycle(const std::string& path, const std::string& setupDir,
                      const std::string& loggedSetupDir, int32_t& recycledCount);
 

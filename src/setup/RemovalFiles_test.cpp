@@ -11,17 +11,6 @@
 
 namespace {
 
-// Wine puts recycled files into the XDG trash of $HOME, which the test session makes private,
-// and names that home in WINEHOMEDIR (a native path beginning with the \??\ prefix).
-std::string TrashFolder() {
-  char home[MAX_PATH] = {};
-  DWORD length = GetEnvironmentVariableA("WINEHOMEDIR", home, sizeof home);
-  if (length == 0 || length >= sizeof home) return {};
-  std::string path = home;
-  if (path.compare(0, 4, "\\??\\") == 0) path.erase(0, 4);
-  return path + "\\.local\\share\\Trash";
-}
-
 // Takes a recycled file out of the trash again once it has been checked.
 void EmptyFromTrash(const std::string& trash, const std::string& name) {
   DeleteFileA((trash + "\\files\\" + name).c_str());
@@ -130,6 +119,34 @@ TEST_F(DeleteOrRecycleTest, FilesThatCannotBeDeletedStayAndReportFalse) {
   EXPECT_FALSE(DeleteOrRecycle(temp / "Target\\Missing.pas", setupDir, loggedSetupDir, recycled));
   EXPECT_EQ(recycled, 0);
   SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The shell deletes outright what no recycle bin takes and still reports success: such an edited
+// file must stay, neither deleted nor counted as recycled; an untouched one is deleted as usual.
+// The bin refuses up front (its item list cannot be read) or only when the file is moved in.
+TEST(RemoveInstalledFile, AnEditedFileNoRecycleBinTakesIsKept) {
+  for (const char* part : {"info", "files"}) {
+    SCOPED_TRACE(part);
+    TempDir temp;
+    const std::string edited = temp / "Edited.pas";
+    const std::string untouched = temp / "Untouched.pas";
+    ASSERT_TRUE(WriteTextFile(edited, "unit Edited; // mine"));
+    ASSERT_TRUE(WriteTextFile(untouched, "unit Untouched;"));
+    ASSERT_TRUE(SetLastWriteTime(edited, LocalFileTime(2022, 4, 3, 10, 20, 30)));
+    ASSERT_TRUE(SetLastWriteTime(untouched, LocalFileTime(2022, 4, 3, 0, 0, 0)));
+    int32_t recycled = 0;
+    RecycleBinRefusal refusal(part);
+    ASSERT_TRUE(refusal.active()) << "not running under Wine";
+
+    EXPECT_EQ(RemoveInstalledFile(edited, "", "", recycled), FileRemoval::Kept);
+    EXPECT_EQ(ReadTextFile(edited), "unit Edited; // mine");
+    EXPECT_NE(LastWriteTimeOfDay(edited), 0);  // still seen as edited by the next removal
+    EXPECT_FALSE(FileExists(edited + ".setup-keep"));
+    EXPECT_FALSE(DeleteOrRecycle(edited, "", "", recycled));
+    EXPECT_EQ(recycled, 0);
+    EXPECT_EQ(RemoveInstalledFile(untouched, "", "", recycled), FileRemoval::Deleted);
+    EXPECT_FALSE(FileExists(untouched));
+  }
 }
 
 TEST(FindLibraryFiles, FindsOnlyOrdinaryFilesMatchingTheMask) {

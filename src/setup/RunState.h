@@ -65,6 +65,9 @@ class RunState {
   // them (deepest first). They are logged again, so that the next removal takes them.
   std::vector<std::string> KeptFiles;
   std::vector<std::string> KeptDirs;
+  // Edited source files that no recycle bin took: they stay in place (and in KeptFiles when
+  // the install log named them), and the run names them.
+  std::vector<std::string> KeptEditedFiles;
 
   // The copy's progress: files to copy in this run, the copier's count when it began, and when
   // the status bar last showed it (ms).

@@ -107,6 +107,31 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() { RemoveTree(path_); }
 
+std::string TrashFolder() {
+  char home[MAX_PATH] = {};
+  DWORD length = GetEnvironmentVariableA("WINEHOMEDIR", home, sizeof home);
+  if (length == 0 || length >= sizeof home) return {};
+  std::string path = home;
+  if (path.compare(0, 4, "\\??\\") == 0) path.erase(0, 4);
+  return path + "\\.local\\share\\Trash";
+}
+
+RecycleBinRefusal::RecycleBinRefusal(const std::string& part) {
+  const std::string trash = TrashFolder();
+  if (trash.empty()) return;
+  const std::string folder = trash + "\\" + part;
+  CreateDirectories(folder);
+  if (!MoveFileA(folder.c_str(), (folder + ".aside").c_str())) return;
+  folder_ = folder;
+  WriteTextFile(folder_, "not a folder");
+}
+
+RecycleBinRefusal::~RecycleBinRefusal() {
+  if (folder_.empty()) return;
+  DeleteFileA(folder_.c_str());
+  MoveFileA((folder_ + ".aside").c_str(), folder_.c_str());
+}
+
 bool WriteTextFile(const std::string& path, const std::string& content) {
   size_t slash = path.find_last_of('\\');
   if (slash != std::string::npos) CreateDirectories(path.substr(0, slash));

@@ -40,6 +40,25 @@ class TempDir {
   std::string path_;
 };
 
+// Wine puts recycled files into the XDG trash of $HOME, which the test session makes private,
+// and names that home in WINEHOMEDIR. The trash folder, or empty when not under Wine.
+std::string TrashFolder();
+
+// Makes the recycle bin refuse files while it lives, as a bin over its size or a drive without
+// one does: the trash's "info" or "files" folder is set aside and a plain file takes its name.
+// The shell then deletes outright and still reports success.
+class RecycleBinRefusal {
+ public:
+  explicit RecycleBinRefusal(const std::string& part);
+  ~RecycleBinRefusal();
+  RecycleBinRefusal(const RecycleBinRefusal&) = delete;
+  RecycleBinRefusal& operator=(const RecycleBinRefusal&) = delete;
+  bool active() const { return !folder_.empty(); }
+
+ private:
+  std::string folder_;
+};
+
 // Writes a file, creating its folder; returns whether it worked.
 bool WriteTextFile(const std::string& path, const std::string& content);
 std::string ReadTextFile(const std::string& path);
