@@ -72,7 +72,7 @@ TEST_F(Faults, AFileThatRemovalKeepsIsAFailureWithTheSystemsErrorCode) {
   std::string held = target + "\\Demos\\Grid\\GridDemo.dpr";
   UniqueFile handle(CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(handle);
-  ui.QueueAnswer(MessageAnswer::Yes);
+  ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});  // the question, then the report
   auto form = MakeForm({"/Remove"});
   form->FormCreate();
   ASSERT_EQ(form->Run.Failures.size(), 1u);
