@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "ForwardingRegistry.h"
 #include "MainUnit.h"
 #include "MemorySetupView.h"
@@ -46,17 +47,6 @@
 namespace {
 
 const char* const kCategoryFolders[] = {"Package", "Units", "Include", "Source", "Demos", "Help", "Doc"};
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return double(counter.QuadPart) / double(frequency.QuadPart);
-}
 
 // The machine's load as Linux reports it, through Wine's view of the root file system.
 std::string LoadAverage() {

@@ -18,30 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "SimulatedIde.h"
+#include "TestSupport.h"
 #include "Win32Registry.h"
 
 namespace {
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return double(counter.QuadPart) / double(frequency.QuadPart);
-}
-
-bool WriteFileText(const std::string& path, const std::string& text) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  bool ok = WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr) && written == text.size();
-  CloseHandle(file);
-  return ok;
-}
 
 struct Program {
   const char* name;
@@ -107,8 +89,8 @@ int main(int argc, char** argv) {
   Program setup{"Setup.exe, to its visible setup page", medium + "\\Setup.exe", "Norvik 4.2 - Setup", {}};
   Program minimal{"minimal program, to its visible window", medium + "\\MinimalWindow.exe", "Minimal Window", {}};
   if (!CopyFileA(argv[1], setup.exe.c_str(), FALSE) || !CopyFileA(argv[2], minimal.exe.c_str(), FALSE) ||
-      !WriteFileText(medium + "\\Units\\Norvik.dcu", "unit") ||
-      !WriteFileText(medium + "\\Setup.ini",
+      !WriteTextFile(medium + "\\Units\\Norvik.dcu", "unit") ||
+      !WriteTextFile(medium + "\\Setup.ini",
                      "Component=Norvik\r\nComponentVersion=4.2\r\nLanguage=Delphi 7\r\n"
                      "PrimaryDirectory=C:\\Components\\Norvik\r\nRegistrySection=Norvik\\Install\r\n"
                      "DefaultPalette=Norvik\r\n\r\n[REGISTER]\r\nCOMPONENT=TNorvikGrid\r\n")) {

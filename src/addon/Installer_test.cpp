@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-#include "AddOnTestSupport.h"
 #include "ForwardingRegistry.h"
 #include "AddOnUtils.h"
 #include "MemoryRegistry.h"

@@ -23,9 +23,7 @@ std::string EnsureLinkExtension(const std::string& name) {
   return name + ".lnk";
 }
 
-bool IsPlainLinkName(const std::string& name) {
-  return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
-}
+bool IsPlainLinkName(const std::string& name) { return IsBareFileName(name); }
 
 void CreateShortcut(Registry& registry, TInstaller& installer, const std::string& target,
                     const std::string& linkName) {

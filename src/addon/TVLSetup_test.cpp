@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "AddOnTestSupport.h"
 #include "AnsiText.h"
 #include "MemoryRegistry.h"
 #include "PathList.h"

@@ -9,19 +9,6 @@
 
 namespace {
 
-// The names in the folder, "." and ".." left out.
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA entry;
-  UniqueFind find(FindFirstFileA((folder + "\\*").c_str(), &entry));
-  if (!find) return names;
-  do {
-    std::string name = entry.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(find.get(), &entry));
-  return names;
-}
-
 TEST(SplitLines, OneRuleForEveryLineEnd) {
   struct Case {
     const char* text;
@@ -70,7 +57,7 @@ TEST(WriteFileSafely, ReplacesTheFileWholeAndKeepsItsHiddenAttribute) {
   EXPECT_TRUE(WriteFileSafely(file, "new\r\n"));
   EXPECT_EQ(ReadTextFile(file), "new\r\n");
   EXPECT_TRUE(GetFileAttributesA(file.c_str()) & FILE_ATTRIBUTE_HIDDEN);
-  EXPECT_EQ(Names(temp.path()), std::vector<std::string>{"d7.ohl"});
+  EXPECT_EQ(FolderNames(temp.path()), std::vector<std::string>{"d7.ohl"});
 
   EXPECT_TRUE(WriteFileSafely(temp / "new.txt", ""));
   EXPECT_EQ(ReadTextFile(temp / "new.txt"), "");
@@ -98,7 +85,7 @@ TEST(WriteFileSafely, AFailedWriteLeavesTheOriginal) {
   EXPECT_FALSE(WriteFileSafely(temp / "no such folder\\x.txt", "new", &error));
 
   EXPECT_EQ(ReadTextFile(file), old);
-  EXPECT_EQ(Names(temp.path()), std::vector<std::string>{"d7.cfg"});
+  EXPECT_EQ(FolderNames(temp.path()), std::vector<std::string>{"d7.cfg"});
 }
 
 // A write killed before its swap leaves its unfinished copy; the next write or a discard takes it.
@@ -110,11 +97,11 @@ TEST(WriteFileSafely, AnUnfinishedCopyOfAnEarlierWriteIsTakenAway) {
   SetFileAttributesA((file + kUnfinishedWriteSuffix).c_str(), FILE_ATTRIBUTE_READONLY);
   EXPECT_TRUE(WriteFileSafely(file, "new"));
   EXPECT_EQ(ReadTextFile(file), "new");
-  EXPECT_EQ(Names(temp.path()), std::vector<std::string>{"d7.ohl"});
+  EXPECT_EQ(FolderNames(temp.path()), std::vector<std::string>{"d7.ohl"});
 
   ASSERT_TRUE(WriteTextFile(file + kUnfinishedWriteSuffix, "half"));
   DiscardUnfinishedWrite(file);
-  EXPECT_EQ(Names(temp.path()), std::vector<std::string>{"d7.ohl"});
+  EXPECT_EQ(FolderNames(temp.path()), std::vector<std::string>{"d7.ohl"});
   EXPECT_EQ(ReadTextFile(file), "new");
 }
 

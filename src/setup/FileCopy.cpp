@@ -49,7 +49,11 @@ std::string FullFolderPath(const std::string& path) {
 bool WriteAll(HANDLE file, const char* data, DWORD size) {
   while (size > 0) {
     DWORD written = 0;
-    if (!WriteFile(file, data, size, &written, nullptr) || written == 0) return false;
+    if (!WriteFile(file, data, size, &written, nullptr)) return false;
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
     data += written;
     size -= written;
   }
@@ -140,29 +144,35 @@ int32_t CountFilesToCopy(const std::string& sourceDir) {
   return count;
 }
 
-FileCopier::FileCopier(LogFunction log, ProgressFunction progress)
-    : log_(std::move(log)), progress_(std::move(progress)) {}
+FileCopier::FileCopier(LogFunction log, ProgressFunction progress, FailFunction fail)
+    : log_(std::move(log)), progress_(std::move(progress)), fail_(std::move(fail)) {}
 
-std::string FileCopier::TargetDirFor(const std::string& dir, const std::string& fileName) const {
-  if (!PackageMode) return dir;
+std::string PackageFolders::TargetDirFor(const std::string& dir, const std::string& fileName) const {
   size_t dot = fileName.rfind('.');
   std::string extension = dot == std::string::npos ? std::string() : LowerAscii(fileName.substr(dot));
-  if ((extension == ".bpl" || extension == ".dpl") && !DplDir.empty()) return DplDir;
-  if ((extension == ".dcp" || extension == ".bpi" || extension == ".lib") && !DcpDir.empty())
-    return DcpDir;
+  if ((extension == ".bpl" || extension == ".dpl") && !dplDir.empty()) return dplDir;
+  if ((extension == ".dcp" || extension == ".bpi" || extension == ".lib") && !dcpDir.empty())
+    return dcpDir;
   return dir;
 }
 
-bool FileCopier::CopyTree(const std::string& sourceDir, const std::string& targetDir) {
+bool FileCopier::CopyTree(const std::string& sourceDir, const std::string& targetDir,
+                          const PackageFolders& packages) {
   if (UpperAscii(sourceDir) == UpperAscii(targetDir)) return true;
   std::string fullSource = FullFolderPath(sourceDir);
   std::string fullTarget = FullFolderPath(targetDir);
   // Two spellings of one folder ("C:\Lib" and "c:\lib\") would copy every file onto itself.
   if (!fullSource.empty() && SameTextAscii(fullSource, fullTarget)) return true;
   treeTarget_ = targetDir;
+  packages_ = packages;
   bool result = CopyFolder(sourceDir, targetDir, fullTarget);
   treeTarget_.clear();
+  packages_ = {};
   return result;
+}
+
+void FileCopier::Fail(const std::string& what, DWORD error) {
+  if (fail_) fail_(what, error);
 }
 
 void FileCopier::Refuse(const std::string& sourceDir, const std::wstring& name) {
@@ -200,7 +210,11 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
         continue;
       }
       if (log_) log_("Dir", subTarget);
-      CreateDirectoryA(subTarget.c_str(), nullptr);
+      // The copy goes on regardless: the files below then fail, each one reported.
+      if (!CreateDirectoryA(subTarget.c_str(), nullptr)) {
+        DWORD error = GetLastError();
+        if (!IsDirectory(subTarget)) Fail("The folder " + subTarget + " could not be created", error);
+      }
       result = CopyFolder(source + name, subTarget, skipFolder);
     } else {
       if (!exactName) {
@@ -208,16 +222,19 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
         continue;
       }
       const std::string& name = *exactName;
-      const std::string dest = AddBackslash(TargetDirFor(targetDir, name)) + name;
-      if (!LiesBelow(dest, TargetDirFor(treeTarget_, name))) {
+      const std::string dest = AddBackslash(packages_.TargetDirFor(targetDir, name)) + name;
+      if (!LiesBelow(dest, packages_.TargetDirFor(treeTarget_, name))) {
         Refuse(sourceDir, entry.cFileName);
         continue;
       }
       if (log_) log_("File", dest);
-      result = CopyOneFile(source + name, dest, entry.dwFileAttributes, entry.ftLastWriteTime);
+      DWORD error = CopyOneFile(source + name, dest, entry.dwFileAttributes, entry.ftLastWriteTime);
+      result = error == ERROR_SUCCESS;
       if (result) {
         ++filesCopied_;
         if (progress_) progress_(filesCopied_);
+      } else {
+        Fail("The file " + dest + " could not be copied", error);
       }
     }
   } while (result && FindNextFileW(find.get(), &entry));
@@ -226,32 +243,30 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
 
 // One pass through two handles: the data, then the attributes and the installed-file time set
 // on the handle that wrote it. Reopening the copy to set its time costs far more under Wine.
-bool FileCopier::CopyOneFile(const std::string& source, const std::string& dest,
-                             DWORD sourceAttributes, const FILETIME& sourceWriteTime) {
+DWORD FileCopier::CopyOneFile(const std::string& source, const std::string& dest,
+                              DWORD sourceAttributes, const FILETIME& sourceWriteTime) {
   UniqueFile in(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!in) return false;
+  if (!in) return GetLastError();
   bool existed = false;
   UniqueFile out = OpenDestination(dest, &existed);
-  if (!out) return false;
+  if (!out) return GetLastError();
+  // A partial copy is no installed file; the error is taken before the clean-up changes it.
+  auto discard = [&](DWORD error) {
+    out.reset();
+    DeleteFileA(dest.c_str());
+    return error;
+  };
   if (buffer_.empty()) buffer_.resize(kCopyBufferSize);
   for (;;) {
     DWORD read = 0;
     if (!ReadFile(in.get(), buffer_.data(), static_cast<DWORD>(buffer_.size()), &read, nullptr) ||
-        (read > 0 && !WriteAll(out.get(), buffer_.data(), read))) {
-      // A partial copy is no installed file.
-      out.reset();
-      DeleteFileA(dest.c_str());
-      return false;
-    }
+        (read > 0 && !WriteAll(out.get(), buffer_.data(), read)))
+      return discard(GetLastError());
     if (read == 0) break;
   }
   // What is left of a longer file that was replaced.
-  if (existed && !SetEndOfFile(out.get())) {
-    out.reset();
-    DeleteFileA(dest.c_str());
-    return false;
-  }
+  if (existed && !SetEndOfFile(out.get())) return discard(GetLastError());
   FILETIME installed;
   const FILETIME& time = InstalledFileTime(sourceWriteTime, &installed) ? installed : sourceWriteTime;
   DWORD attributes = sourceAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
@@ -261,5 +276,5 @@ bool FileCopier::CopyOneFile(const std::string& source, const std::string& dest,
     out.reset();
     SetFileAttributesA(dest.c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL);
   }
-  return true;
+  return ERROR_SUCCESS;
 }

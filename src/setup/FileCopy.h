@@ -29,6 +29,17 @@ bool InstalledFileTime(const FILETIME& sourceTime, FILETIME* installedTime);
 // folder. One walk of the folders.
 int32_t CountFilesToCopy(const std::string& sourceDir);
 
+// Where a package's own files go: the IDE's package folder (".bpl", ".dpl") and DCP folder
+// (".dcp", ".bpi", ".lib"), as read from the IDE; an empty folder leaves the file where it is.
+struct PackageFolders {
+  std::string dplDir;
+  std::string dcpDir;
+
+  // The folder this file belongs in: dir, or the output folder for its extension (compared
+  // ignoring case).
+  std::string TargetDirFor(const std::string& dir, const std::string& fileName) const;
+};
+
 class FileCopier {
  public:
   // prefix is "Dir" or "File"; called with the full path before the folder is created or the
@@ -36,27 +47,21 @@ class FileCopier {
   using LogFunction = std::function<void(const std::string& prefix, const std::string& value)>;
   // The number of files this copier has copied so far, after each one.
   using ProgressFunction = std::function<void(int32_t filesCopied)>;
+  // A file that could not be copied or a folder that could not be created, with the system's
+  // error code at the point of failure.
+  using FailFunction = std::function<void(const std::string& what, uint32_t systemError)>;
 
-  explicit FileCopier(LogFunction log, ProgressFunction progress = nullptr);
-
-  // The IDE's package and DCP output folders; empty when they do not exist.
-  std::string DplDir;
-  std::string DcpDir;
-  // On while the Packages category is copied or a package entry is resolved.
-  bool PackageMode = false;
-
-  // dir, or while PackageMode is on, DplDir for ".bpl" and ".dpl" and DcpDir for ".dcp",
-  // ".bpi" and ".lib" (extension compared ignoring case; an empty folder keeps dir).
-  std::string TargetDirFor(const std::string& dir, const std::string& fileName) const;
+  explicit FileCopier(LogFunction log, ProgressFunction progress = nullptr, FailFunction fail = nullptr);
 
   // Copies everything below sourceDir into targetDir, depth first, skipping names that begin
-  // with "."; true when every attempted file copy succeeded. The first failed copy ends the
+  // with "."; true when every attempted file copy succeeded. A package category's copy names
+  // its packages' output folders; their files go there instead. The first failed copy ends the
   // whole tree. Installed files lose the read-only bit and carry the installed-file time.
   // Folders that are junctions or symbolic links are not entered. A name the ANSI code page
   // cannot hold exactly, or whose destination would not lie below targetDir (or the package
   // folder it is redirected to), is neither copied nor logged but added to RefusedNames; the
   // copy goes on without it.
-  bool CopyTree(const std::string& sourceDir, const std::string& targetDir);
+  bool CopyTree(const std::string& sourceDir, const std::string& targetDir, const PackageFolders& packages = {});
 
   int32_t FilesCopied() const { return filesCopied_; }
   // The source paths of the names refused so far, characters the code page lacks shown as "?".
@@ -65,14 +70,18 @@ class FileCopier {
  private:
   bool CopyFolder(const std::string& sourceDir, const std::string& targetDir,
                   const std::string& skipFolder);
-  bool CopyOneFile(const std::string& source, const std::string& dest, DWORD sourceAttributes,
+  // ERROR_SUCCESS when copied; otherwise the system's error code where the copy failed.
+  DWORD CopyOneFile(const std::string& source, const std::string& dest, DWORD sourceAttributes,
                    const FILETIME& sourceWriteTime);
   void Refuse(const std::string& sourceDir, const std::wstring& name);
+  void Fail(const std::string& what, DWORD error);
 
   LogFunction log_;
   ProgressFunction progress_;
+  FailFunction fail_;
   int32_t filesCopied_ = 0;
   std::string treeTarget_;
+  PackageFolders packages_;  // of the tree being copied
   std::vector<std::string> refusedNames_;
   std::vector<char> buffer_;
 };

@@ -40,19 +40,6 @@ uint64_t Ticks(const FILETIME& time) {
 
 DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 
-// The names of a folder in the order the file system lists them, as the copy meets them.
-std::vector<std::string> ListingOrder(const std::string& dir) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA entry;
-  UniqueFind find(FindFirstFileA((dir + "\\*.*").c_str(), &entry));
-  if (!find) return names;
-  do {
-    std::string name = entry.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(find.get(), &entry));
-  return names;
-}
-
 // Another program holding the file open without sharing it.
 UniqueFile OpenExclusively(const std::string& path) {
   UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -67,9 +54,9 @@ class FileCopyTest : public ::testing::Test {
   FileCopyTest() { CreateDirectoryA(target.c_str(), nullptr); }
 
   FileCopier MakeCopier() {
-    return FileCopier([this](const std::string& prefix, const std::string& value) {
-      log.push_back({prefix, value});
-    });
+    return FileCopier([this](const std::string& prefix, const std::string& value) { log.push_back({prefix, value}); },
+                      nullptr,
+                      [this](const std::string& what, uint32_t error) { failures.push_back({what, error}); });
   }
   std::vector<std::string> Logged(const std::string& prefix) const {
     std::vector<std::string> values;
@@ -82,6 +69,7 @@ class FileCopyTest : public ::testing::Test {
   std::string source = temp / "medium\\Units";
   std::string target = temp / "Target";
   std::vector<LogEntry> log;
+  std::vector<std::pair<std::string, uint32_t>> failures;
 };
 
 TEST_F(FileCopyTest, LogsEveryFolderAndFileDepthFirstBeforeCopyingIt) {
@@ -131,7 +119,7 @@ TEST_F(FileCopyTest, FirstFailedCopyEndsTheWholeTree) {
   // Five files side by side; the third in listing order cannot be copied.
   for (int i = 1; i <= 5; ++i)
     ASSERT_TRUE(WriteTextFile(source + "\\File" + std::to_string(i) + ".dcu", "new"));
-  const std::vector<std::string> order = ListingOrder(source);
+  const std::vector<std::string> order = FolderNames(source);
   ASSERT_EQ(order.size(), 5u);
   const std::string failing = order[2];
 
@@ -139,9 +127,10 @@ TEST_F(FileCopyTest, FirstFailedCopyEndsTheWholeTree) {
   struct Case {
     const char* name;
     Cause cause;
-  } cases[] = {{"destination in use", kDestinationInUse},
-               {"source in use", kSourceInUse},
-               {"read-only destination", kDestinationReadOnly}};
+    uint32_t systemError;
+  } cases[] = {{"destination in use", kDestinationInUse, ERROR_SHARING_VIOLATION},
+               {"source in use", kSourceInUse, ERROR_SHARING_VIOLATION},
+               {"read-only destination", kDestinationReadOnly, ERROR_ACCESS_DENIED}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir targetDir;
@@ -154,8 +143,12 @@ TEST_F(FileCopyTest, FirstFailedCopyEndsTheWholeTree) {
                                                      : targetDir / failing);
 
     log.clear();
+    failures.clear();
     FileCopier copier = MakeCopier();
     EXPECT_FALSE(copier.CopyTree(source, targetDir.path()));
+    // The failed file is reported once, with the system's reason.
+    EXPECT_EQ(failures, (std::vector<std::pair<std::string, uint32_t>>{
+                            {"The file " + (targetDir / failing) + " could not be copied", c.systemError}}));
     std::vector<std::string> expectedLog = {targetDir / order[0], targetDir / order[1],
                                             targetDir / order[2]};
     EXPECT_EQ(Logged("File"), expectedLog);
@@ -182,7 +175,7 @@ TEST_F(FileCopyTest, FailureInASubfolderEndsTheParentsListingToo) {
   EXPECT_FALSE(copier.CopyTree(source, target));
 
   std::vector<std::string> expected;
-  for (const std::string& name : ListingOrder(source)) {
+  for (const std::string& name : FolderNames(source)) {
     if (name == "Sub") {
       expected.push_back("Dir " + target + "\\Sub");
       expected.push_back("File " + target + "\\Sub\\Only.dcu");
@@ -193,6 +186,19 @@ TEST_F(FileCopyTest, FailureInASubfolderEndsTheParentsListingToo) {
   std::vector<std::string> actual;
   for (const LogEntry& entry : log) actual.push_back(entry.prefix + " " + entry.value);
   EXPECT_EQ(actual, expected);
+}
+
+TEST_F(FileCopyTest, AFolderThatCannotBeMadeIsReportedAndItsFilesFail) {
+  ASSERT_TRUE(WriteTextFile(source + "\\Sub\\Only.dcu", "x"));
+  ASSERT_TRUE(WriteTextFile(target + "\\Sub", "a file where the folder belongs"));
+
+  FileCopier copier = MakeCopier();
+  EXPECT_FALSE(copier.CopyTree(source, target));
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[0].first, "The folder " + target + "\\Sub could not be created");
+  EXPECT_EQ(failures[0].second, static_cast<uint32_t>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(failures[1].first, "The file " + target + "\\Sub\\Only.dcu could not be copied");
+  EXPECT_NE(failures[1].second, 0u);
 }
 
 TEST_F(FileCopyTest, SourceEqualToTargetCopiesAndLogsNothing) {
@@ -283,6 +289,7 @@ TEST_F(FileCopyTest, ExistingDestinationIsReplacedWholeEvenHiddenOrSystem) {
 }
 
 TEST_F(FileCopyTest, PackageFilesGoToTheIdeOutputFolders) {
+  // A copy that is not of the package category names no package folders.
   struct Case {
     bool packageMode;
     const char* dplDir;
@@ -303,17 +310,14 @@ TEST_F(FileCopyTest, PackageFilesGoToTheIdeOutputFolders) {
       {true, "", "C:\\Dcp", "Norvik.BPL", "C:\\Target"},
       {true, "C:\\Bpl", "", "Norvik.dcp", "C:\\Target"},
   };
-  FileCopier copier = MakeCopier();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + (c.packageMode ? " in package mode" : ""));
-    copier.PackageMode = c.packageMode;
-    copier.DplDir = c.dplDir;
-    copier.DcpDir = c.dcpDir;
-    EXPECT_EQ(copier.TargetDirFor("C:\\Target", c.file), c.expected);
+    const PackageFolders folders = c.packageMode ? PackageFolders{c.dplDir, c.dcpDir} : PackageFolders{};
+    EXPECT_EQ(folders.TargetDirFor("C:\\Target", c.file), c.expected);
   }
 }
 
-TEST_F(FileCopyTest, PackageModeCopyLogsAndWritesTheRedirectedPaths) {
+TEST_F(FileCopyTest, PackageCategoryCopyLogsAndWritesTheRedirectedPaths) {
   for (const char* name : {"NorvikD7.BPL", "NorvikD7.dcp", "NorvikReg.dcu"})
     ASSERT_TRUE(WriteTextFile(source + "\\" + name, name));
   const std::string bpl = temp / "Projects\\Bpl";
@@ -323,10 +327,8 @@ TEST_F(FileCopyTest, PackageModeCopyLogsAndWritesTheRedirectedPaths) {
   CreateDirectoryA(dcp.c_str(), nullptr);
 
   FileCopier copier = MakeCopier();
-  copier.PackageMode = true;
-  copier.DplDir = bpl + "\\";  // as read from the IDE, with or without the separator
-  copier.DcpDir = dcp;
-  EXPECT_TRUE(copier.CopyTree(source, target));
+  // As read from the IDE, with or without the separator.
+  EXPECT_TRUE(copier.CopyTree(source, target, PackageFolders{bpl + "\\", dcp}));
   std::set<std::string> logged;
   for (const std::string& file : Logged("File")) logged.insert(file);
   EXPECT_EQ(logged, (std::set<std::string>{bpl + "\\NorvikD7.BPL", dcp + "\\NorvikD7.dcp",
@@ -518,21 +520,6 @@ TEST(FileTimeOfDay, ReadsAndResetsTheDosTimeOfDay) {
   EXPECT_EQ(LastWriteTimeOfDay(file), 0);
 }
 
-// A moment of local time by the rule of its own date (daylight saving time or not), as UTC.
-FILETIME LocalTimeOfItsDate(WORD year, WORD month, WORD day, WORD hour, WORD minute) {
-  SYSTEMTIME local = {};
-  local.wYear = year;
-  local.wMonth = month;
-  local.wDay = day;
-  local.wHour = hour;
-  local.wMinute = minute;
-  SYSTEMTIME utc = {};
-  FILETIME result = {};
-  TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc);
-  SystemTimeToFileTime(&utc, &result);
-  return result;
-}
-
 bool ZoneHasDaylightSaving() {
   TIME_ZONE_INFORMATION zone = {};
   return GetTimeZoneInformation(&zone) != TIME_ZONE_ID_UNKNOWN && zone.DaylightDate.wMonth != 0;
@@ -552,22 +539,22 @@ TEST(FileTimeOfDay, MidnightMarkHoldsAcrossDaylightSavingTime) {
     const std::string source = temp / ("Medium" + std::to_string(month) + "\\Unit.pas");
     const std::string target = temp / ("Target" + std::to_string(month));
     ASSERT_TRUE(WriteTextFile(source, "unit"));
-    ASSERT_TRUE(SetLastWriteTime(source, LocalTimeOfItsDate(2024, month, 15, 14, 30)));
+    ASSERT_TRUE(SetLastWriteTime(source, LocalFileTime(2024, month, 15, 14, 30, 0)));
     CreateDirectoryA(target.c_str(), nullptr);
     ASSERT_TRUE(copier.CopyTree(ExtractFilePath(source), target));
 
     const std::string installed = target + "\\Unit.pas";
-    EXPECT_EQ(Ticks(WriteTime(installed)), Ticks(LocalTimeOfItsDate(2024, month, 15, 0, 0)));
+    EXPECT_EQ(Ticks(WriteTime(installed)), Ticks(LocalFileTime(2024, month, 15, 0, 0, 0)));
     EXPECT_EQ(LastWriteTimeOfDay(installed), 0);
     EXPECT_EQ(FileTimeOfDay(installed, false), 0);
     // As an installation in that date's own season left it: the removal today must see midnight.
-    ASSERT_TRUE(SetLastWriteTime(installed, LocalTimeOfItsDate(2024, month, 15, 0, 0)));
+    ASSERT_TRUE(SetLastWriteTime(installed, LocalFileTime(2024, month, 15, 0, 0, 0)));
     EXPECT_EQ(FileTimeOfDay(installed, false), 0);
     EXPECT_EQ(LastWriteTimeOfDay(installed), 0);
     // Saved again at 14:30 of that day: the time of day the removal sees.
-    ASSERT_TRUE(SetLastWriteTime(installed, LocalTimeOfItsDate(2024, month, 15, 14, 30)));
+    ASSERT_TRUE(SetLastWriteTime(installed, LocalFileTime(2024, month, 15, 14, 30, 0)));
     EXPECT_EQ(FileTimeOfDay(installed, true), (14 << 11) | (30 << 5));
-    EXPECT_EQ(Ticks(WriteTime(installed)), Ticks(LocalTimeOfItsDate(2024, month, 15, 0, 0)));
+    EXPECT_EQ(Ticks(WriteTime(installed)), Ticks(LocalFileTime(2024, month, 15, 0, 0, 0)));
   }
 }
 

@@ -166,6 +166,22 @@ TEST_F(Runs, AFailedPackageCopyStopsTheCopyButNotTheRest) {
   EXPECT_EQ(Value(RegRoot::CurrentUser, kChoices, "InstalledDocPath"), target + "\\Doc");
 }
 
+TEST_F(Runs, AFileThatCannotBeReplacedIsListedWithTheSystemsReason) {
+  // A read-only file of an earlier copy, not known to any log, stands where a unit goes.
+  auto form = StartWithTargets();
+  const std::string unit = target + "\\Units\\PelmoraGrid.dcu";
+  ASSERT_TRUE(WriteTextFile(unit, "old"));
+  ASSERT_TRUE(SetFileAttributesA(unit.c_str(), FILE_ATTRIBUTE_READONLY));
+  form->OKBtnClick();
+  SetFileAttributesA(unit.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  EXPECT_NE(view->FinishText().find("Not all files copied !!"), std::string::npos);
+  EXPECT_EQ(ReadTextFile(unit), "old");
+  ASSERT_EQ(form->Run.Failures.size(), 1u);
+  EXPECT_EQ(form->Run.Failures[0].what, "The file " + unit + " could not be copied");
+  EXPECT_EQ(form->Run.Failures[0].systemError, static_cast<uint32_t>(ERROR_ACCESS_DENIED));
+}
+
 // Every file below a folder, by full path.
 void ListTree(const std::string& dir, std::set<std::string>* files) {
   WIN32_FIND_DATAA entry;

@@ -83,11 +83,10 @@ void TInstallation::RegisterComponents() {
       run_.Log.Item("Component", run_.ComponentCounter, value);
       ide_.AddToPalette(page, value);
     } else if (entry.keyword == "PACKAGE") {
-      copier_.PackageMode = true;
       packageMessage = "Failed to install package " + TextBefore(value, " !!");
       std::string fileName = TextBefore(value, " ");
       std::string description = TextAfter(value, " ");
-      std::string dir = copier_.TargetDirFor(ide_.ExpandPath(view_.PathText(Category::Package)), fileName);
+      std::string dir = places_.packages.TargetDirFor(ide_.ExpandPath(view_.PathText(Category::Package)), fileName);
       std::string path = AddBackslash(dir) + fileName;
       if (IsFile(path)) {
         path = ide_.CollapsePath(path);
@@ -100,7 +99,6 @@ void TInstallation::RegisterComponents() {
                                         "Add it in the IDE with Component > Install Packages.");
       }
       AddFinishLine(packageMessage);
-      copier_.PackageMode = false;
     } else if (entry.keyword == "HELP") {
       helpMessage = "Failed to register helpfile " + value + " !!";
       std::string dir = UpperAscii(ide_.ExpandPath(AddBackslash(view_.PathText(Category::Help))));
@@ -175,14 +173,14 @@ void TInstallation::Install() {
       copied = false;
       continue;
     }
-    copier_.PackageMode = category == Category::Package;
     CreateTargetDir(target);
     if (category == Category::Unit) AddSearchPath(text);
     if (category == Category::Source) AddBrowsePath(text);
     if (category == Category::Help) WriteSetupValue("InstalledHelpPath", target);
     if (category == Category::Doc) WriteSetupValue("InstalledDocPath", target);
-    if (copied) copied = copier_.CopyTree(places_.setupDir + info.sourceFolder, target);
-    copier_.PackageMode = false;
+    if (copied)
+      copied = copier_.CopyTree(places_.setupDir + info.sourceFolder, target,
+                                category == Category::Package ? places_.packages : PackageFolders{});
     view_.KeepResponsive();
   }
   // Names the medium holds but the copy could not keep: each one is named, and the copy failed.

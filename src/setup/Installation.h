@@ -26,6 +26,7 @@ struct InstallPlaces {
   std::string programPath;     // the running setup, for the Add/Remove Programs command
   std::string productTitle;    // the Add/Remove Programs entry
   std::string choicesSection;  // the page's saved choices
+  PackageFolders packages;     // the IDE's output folders for package files
 };
 
 class TInstallation {

@@ -31,7 +31,8 @@ TSetupForm::TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view,
       copier_([this](const std::string& prefix, const std::string& value) {
         LogItem(prefix, prefix == "Dir" ? Run.DirCounter : Run.FileCounter, value);
       },
-              [this](int32_t filesCopied) { ShowCopyProgress(filesCopied); }) {
+              [this](int32_t filesCopied) { ShowCopyProgress(filesCopied); },
+              [this](const std::string& what, uint32_t systemError) { Run.Fail(what, systemError); }) {
   // The page's stored settings of its settings component.
   ComponentRegistry.SetRoot(TRootOption::hkCurrentUser);
   ComponentRegistry.SetRootSection("software");
@@ -87,8 +88,6 @@ bool TSetupForm::FormCreate() {
 
   DplDir = Ide->PackageDplFolder();
   DcpDir = Ide->PackageDcpFolder();
-  copier_.DplDir = DplDir;
-  copier_.DcpDir = DcpDir;
 
   view_.AddPaletteChoice("");
   for (const std::string& page : Ide->PalettePageChoices()) view_.AddPaletteChoice(page);
@@ -262,7 +261,7 @@ void TSetupForm::RemoveKnownPackages(const std::string& text) { Removal().Remove
 
 TInstallation TSetupForm::Installation() {
   return TInstallation(ComponentRegistry, view_, *Ide, Run, copier_, *Config, Removal(),
-                       {SetupDir, programPath_, ProductTitle, ChoicesSection()}, MessageSink());
+                       {SetupDir, programPath_, ProductTitle, ChoicesSection(), {DplDir, DcpDir}}, MessageSink());
 }
 
 void TSetupForm::OKBtnClick() {

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "AnsiText.h"
+#include "FileSystem.h"
 #include "LicenseUnit.h"
 #include "PathList.h"
 
@@ -54,20 +55,15 @@ std::string PathOfIdList(LPCITEMIDLIST list) {
   return path;
 }
 
-bool FolderExists(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // A typed folder that exists is taken; one that does not is created with its parents when the
 // user agrees. False keeps the chooser open.
 bool AcceptTypedFolder(HWND dialog, const std::string& folder, ChooserState* state) {
-  if (!FolderExists(folder)) {
+  if (!IsDirectory(folder)) {
     int answer = MessageBoxA(dialog, ("The folder \"" + folder + "\" does not exist.\r\nCreate it?").c_str(),
                              "Confirm", MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) return false;
     SHCreateDirectoryExA(dialog, folder.c_str(), nullptr);
-    if (!FolderExists(folder)) {
+    if (!IsDirectory(folder)) {
       MessageBoxA(dialog, ("The folder \"" + folder + "\" cannot be created.").c_str(), "Error",
                   MB_OK | MB_ICONERROR);
       return false;

@@ -21,24 +21,6 @@ std::optional<bool> ParseBool(const std::string& text) {
   return std::nullopt;
 }
 
-// Splits text into lines at CR LF, a lone CR or a lone LF.
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 // The text of a file that an editor saved as UTF-8 with its mark, in the ANSI code page the
 // program works in; false when it is no valid UTF-8 or holds a character that page lacks.
 bool Utf8ToAnsi(const std::string& utf8, std::string* ansi) {
@@ -78,7 +60,7 @@ bool ParseAnswers(const std::string& text, const std::string& source, Answers* a
              "that the system's code page lacks; save it in the system's code page.";
     return false;
   }
-  const std::vector<std::string> lines = Lines(ansi);
+  const std::vector<std::string> lines = SplitLines(ansi);
   enum { None, Setup, Category } section = None;
   size_t category = 0;
   std::string sectionName;

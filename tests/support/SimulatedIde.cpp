@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
-#include <fstream>
+#include "FileSystem.h"
+#include "TestSupport.h"
+#include "TextFile.h"
 
 namespace {
 
@@ -10,16 +12,7 @@ void Set(Registry& registry, RegRoot root, const std::string& key, const std::st
   if (auto open = registry.CreateKey(root, key, RegAccess::All)) open->SetValue(name, MakeAnsiString(data));
 }
 
-void MakeDirs(const std::string& path) {
-  for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
-    CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
-  CreateDirectoryA(path.c_str(), nullptr);
-}
-
-void WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  for (const std::string& line : lines) out << line << "\r\n";
-}
+void WriteLines(const std::string& path, const std::vector<std::string>& lines) { WriteTextFile(path, JoinLines(lines)); }
 
 bool IsBds(const SimulatedIde& ide) { return ide.name == "BDS" || ide.version > 2000; }
 
@@ -100,7 +93,7 @@ void SimulatedIde::Build(Registry& registry) const {
   }
 
   for (const char* sub : {"Bin", "Lib", "Imports", "Help", "Projects\\Bpl", "include\\vcl", "lib\\obj", "source\\vcl"})
-    MakeDirs(rootDir + sub);
+    ForceDirectories(rootDir + sub);
   const std::string help = helpDir();
   const std::vector<std::string> ohl = {"; Borland help links", ":Link delphi7.hlp", ":Link vcl7.hlp", "",
                                         "; Third-Party Help", ""};

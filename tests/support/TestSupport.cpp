@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <fstream>
-#include <sstream>
+
+#include "FileSystem.h"
+#include "TextFile.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -12,15 +15,6 @@ std::string UniqueName() {
   static std::atomic<unsigned> counter{0};
   return std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64()) + "-" +
          std::to_string(counter++);
-}
-
-void CreateDirectories(const std::string& path) {
-  size_t at = path.find('\\', 3);
-  while (at != std::string::npos) {
-    CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
-    at = path.find('\\', at + 1);
-  }
-  CreateDirectoryA(path.c_str(), nullptr);
 }
 
 // The host's path of a Windows path under Wine; empty elsewhere.
@@ -102,7 +96,7 @@ TempDir::TempDir() {
   char base[MAX_PATH];
   GetTempPathA(MAX_PATH, base);
   path_ = std::string(base) + "setup-test-" + UniqueName();
-  CreateDirectories(path_);
+  ForceDirectories(path_);
 }
 
 TempDir::~TempDir() { RemoveTree(path_); }
@@ -134,27 +128,28 @@ RecycleBinRefusal::~RecycleBinRefusal() {
 
 bool WriteTextFile(const std::string& path, const std::string& content) {
   size_t slash = path.find_last_of('\\');
-  if (slash != std::string::npos) CreateDirectories(path.substr(0, slash));
+  if (slash != std::string::npos) ForceDirectories(path.substr(0, slash));
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
   return static_cast<bool>(out);
 }
 
 std::string ReadTextFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text;
+  if (!ReadWholeFile(path, &text, nullptr)) text.clear();
+  return text;
 }
 
-bool FileExists(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool DirectoryExists(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA entry;
+  UniqueFind find(FindFirstFileA((folder + "\\*").c_str(), &entry));
+  if (!find) return names;
+  do {
+    std::string name = entry.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(find.get(), &entry));
+  return names;
 }
 
 void RemoveTree(const std::string& path) {
@@ -198,9 +193,19 @@ FILETIME LocalFileTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, 
 }
 
 bool SetLastWriteTime(const std::string& path, const FILETIME& time) {
-  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool set = SetFileTime(file, nullptr, nullptr, &time);
-  CloseHandle(file);
-  return set;
+  UniqueFile file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return file && SetFileTime(file.get(), nullptr, nullptr, &time);
+}
+
+bool SetLocalWriteTime(const std::string& path, int year, int month, int day, int hour, int minute, int second) {
+  return SetLastWriteTime(path, LocalFileTime(static_cast<WORD>(year), static_cast<WORD>(month), static_cast<WORD>(day),
+                                              static_cast<WORD>(hour), static_cast<WORD>(minute),
+                                              static_cast<WORD>(second)));
+}
+
+int32_t DosDateTime(int year, int month, int day, int hour, int minute, int second) {
+  uint32_t date = static_cast<uint32_t>(((year - 1980) << 9) | (month << 5) | day);
+  uint32_t time = static_cast<uint32_t>((hour << 11) | (minute << 5) | (second / 2));
+  return static_cast<int32_t>((date << 16) | time);
 }

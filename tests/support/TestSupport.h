@@ -3,8 +3,11 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "FileSystem.h"
 #include "Registry.h"
 
 // A unique key below HKEY_CURRENT_USER\Software\SetupTests, deleted with everything below it.
@@ -61,9 +64,13 @@ class RecycleBinRefusal {
 
 // Writes a file, creating its folder; returns whether it worked.
 bool WriteTextFile(const std::string& path, const std::string& content);
+// The file's content; empty when it cannot be read.
 std::string ReadTextFile(const std::string& path);
-bool FileExists(const std::string& path);
-bool DirectoryExists(const std::string& path);
+// The tests' words for the program's own checks.
+inline bool FileExists(const std::string& path) { return IsFile(path); }
+inline bool DirectoryExists(const std::string& path) { return IsDirectory(path); }
+// The names in the folder in the order the file system lists them, "." and ".." left out.
+std::vector<std::string> FolderNames(const std::string& folder);
 // Deletes path with everything below it; folder links are removed, never followed.
 void RemoveTree(const std::string& path);
 
@@ -86,4 +93,9 @@ bool RemoveFolderLink(const std::string& link);
 
 // A moment of local time as the file system keeps it (UTC).
 FILETIME LocalFileTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second);
+// Sets the last-write time of a file or folder; true when it worked.
 bool SetLastWriteTime(const std::string& path, const FILETIME& time);
+// The same for a local time.
+bool SetLocalWriteTime(const std::string& path, int year, int month, int day, int hour, int minute, int second);
+// The DOS date-time of a local time (date in the high 16 bits), as FileAge gives it.
+int32_t DosDateTime(int year, int month, int day, int hour, int minute, int second);
