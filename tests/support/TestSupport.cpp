@@ -114,7 +114,7 @@ RecycleBinRefusal::RecycleBinRefusal(const std::string& part) {
   const std::string trash = TrashFolder();
   if (trash.empty()) return;
   const std::string folder = trash + "\\" + part;
-  CreateDirectories(folder);
+  ForceDirectories(folder);
   if (!MoveFileA(folder.c_str(), (folder + ".aside").c_str())) return;
   folder_ = folder;
   WriteTextFile(folder_, "not a folder");
