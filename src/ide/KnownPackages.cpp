@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include "AnsiText.h"
+#include "PathList.h"
+#include "TrustedPaths.h"
 
 namespace {
 
@@ -45,4 +47,14 @@ void TComponentInstall::RemoveKnownPackages(const std::string& text) {
   if (text.empty()) return;
   for (const std::string& name : ReadValueNames(RegRoot::CurrentUser, kKnownPackagesKey))
     if (ContainsAscii(name, text)) DeleteRegValue(RegRoot::CurrentUser, kKnownPackagesKey, name);
+}
+
+void TComponentInstall::RemoveObsoletePackages(const std::string& text) {
+  if (text.empty() || text == "." || text == "\\") return;
+  std::string ideBin = AddBackslash(RootDir) + "Bin";
+  for (const std::string& name : ReadValueNames(RegRoot::CurrentUser, kKnownPackagesKey)) {
+    if (!ContainsAscii(name, text)) continue;
+    if (IsBelowFolder(ExpandPath(name), ideBin)) continue;
+    DeleteRegValue(RegRoot::CurrentUser, kKnownPackagesKey, name);
+  }
 }

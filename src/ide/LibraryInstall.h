@@ -127,6 +127,10 @@ class TComponentInstall {
   // Deletes every Known Packages entry whose file name contains text (case kept); an empty
   // text deletes nothing.
   void RemoveKnownPackages(const std::string& text);
+  // The same for a settings file's [DELETE] text, which names another vendor's old release:
+  // the IDE's own packages (below RootDir\Bin) always stay, and a text that is empty, "." or
+  // "\" (part of nearly every entry) deletes nothing.
+  void RemoveObsoletePackages(const std::string& text);
 
   // The component palette.
   bool AddToPalette(const std::string& page, const std::string& className);

@@ -2,6 +2,8 @@
 
 #include "SetupFixture.h"
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "AnsiText.h"
@@ -31,6 +33,32 @@ size_t CountFiles(const std::string& dir) {
   } while (FindNextFileA(find, &entry));
   FindClose(find);
   return count;
+}
+
+// Every file and folder below dir, folders with a trailing "\".
+std::set<std::string> ListTree(const std::string& dir) {
+  std::set<std::string> paths;
+  WIN32_FIND_DATAA entry;
+  UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &entry));
+  if (!find) return paths;
+  do {
+    std::string name = entry.cFileName;
+    if (name == "." || name == "..") continue;
+    std::string path = dir + "\\" + name;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      paths.insert(path + "\\");
+      for (const std::string& below : ListTree(path)) paths.insert(below);
+    } else {
+      paths.insert(path);
+    }
+  } while (FindNextFileA(find.get(), &entry));
+  return paths;
+}
+
+std::set<std::string> Minus(const std::set<std::string>& a, const std::set<std::string>& b) {
+  std::set<std::string> rest;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(rest, rest.end()));
+  return rest;
 }
 
 }  // namespace
@@ -415,7 +443,8 @@ TEST_F(Runs, DeleteSectionTakesOldReleasesOutOfTheIde) {
   key->SetValue("Samples", MakeAnsiString("TGauge;Old.TPelmoraOldGrid;;TSpinEdit;"));
   key->SetValue("Standard", MakeAnsiString("TLabel;;TEdit"));
   auto known = registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages", RegAccess::All);
-  known->SetValue("$(DELPHI)\\Bin\\PELMORAOLD60.bpl", MakeAnsiString("old"));
+  // Where Delphi 7 puts the packages it builds; the IDE's own, in its Bin, always stay.
+  known->SetValue("$(DELPHI)\\Projects\\Bpl\\PELMORAOLD60.bpl", MakeAnsiString("old"));
   // The search path names an empty item and a folder through an unknown macro: neither is searched.
   auto form = Start();
   form->Ide->SetSearchPath(SearchPath() + ";;$(NOWHERE)\\x;");
@@ -440,6 +469,97 @@ TEST_F(Runs, DeleteEntriesThatCouldReachTooFarAreSkipped) {
   EXPECT_TRUE(FileExists(ide.rootDir + "Keep.dcu"));
   EXPECT_EQ(KnownPackages().size(), packages);
   EXPECT_EQ(ReadTextFile(ide.helpDir() + "d7.ohl"), ":Link vcl7.hlp\r\n:Link other.hlp\r\n");
+}
+
+TEST_F(Runs, DeleteValuesThatMatchEverythingAreSkippedAVendorsNamesStillWork) {
+  std::string lib = ide.rootDir + "Lib\\";
+  WriteTextFile(lib + "Keep.dcu", "the IDE's");
+  WriteTextFile(lib + "K.dcu", "the IDE's");
+  WriteTextFile(lib + "NvGridOld.dcu", "the vendor's old release");
+  WriteTextFile(ide.helpDir() + "vcl7.hlp", "the IDE's");
+  WriteTextFile(ide.helpDir() + "NvGrid.hlp", "the vendor's old help");
+  WriteTextFile(ide.helpDir() + "d7.ohl", ":Link vcl7.hlp\r\n:Link NvGrid.hlp\r\n");
+  auto known = registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages", RegAccess::All);
+  known->SetValue(ide.rootDir + "Bin\\dclnet70.bpl", MakeAnsiString("the IDE's, named in full"));
+  known->SetValue("$(DELPHI)\\Projects\\Bpl\\NvGrid70.bpl", MakeAnsiString("the vendor's old release"));
+  const char* everything[] = {"FILE=*",       "FILE=*.*",    "FILE=?.dcu", "FILE=*.dcu", "HELP=vcl7",  "HELP=.hlp",
+                              "HELP=*.hlp",   "PACKAGE=.",   "PACKAGE=\\", "PACKAGE=Bin", "PACKAGE=dcl"};
+  std::string ini = SampleIni() + "[DELETE]\r\n";
+  for (const char* line : everything) ini += std::string(line) + "\r\n";
+  ini += "FILE=NvGrid*.dcu\r\nHELP=NvGrid.hlp\r\nPACKAGE=NvGrid\r\n";
+  WriteIni(ini);
+  Strings packages = KnownPackages();
+  std::set<std::string> before = ListTree(temp.path());
+
+  Start()->DeleteObsolete();
+
+  std::set<std::string> after = ListTree(temp.path());
+  EXPECT_EQ(Minus(before, after), (std::set<std::string>{lib + "NvGridOld.dcu", ide.helpDir() + "NvGrid.hlp"}));
+  EXPECT_EQ(Minus(after, before), std::set<std::string>{});
+  EXPECT_EQ(ReadTextFile(lib + "Keep.dcu"), "the IDE's");
+  EXPECT_EQ(ReadTextFile(ide.helpDir() + "d7.ohl"), ":Link vcl7.hlp\r\n");
+  packages.erase(std::find(packages.begin(), packages.end(), "$(DELPHI)\\Projects\\Bpl\\NvGrid70.bpl=the vendor's old release"));
+  EXPECT_EQ(KnownPackages(), packages);
+}
+
+TEST_F(Runs, RemovalDeletesOnlyLoggedFilesBelowTheInstallationsFolders) {
+  StartWithTargets()->OKBtnClick();
+  // As the file system lists them: the IDE's root is stored with its "\\" and joined with another.
+  auto listed = [](std::string path) {
+    for (size_t doubled; (doubled = path.find("\\\\", 1)) != std::string::npos;) path.erase(doubled, 1);
+    return path;
+  };
+  std::set<std::string> installed;
+  for (int i = 1; i <= LogCount("FileCount"); ++i) installed.insert(listed(Log("File" + std::to_string(i))));
+  ASSERT_EQ(installed.size(), 8u);
+
+  // The user's files, and the IDE's, that a changed log names.
+  std::string outside = temp / "Outside";
+  WriteTextFile(outside + "\\notes.txt", "mine");
+  WriteTextFile(outside + "\\kept.txt", "mine");
+  WriteTextFile(target + "\\Units\\mine.txt", "mine, beside the installed units");
+  WriteTextFile(ide.rootDir + "Bin\\IdeHelp.hlp", "the IDE's");
+  const Strings tampered = {
+      outside + "\\notes.txt",
+      target + "\\Units\\..\\..\\Outside\\notes.txt",
+      target + "\\Units\\*.txt",
+      target + "\\Units\\mine.txt:secret",
+      target + "\\Units\\NUL",
+      ide.rootDir + "Bin\\IdeHelp.hlp",
+  };
+  auto log = registry.OpenKey(RegRoot::CurrentUser, kLog, RegAccess::All);
+  int files = LogCount("FileCount");
+  for (const std::string& file : tampered) log->SetValue("File" + std::to_string(++files), MakeAnsiString(file));
+  log->SetValue("FileCount", MakeDword(static_cast<uint32_t>(files)));
+  log->SetValue("KeptFile1", MakeAnsiString(outside + "\\kept.txt"));
+  log->SetValue("KeptFileCount", MakeDword(1));
+  log->SetValue("Help2", MakeAnsiString("..\\Bin\\IdeHelp.hlp"));
+  log->SetValue("HelpCount", MakeDword(2));
+  std::set<std::string> before = ListTree(temp.path());
+
+  Start()->RemoveInstallation();
+
+  std::set<std::string> after = ListTree(temp.path());
+  EXPECT_EQ(Minus(after, before), std::set<std::string>{});
+  std::set<std::string> removedFiles;
+  for (const std::string& path : Minus(before, after)) {
+    if (path.back() != '\\') removedFiles.insert(path);
+    else EXPECT_EQ(path.rfind(target + "\\", 0), 0u) << path;  // folders only of the installation's
+  }
+  EXPECT_EQ(removedFiles, installed);
+  EXPECT_EQ(ReadTextFile(outside + "\\notes.txt"), "mine");
+  EXPECT_EQ(ReadTextFile(ide.rootDir + "Bin\\IdeHelp.hlp"), "the IDE's");
+
+  // Refused items stay in the log for a later look, and the page names each one.
+  std::set<std::string> kept;
+  for (int i = 1; i <= LogCount("KeptFileCount"); ++i) kept.insert(Log("KeptFile" + std::to_string(i)));
+  std::set<std::string> expectedKept(tampered.begin(), tampered.end());
+  expectedKept.insert(outside + "\\kept.txt");
+  EXPECT_EQ(kept, expectedKept);
+  for (const std::string& file : expectedKept)
+    EXPECT_NE(view->FinishText().find("Not removed (not a file this installation made): " + file + "\r\n"),
+              std::string::npos)
+        << file;
 }
 
 // The setup window as a long run sees it: what the status bar said, when the window was let

@@ -242,7 +242,7 @@ bool TSetupForm::AcceptLicense() {
 
 TRemoval TSetupForm::Removal() {
   return TRemoval(ComponentRegistry, view_, *Ide, Run, *Config,
-                  {SetupDir, LoggedSetupDir, DplDir, DcpDir, ProductTitle, ChoicesSection()});
+                  {SetupDir, LoggedSetupDir, DplDir, DcpDir, ProductTitle, ChoicesSection()}, MessageSink());
 }
 
 void TSetupForm::DeleteObsolete() { Removal().DeleteObsolete(); }

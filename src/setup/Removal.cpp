@@ -8,27 +8,37 @@
 #include "AnsiText.h"
 #include "FileSystem.h"
 #include "PathList.h"
+#include "Categories.h"
 #include "RemovalFiles.h"
+#include "TrustedPaths.h"
 
 TRemoval::TRemoval(TRegistry& settings, SetupView& view, TComponentInstall& ide, RunState& run,
-                   const SettingsFile& config, RemovalPlaces places)
-    : settings_(settings), view_(view), ide_(ide), run_(run), config_(config), places_(std::move(places)) {}
+                   const SettingsFile& config, RemovalPlaces places,
+                   std::function<void(const std::string&)> finishLine)
+    : settings_(settings),
+      view_(view),
+      ide_(ide),
+      run_(run),
+      config_(config),
+      places_(std::move(places)),
+      finishLine_(std::move(finishLine)) {}
 
 void TRemoval::DeleteObsolete() {
   // First of every removal: pages that a reordering cut short left only in its backup.
   ide_.RestorePalettePages();
   WalkSection(config_, "[DELETE]", [&](const SectionEntry& entry) {
     // An empty text would match every package and every help line; a name with a folder in it
-    // could reach outside the IDE's folders.
+    // could reach outside the IDE's folders; a mask without a literal name ("*.dcu") would take
+    // every library file of the IDE.
     if (entry.value.empty()) return;
     if (entry.keyword == "FILE") {
-      if (IsBareFileName(entry.value)) DeleteLibraryFiles(entry.value);
+      if (IsSpecificFileMask(entry.value)) DeleteLibraryFiles(entry.value);
     } else if (entry.keyword == "COMPONENT") {
       RemoveFromPalette(entry.value);
     } else if (entry.keyword == "HELP") {
-      if (IsBareFileName(entry.value)) UninstallHelp(entry.value);
+      if (IsHelpFileName(entry.value)) UninstallHelp(entry.value);
     } else if (entry.keyword == "PACKAGE") {
-      RemoveKnownPackages(entry.value);
+      ide_.RemoveObsoletePackages(entry.value);
     }
   });
 }
@@ -42,8 +52,17 @@ void TRemoval::RemoveInstallation() {
   // that it keeps, so that the next removal takes it (those of an earlier removal come first).
   run_.KeptFiles.clear();
   run_.KeptDirs.clear();
+  // The log is read back from the registry, where anyone may have changed it: a file is taken
+  // only when it lies below a folder the installation made; any other stays, logged again.
+  const std::vector<std::string> folders = InstalledFolders();
   auto removeFile = [&](const std::string& file) {
-    if (!file.empty() && !DeleteOrRecycle(file)) {
+    if (file.empty()) return;
+    if (!IsRemovableLoggedFile(file, folders)) {
+      run_.KeptFiles.push_back(file);
+      if (finishLine_) finishLine_("Not removed (not a file this installation made): " + file);
+      return;
+    }
+    if (!DeleteOrRecycle(file)) {
       DWORD error = GetLastError();
       if (IsFile(file)) {
         run_.KeptFiles.push_back(file);
@@ -65,8 +84,9 @@ void TRemoval::RemoveInstallation() {
   for (int32_t i = count("DirCount"); i >= 1; --i) removeDir(item("Dir", i));
   for (int32_t i = count("KeptDirCount"); i >= 1; --i) removeDir(item("KeptDir", i));
   for (int32_t i = count("HelpCount"); i >= 1; --i) {
+    // A bare name, as the IDE's help folder holds it: anything else could name a file elsewhere.
     std::string help = item("Help", i);
-    if (!help.empty()) UninstallHelp(help);
+    if (IsBareFileName(help)) UninstallHelp(help);
   }
   for (int32_t i = count("ComponentCount"); i >= 1; --i) {
     std::string component = item("Component", i);
@@ -88,6 +108,23 @@ void TRemoval::RemoveInstallation() {
   settings_.WriteValue("InstalledDocPath", Variant::String(""));
   settings_.WriteValue("InstalledHelpPath", Variant::String(""));
   settings_.UnregisterUninstall(places_.productTitle);
+}
+
+std::vector<std::string> TRemoval::InstalledFolders() {
+  InstallLog& log = run_.Log;
+  std::vector<std::string> folders;
+  for (const char* prefix : {"Dir", "KeptDir"}) {
+    int32_t count = log.Count(std::string(prefix) + "Count");
+    for (int32_t i = 1; i <= count; ++i) folders.push_back(log.Text(prefix + std::to_string(i)));
+  }
+  settings_.SetSection(places_.choicesSection);
+  for (const CategoryInfo& info : kCategories)
+    folders.push_back(ide_.ExpandPath(ReadStoredText(settings_, ide_.edition(), info.savedPath, "")));
+  for (const char* name : {"InstalledHelpPath", "InstalledDocPath"})
+    folders.push_back(ReadStoredText(settings_, ide_.edition(), name, ""));
+  folders.push_back(places_.dplDir);
+  folders.push_back(places_.dcpDir);
+  return folders;
 }
 
 bool TRemoval::DeleteOrRecycle(const std::string& path) {

@@ -3,6 +3,7 @@
 // undone in reverse order, going on past every single failure.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "EasyRegistry.h"
@@ -24,7 +25,7 @@ struct RemovalPlaces {
 class TRemoval {
  public:
   TRemoval(TRegistry& settings, SetupView& view, TComponentInstall& ide, RunState& run, const SettingsFile& config,
-           RemovalPlaces places);
+           RemovalPlaces places, std::function<void(const std::string&)> finishLine = {});
 
   void DeleteObsolete();
   void RemoveInstallation();
@@ -37,10 +38,15 @@ class TRemoval {
   void RemoveKnownPackages(const std::string& text);
 
  private:
+  // The folders that the log records and that removal may delete files below: its Dir items,
+  // the saved category folders and the IDE's package output folders.
+  std::vector<std::string> InstalledFolders();
+
   TRegistry& settings_;
   SetupView& view_;
   TComponentInstall& ide_;
   RunState& run_;
   const SettingsFile& config_;
   RemovalPlaces places_;
+  std::function<void(const std::string&)> finishLine_;
 };
