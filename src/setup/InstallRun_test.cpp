@@ -494,7 +494,9 @@ TEST_F(Runs, DeleteValuesThatMatchEverythingAreSkippedAVendorsNamesStillWork) {
   Start()->DeleteObsolete();
 
   std::set<std::string> after = ListTree(temp.path());
-  EXPECT_EQ(Minus(before, after), (std::set<std::string>{lib + "NvGridOld.dcu", ide.helpDir() + "NvGrid.hlp"}));
+  // The vendor's help line leaves d7.ohl, and the help system's index goes with it, to be rebuilt.
+  EXPECT_EQ(Minus(before, after), (std::set<std::string>{lib + "NvGridOld.dcu", ide.helpDir() + "NvGrid.hlp",
+                                                         ide.helpDir() + "d7.gid"}));
   EXPECT_EQ(Minus(after, before), std::set<std::string>{});
   EXPECT_EQ(ReadTextFile(lib + "Keep.dcu"), "the IDE's");
   EXPECT_EQ(ReadTextFile(ide.helpDir() + "d7.ohl"), ":Link vcl7.hlp\r\n");

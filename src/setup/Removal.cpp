@@ -59,7 +59,9 @@ void TRemoval::RemoveInstallation() {
     if (file.empty()) return;
     if (!IsRemovableLoggedFile(file, folders)) {
       run_.KeptFiles.push_back(file);
-      if (finishLine_) finishLine_("Not removed (not a file this installation made): " + file);
+      const std::string line = "Not removed (not a file this installation made): " + file;
+      if (finishLine_) finishLine_(line);
+      run_.Fail(line, 0);  // "/Remove" shows no finish page: its closing message names it
       return;
     }
     if (!DeleteOrRecycle(file)) {
