@@ -194,6 +194,19 @@ TEST_F(Runs, AFailedPackageCopyStopsTheCopyButNotTheRest) {
   EXPECT_EQ(Value(RegRoot::CurrentUser, kChoices, "InstalledDocPath"), target + "\\Doc");
 }
 
+TEST_F(Runs, AFolderNobodyCanResolveSkipsItsCategoryAloneAndTheRestIsCopied) {
+  auto form = StartWithTargets();
+  view->SetPathText(Category::Unit, "$(NOWHERE)\\Units");
+  form->OKBtnClick();
+  EXPECT_NE(view->FinishText().find("The folder $(NOWHERE)\\Units cannot be resolved; nothing was copied there !!"),
+            std::string::npos);
+  EXPECT_NE(view->FinishText().find("Not all files copied !!"), std::string::npos);
+  EXPECT_FALSE(DirectoryExists(target + "\\Units"));
+  // The categories after it are copied all the same.
+  EXPECT_TRUE(FileExists(target + "\\Source\\PelmoraGrid.pas"));
+  EXPECT_TRUE(FileExists(target + "\\Doc\\Guide.pdf"));
+}
+
 TEST_F(Runs, AFileThatCannotBeReplacedIsListedWithTheSystemsReason) {
   // A read-only file of an earlier copy, not known to any log, stands where a unit goes.
   auto form = StartWithTargets();

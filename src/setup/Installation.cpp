@@ -160,7 +160,8 @@ void TInstallation::Install() {
   run_.FilesCopiedBefore = copier_.FilesCopied();
   const size_t refusedBefore = copier_.RefusedNames().size();
   run_.ProgressShownAt = 0;
-  bool copied = true;
+  bool copied = true;     // a failed copy ends the copying, as it always has
+  bool complete = true;   // a category skipped alone leaves the others to be copied
   for (const CategoryInfo& info : kCategories) {
     Category category = info.category;
     if (!CategoryTaken(category)) continue;
@@ -170,7 +171,7 @@ void TInstallation::Install() {
       // A folder nobody can resolve would be created below the current directory.
       AddFinishLine("The folder " + text + " cannot be resolved; nothing was copied there !!");
       run_.Fail("The folder " + text + " cannot be resolved", 0);
-      copied = false;
+      complete = false;
       continue;
     }
     CreateTargetDir(target);
@@ -186,9 +187,9 @@ void TInstallation::Install() {
   // Names the medium holds but the copy could not keep: each one is named, and the copy failed.
   for (size_t i = refusedBefore; i < copier_.RefusedNames().size(); ++i) {
     AddFinishLine("File not copied (its name cannot be kept): " + copier_.RefusedNames()[i]);
-    copied = false;
+    complete = false;
   }
-  if (copied)
+  if (copied && complete)
     AddFinishLine(run_.FileCounter ? "All files copied successfully" : "No files copied");
   else
     AddFinishLine(run_.FileCounter ? "Not all files copied !!" : "No files copied !!");
