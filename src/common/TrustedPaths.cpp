@@ -69,11 +69,29 @@ bool IsOwnFullForm(std::string path) {
 
 }  // namespace
 
-bool IsRemovableLoggedFile(const std::string& path, const std::vector<std::string>& folders) {
+std::vector<std::string> RemovalFolders(const std::vector<std::string>& folders) {
+  std::vector<std::string> prepared;
+  for (const std::string& folder : folders) {
+    if (!IsOwnFullForm(folder)) continue;
+    std::string full = FullPath(folder);
+    if (!IsDriveRooted(full)) continue;
+    full = AddBackslash(full);
+    if (full.size() > 3) prepared.push_back(full);  // "C:\": the whole drive names no folder
+  }
+  return prepared;
+}
+
+bool IsRemovableBelow(const std::string& path, const std::vector<std::string>& removalFolders) {
   if (path.empty() || path.back() == '\\' || !IsOwnFullForm(path)) return false;
-  for (const std::string& folder : folders)
-    if (IsOwnFullForm(folder) && IsBelowFolder(path, folder)) return true;
+  const std::string full = FullPath(path);
+  if (!IsDriveRooted(full)) return false;
+  for (const std::string& folder : removalFolders)
+    if (full.size() > folder.size() && StartsWithAscii(full, folder)) return true;
   return false;
+}
+
+bool IsRemovableLoggedFile(const std::string& path, const std::vector<std::string>& folders) {
+  return IsRemovableBelow(path, RemovalFolders(folders));
 }
 
 bool IsSpecificFileMask(const std::string& mask) {

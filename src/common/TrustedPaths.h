@@ -19,6 +19,11 @@ bool IsBelowFolder(const std::string& path, const std::string& folder);
 // form too: a logged "C:\Comps\..\Windows" names no folder.
 bool IsRemovableLoggedFile(const std::string& path, const std::vector<std::string>& folders);
 
+// The same check with the folders prepared once, for the thousands of items of one removal:
+// RemovalFolders keeps the folders that count, in full form with a trailing "".
+std::vector<std::string> RemovalFolders(const std::vector<std::string>& folders);
+bool IsRemovableBelow(const std::string& path, const std::vector<std::string>& removalFolders);
+
 // A bare file mask whose name part holds a literal character: "NvGrid*.dcu" names a product's
 // files, "*.dcu" or "?.dcu" would name everyone's.
 bool IsSpecificFileMask(const std::string& mask);

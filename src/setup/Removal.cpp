@@ -54,10 +54,10 @@ void TRemoval::RemoveInstallation() {
   run_.KeptDirs.clear();
   // The log is read back from the registry, where anyone may have changed it: a file is taken
   // only when it lies below a folder the installation made; any other stays, logged again.
-  const std::vector<std::string> folders = InstalledFolders();
+  const std::vector<std::string> folders = RemovalFolders(InstalledFolders());
   auto removeFile = [&](const std::string& file) {
     if (file.empty()) return;
-    if (!IsRemovableLoggedFile(file, folders)) {
+    if (!IsRemovableBelow(file, folders)) {
       run_.KeptFiles.push_back(file);
       const std::string line = "Not removed (not a file this installation made): " + file;
       if (finishLine_) finishLine_(line);
