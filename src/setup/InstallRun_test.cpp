@@ -38,20 +38,15 @@ size_t CountFiles(const std::string& dir) {
 // Every file and folder below dir, folders with a trailing "\".
 std::set<std::string> ListTree(const std::string& dir) {
   std::set<std::string> paths;
-  WIN32_FIND_DATAA entry;
-  UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &entry));
-  if (!find) return paths;
-  do {
-    std::string name = entry.cFileName;
-    if (name == "." || name == "..") continue;
+  for (const std::string& name : FolderNames(dir)) {
     std::string path = dir + "\\" + name;
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      paths.insert(path + "\\");
-      for (const std::string& below : ListTree(path)) paths.insert(below);
-    } else {
+    if (!DirectoryExists(path)) {
       paths.insert(path);
+      continue;
     }
-  } while (FindNextFileA(find.get(), &entry));
+    paths.insert(path + "\\");
+    for (const std::string& below : ListTree(path)) paths.insert(below);
+  }
   return paths;
 }
 
