@@ -547,7 +547,8 @@ TEST_F(Runs, RemovalDeletesOnlyLoggedFilesBelowTheInstallationsFolders) {
   log->SetValue("HelpCount", MakeDword(2));
   std::set<std::string> before = ListTree(temp.path());
 
-  Start()->RemoveInstallation();
+  auto form = Start();
+  form->RemoveInstallation();
 
   std::set<std::string> after = ListTree(temp.path());
   EXPECT_EQ(Minus(after, before), std::set<std::string>{});
@@ -570,6 +571,11 @@ TEST_F(Runs, RemovalDeletesOnlyLoggedFilesBelowTheInstallationsFolders) {
     EXPECT_NE(view->FinishText().find("Not removed (not a file this installation made): " + file + "\r\n"),
               std::string::npos)
         << file;
+  // "/Remove" shows no finish page: its closing message lists the run's failures, these among them.
+  std::set<std::string> failed;
+  for (const RunFailure& failure : form->Run.Failures) failed.insert(failure.what);
+  for (const std::string& file : expectedKept)
+    EXPECT_EQ(failed.count("Not removed (not a file this installation made): " + file), 1u) << file;
 }
 
 // The setup window as a long run sees it: what the status bar said, when the window was let
