@@ -1,6 +1,7 @@
 // The program entry of both editions; SETUP_EDITION_CLASSIC selects the classic one.
 // It joins the real registry, the real user interaction and the setup window to the setup
-// page's logic, runs start-up, and runs the message loop when the page is to be used.
+// page's logic, runs start-up, and runs the message loop when the page is to be used. A command
+// line that is wrong, asks for "/?" or for a silent run goes to a run without the page.
 
 #include <windows.h>
 
@@ -11,9 +12,11 @@
 
 #include "Edition.h"
 #include "FileSystem.h"
+#include "JournalingRegistry.h"
 #include "MainUnit.h"
 #include "Resample.h"
 #include "SetupWindow.h"
+#include "UnattendedRun.h"
 #include "Win32Interaction.h"
 #include "Win32Registry.h"
 #include "resource.h"
@@ -58,25 +61,71 @@ void LimitLibrarySearchToSystemFolder() {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   // First of all: the shell and COM libraries are loaded later, on their first call.
   LimitLibrarySearchToSystemFolder();
+  const std::vector<std::string> arguments = Arguments();
+  const CommandLineResult command = RefusePreview(ParseCommandLine(arguments));
+  const CommandLineOptions& options = command.options;
   int dpi = SetupWindow::ScreenDpi();
   Win32Registry registry;
   Win32Interaction interaction(instance, dpi);
+  if (!command.ok || options.help || options.silent)
+    return RunWithoutPage(command, arguments, registry, interaction, kEdition, ModulePath());
+
+  // The page, with what the options add: the log, the answers put on it, the choices saved.
+  const std::string title = ExtractFileName(ProgramFileWithExtension(ModulePath(), ""));
+  RunReport report;
+  std::string error;
+  if (!options.logFile.empty() && !report.Open(options.logFile, &error)) {
+    interaction.ShowMessage(title, error, MessageIcon::Error, MessageButtons::Ok);
+    return static_cast<int>(ExitCode::BadCommandLine);
+  }
+  JournalingRegistry journal(registry, report.Sink());
+  Answers answers;
+  if (!options.answersFile.empty() && !LoadAnswers(options.answersFile, &answers, &error)) {
+    interaction.ShowMessage(title, error, MessageIcon::Error, MessageButtons::Ok);
+    report.Line(error);
+    report.Finish("", kAnswersErrorExitCode);
+    return static_cast<int>(kAnswersErrorExitCode);
+  }
+
   SetupWindow window(instance, kEdition, dpi);
   if (!window.Create()) return 1;
   interaction.SetOwner(window.hwnd());
 
-  TSetupForm form(registry, interaction, window, kEdition, ModulePath(), Arguments());
+  Registry& pageRegistry = report.active() ? static_cast<Registry&>(journal) : registry;
+  TSetupForm form(pageRegistry, interaction, window, kEdition, ModulePath(), arguments);
+  if (report.active()) form.Run.Journal = report.Sink();
+  if (!options.saveAnswersFile.empty())
+    form.AfterInstall = [&] {
+      if (!SaveAnswers(options.saveAnswersFile, AnswersOf(window), &error)) form.AddFinishLine(error);
+    };
   window.SetHandlers({[&form] { form.OKBtnClick(); }, [&form] { form.CancelBtnClick(); },
                       [&form] { form.InfoBtnClick(); }, [&form](int tag) { form.BrowseBtnClick(tag); },
                       [&form] { form.CloseBtnClick(); }});
 
   // False when the program ends instead: no settings file, removal mode, licence declined.
   bool showPage = form.FormCreate();
+  if (showPage) {
+    // The install log's own items are named as the files and folders they record.
+    journal.SetQuietKey(RegRoot::CurrentUser, form.InstallLogKey());
+    std::string problem = AnsweredFolderProblem(answers, *form.Ide);
+    if (!problem.empty()) {
+      interaction.ShowMessage(title, problem, MessageIcon::Error, MessageButtons::Ok);
+      report.Line(problem);
+      report.Finish("", kAnswersErrorExitCode);
+      form.FormDestroy();
+      return static_cast<int>(kAnswersErrorExitCode);
+    }
+    ApplyAnswers(answers, window, report.Sink());
+  }
   FitSideImage(window, instance);
   int exitCode = 0;
   if (showPage && !interaction.endRequested()) {
     window.Show(showCommand);
     exitCode = RunMessageLoop(window.hwnd());
+  }
+  if (!options.interactiveAsBefore() && !(options.remove && arguments.size() == 1)) {
+    exitCode = static_cast<int>(ExitCodeOf(form.outcome(), form.Run));
+    report.Finish(window.FinishText(), static_cast<ExitCode>(exitCode));
   }
   form.FormDestroy();
   return exitCode;

@@ -122,6 +122,15 @@ std::vector<std::string> TComponentInstall::HelpConfigFiles() const {
   return {};
 }
 
+std::vector<std::string> TComponentInstall::HelpFilesTouched() const {
+  std::vector<std::string> files = HelpConfigFiles();
+  if (!files.empty()) {
+    std::vector<std::string> index = PlanHelp().indexFilesToDelete;
+    files.insert(files.end(), index.begin(), index.end());
+  }
+  return files;
+}
+
 IdeChange TComponentInstall::InstallHelp(const std::string& helpFile, const std::string& title) {
   if (IsBds) return {IdeChange::LeftAlone};
   if (helpFile.empty()) return IdeChange::Failure(ERROR_INVALID_PARAMETER);

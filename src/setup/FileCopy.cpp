@@ -211,7 +211,9 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
       }
       if (log_) log_("Dir", subTarget);
       // The copy goes on regardless: the files below then fail, each one reported.
-      if (!CreateDirectoryA(subTarget.c_str(), nullptr)) {
+      if (CreateDirectoryA(subTarget.c_str(), nullptr)) {
+        if (done_) done_("Folder created", subTarget);
+      } else {
         DWORD error = GetLastError();
         if (!IsDirectory(subTarget)) Fail("The folder " + subTarget + " could not be created", error);
       }
@@ -232,6 +234,7 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
       result = error == ERROR_SUCCESS;
       if (result) {
         ++filesCopied_;
+        if (done_) done_("File copied", dest);
         if (progress_) progress_(filesCopied_);
       } else {
         Fail("The file " + dest + " could not be copied", error);

@@ -51,7 +51,11 @@ class FileCopier {
   // error code at the point of failure.
   using FailFunction = std::function<void(const std::string& what, uint32_t systemError)>;
 
+  // Told of each folder made ("Folder created") and each file copied ("File copied"), after it was.
+  using DoneFunction = std::function<void(const std::string& what, const std::string& path)>;
+
   explicit FileCopier(LogFunction log, ProgressFunction progress = nullptr, FailFunction fail = nullptr);
+  void SetDoneFunction(DoneFunction done) { done_ = std::move(done); }
 
   // Copies everything below sourceDir into targetDir, depth first, skipping names that begin
   // with "."; true when every attempted file copy succeeded. A package category's copy names
@@ -79,6 +83,7 @@ class FileCopier {
   LogFunction log_;
   ProgressFunction progress_;
   FailFunction fail_;
+  DoneFunction done_;
   int32_t filesCopied_ = 0;
   std::string treeTarget_;
   PackageFolders packages_;  // of the tree being copied

@@ -33,7 +33,11 @@ void TInstallation::CreateTargetDir(const std::string& dir) {
   // Logged before it is made, as everything a run changes: a run cut short in between leaves
   // nothing that the next removal does not know of.
   run_.Log.Item("Dir", run_.DirCounter, dir);
-  if (!ForceDirectories(dir)) run_.Fail("The folder " + dir + " could not be created", GetLastError());
+  bool existed = IsDirectory(dir);
+  if (!ForceDirectories(dir))
+    run_.Fail("The folder " + dir + " could not be created", GetLastError());
+  else if (!existed)
+    run_.Changed("Folder created: " + dir);
 }
 
 void TInstallation::WriteSetupValue(const std::string& name, const std::string& value) {
@@ -56,8 +60,10 @@ bool TInstallation::AddIdePath(LibraryPath which, const std::string& dir) {
   if (change == LibraryPathChange::Unreadable) {
     std::string shown = dir;
     if (!shown.empty() && shown.back() == '\\') shown.pop_back();
-    AddFinishLine(std::string("The IDE's ") + (which == LibraryPath::Search ? "library search path" : "browsing path") +
-                  " could not be read; add " + shown + " to it by hand");
+    std::string unread = std::string("The IDE's ") +
+                         (which == LibraryPath::Search ? "library search path" : "browsing path") + " could not be read";
+    run_.Fail(unread, 0, FailureKind::Registration);
+    AddFinishLine(unread + "; add " + shown + " to it by hand");
   }
   return change == LibraryPathChange::Present;
 }
@@ -65,7 +71,7 @@ bool TInstallation::AddIdePath(LibraryPath which, const std::string& dir) {
 std::string TInstallation::Unregistered(const std::string& what, uint32_t systemError, const std::string& remedy) {
   std::string reason = SystemErrorText(systemError);
   if (!reason.empty() && reason.back() != '.') reason += '.';
-  run_.Fail(what + " could not be registered", systemError);
+  run_.Fail(what + " could not be registered", systemError, FailureKind::Registration);
   return what + " could not be registered: " + reason + " " + remedy;
 }
 
@@ -107,7 +113,9 @@ void TInstallation::RegisterComponents() {
         if (ide_.IsHelpFolder(dir)) dir.clear();
         run_.Log.Item("Help", run_.HelpCounter, value);
         // An IDE whose help files are left alone by design (a BDS) reads the help where it lies.
-        IdeChange change = ide_.InstallHelp(dir + value, config_.Value("Component"));
+        IdeChange change;
+        run_.WatchFiles(ide_.HelpFilesTouched(),
+                        [&] { change = ide_.InstallHelp(dir + value, config_.Value("Component")); });
         if (change.kind != IdeChange::Failed)
           helpMessage = "Helpfile " + value + " registered";
         else
@@ -215,7 +223,7 @@ void TInstallation::Install() {
   if (uninstallEntry) {
     AddFinishLine("NOTE:\r\nYou can uninstall the components via 'Add/Remove Programs' in the Control Panel");
   } else {
-    run_.Fail("The Add/Remove Programs entry could not be written", 0);
+    run_.Fail("The Add/Remove Programs entry could not be written", 0, FailureKind::Registration);
     AddFinishLine("NOTE:\r\nThe components could not be entered in 'Add/Remove Programs'. To uninstall them, run " +
                   removeCommand);
   }

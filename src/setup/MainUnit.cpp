@@ -29,7 +29,8 @@ TSetupForm::TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view,
       programPath_(std::move(programPath)),
       arguments_(std::move(arguments)),
       copier_([this](const std::string& prefix, const std::string& value) {
-        LogItem(prefix, prefix == "Dir" ? Run.DirCounter : Run.FileCounter, value);
+        bool folder = prefix == "Dir";
+        LogItem(prefix, folder ? Run.DirCounter : Run.FileCounter, value);
       },
               [this](int32_t filesCopied) { ShowCopyProgress(filesCopied); },
               [this](const std::string& what, uint32_t systemError) { Run.Fail(what, systemError); }) {
@@ -38,6 +39,7 @@ TSetupForm::TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view,
   ComponentRegistry.SetRootSection("software");
   ComponentRegistry.SetCompanyName("Calderix");
   ComponentRegistry.SetProductName("Norvik\\Install");
+  copier_.SetDoneFunction([this](const std::string& what, const std::string& path) { Run.Changed(what + ": " + path); });
 }
 
 TSetupForm::~TSetupForm() { FormDestroy(); }
@@ -65,6 +67,7 @@ bool TSetupForm::FormCreate() {
   std::optional<SettingsFile> loaded = SettingsFile::Load(ProgramFileWithExtension(programPath_, ".ini"), &error);
   if (!loaded) {
     // Nothing can be offered without settings: say why and end.
+    outcome_ = RunOutcome::SettingsUnreadable;
     std::string title = ExtractFileName(ProgramFileWithExtension(programPath_, ""));
     ui_.ShowMessage(title, error, MessageIcon::Error, MessageButtons::Ok);
     ui_.RequestEnd();
@@ -135,28 +138,96 @@ bool TSetupForm::FormCreate() {
   ComponentRegistry.SetSection(LogSection());
   LoggedSetupDir = ReadText("SourceDir", "");
 
-  if (!arguments_.empty() && UpperAscii(arguments_[0]) == "/REMOVE") {
-    view_.MoveOffScreen();
-    MessageAnswer answer = ui_.ShowMessage(
-        "Confirm", "Remove all " + language + " " + ConfigValue("Component") + " components \r\nand delete all files?",
-        MessageIcon::Warning, MessageButtons::YesNo);
-    if (answer == MessageAnswer::Yes) {
-      DeleteObsolete();
-      RemoveInstallation();
-      if (Run.Failures.empty())
-        ui_.ShowMessage("Info", ConfigValue("Component") + " is removed", MessageIcon::Information, MessageButtons::Ok);
-      else
-        ui_.ShowMessage("Note", RemovalLeftovers(ConfigValue("Component"), Run.Failures, programPath_),
-                        MessageIcon::Warning, MessageButtons::Ok);
-    }
+  if (RemovalRequested(arguments_)) {
+    RemoveOnRequest();
     ui_.RequestEnd();
     return false;
   }
   if (!AcceptLicense()) {
+    outcome_ = RunOutcome::LicenseNotAccepted;
     ui_.RequestEnd();
     return false;
   }
+  outcome_ = RunOutcome::Started;
   return true;
+}
+
+bool RemovalRequested(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments)
+    if (SameTextAscii(argument, "/Remove") || SameTextAscii(argument, "-Remove")) return true;
+  return false;
+}
+
+void TSetupForm::SetUnattended(bool ignoreRunningIde) {
+  unattended_ = true;
+  ignoreRunningIde_ = ignoreRunningIde;
+}
+
+std::string TSetupForm::InstallLogKey() const {
+  std::string path;
+  for (const std::string& part : {ComponentRegistry.RootSection(), ComponentRegistry.CompanyName(),
+                                  ComponentRegistry.ProductName(), LogSection()})
+    if (!part.empty()) path += (path.empty() ? "" : "\\") + part;
+  return path;
+}
+
+bool TSetupForm::HasInstallation() {
+  std::unique_ptr<RegKey> log = registry_.OpenKey(RegRoot::CurrentUser, InstallLogKey(), RegAccess::Read);
+  std::string name;
+  return log && log->EnumValue(0, &name, nullptr) == RegStatus::Ok;
+}
+
+bool TSetupForm::MayGoOnWhileIdeRuns(bool askFirst) {
+  std::string language = ConfigValue("Language");
+  if (language.empty() || !ui_.TopLevelWindowExists(language)) return true;
+  if (unattended_) {
+    if (ignoreRunningIde_) {
+      Run.Changed(language + " is running; /IgnoreRunningIde goes on.");
+      return true;
+    }
+    outcome_ = RunOutcome::IdeRunning;
+    view_.SetFinishText(language + " is running: nothing was changed. Close it and start Setup again, or add "
+                                   "/IgnoreRunningIde.");
+    return false;
+  }
+  if (!askFirst) return true;
+  MessageAnswer answer = ui_.ShowMessage(
+      "Note",
+      "Setup probably won't be able to remove/install all\r\nfiles while " + language +
+          " is running.\r\n\r\nContinue anyway?",
+      MessageIcon::Warning, MessageButtons::YesNo);
+  return answer == MessageAnswer::Yes;
+}
+
+void TSetupForm::RemoveOnRequest() {
+  view_.MoveOffScreen();
+  if (unattended_) {
+    if (!HasInstallation()) {
+      outcome_ = RunOutcome::NothingToRemove;
+      return;
+    }
+    if (!MayGoOnWhileIdeRuns(false)) return;
+  }
+  std::string language = ConfigValue("Language");
+  // Unattended, the command line has asked already, and the end goes to the finish text.
+  if (!unattended_ &&
+      ui_.ShowMessage("Confirm",
+                      "Remove all " + language + " " + ConfigValue("Component") + " components \r\nand delete all files?",
+                      MessageIcon::Warning, MessageButtons::YesNo) != MessageAnswer::Yes) {
+    outcome_ = RunOutcome::Declined;
+    return;
+  }
+  DeleteObsolete();
+  RemoveInstallation();
+  outcome_ = RunOutcome::Removed;
+  bool complete = Run.Failures.empty();
+  std::string end = complete ? ConfigValue("Component") + " is removed"
+                             : RemovalLeftovers(ConfigValue("Component"), Run.Failures, programPath_);
+  if (unattended_)
+    view_.SetFinishText(end);
+  else
+    ui_.ShowMessage(complete ? "Info" : "Note", end, complete ? MessageIcon::Information : MessageIcon::Warning,
+                    MessageButtons::Ok);
 }
 
 std::string RemovalLeftovers(const std::string& component, const std::vector<RunFailure>& failures,
@@ -265,21 +336,20 @@ TInstallation TSetupForm::Installation() {
 }
 
 void TSetupForm::OKBtnClick() {
-  if (installing_ || view_.CurrentPage() != SetupPage::Setup) return;  // one run per start
-  std::string language = ConfigValue("Language");
-  if (!language.empty() && ui_.TopLevelWindowExists(language)) {
-    MessageAnswer answer = ui_.ShowMessage(
-        "Note",
-        "Setup probably won't be able to remove/install all\r\nfiles while " + language +
-            " is running.\r\n\r\nContinue anyway?",
-        MessageIcon::Warning, MessageButtons::YesNo);
-    if (answer != MessageAnswer::Yes) return;
-  }
+  if (!Install()) return;
+  if (AfterInstall) AfterInstall();
+  addOn_->OfferAddOnSetup();
+}
+
+bool TSetupForm::Install() {
+  if (installing_ || view_.CurrentPage() != SetupPage::Setup) return false;  // one run per start
+  if (!MayGoOnWhileIdeRuns(true)) return false;
   installing_ = true;
   view_.SetInstallEnabled(false);
   Installation().Install();
   installing_ = false;
-  addOn_->OfferAddOnSetup();
+  outcome_ = RunOutcome::Installed;
+  return true;
 }
 
 void TSetupForm::ShowCopyProgress(int32_t filesCopied) { ::ShowCopyProgress(Run, view_, filesCopied); }

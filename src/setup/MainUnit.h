@@ -25,6 +25,21 @@
 #include "TVLSetup.h"
 #include "UserInteraction.h"
 
+// How start-up or a run ended, for a caller that reports it (an unattended run's exit code).
+enum class RunOutcome {
+  Started,             // the page is shown and waits for "Install"
+  SettingsUnreadable,  // no settings file, or one that cannot be read: nothing changed
+  LicenseNotAccepted,  // nothing changed
+  IdeRunning,          // an unattended run stopped before changing anything
+  Declined,            // the removal's question was answered No
+  NothingToRemove,     // an unattended removal found no installation
+  Installed,
+  Removed,
+};
+
+// "/Remove" or "-Remove" among the arguments, in any letter case.
+bool RemovalRequested(const std::vector<std::string>& arguments);
+
 class TSetupForm {
  public:
   TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view, SetupEdition edition,
@@ -37,6 +52,22 @@ class TSetupForm {
   // ends instead (settings file missing, removal mode, licence declined).
   bool FormCreate();
   void FormDestroy();
+
+  // A run without a person in front of the screen: where the page would ask whether to go on
+  // while the IDE is running, it stops (or goes on when ignoreRunningIde), also before a removal;
+  // a removal is not asked for again, finds no installation as a stop, and ends on the finish
+  // text instead of a message box.
+  void SetUnattended(bool ignoreRunningIde);
+  // The installation that "Install" runs, without the add-on's offer that follows it; false when
+  // it did not run (a run is going on or over, or the user chose not to go on).
+  bool Install();
+  RunOutcome outcome() const { return outcome_; }
+  // Whether the install log holds anything a removal would take.
+  bool HasInstallation();
+  // The install log's key below HKEY_CURRENT_USER, once start-up knows the IDE.
+  std::string InstallLogKey() const;
+  // Called when "Install" has run, before the add-on is offered.
+  std::function<void()> AfterInstall;
 
   // Handlers of the page.
   void OKBtnClick();
@@ -104,6 +135,11 @@ class TSetupForm {
   TInstallation Installation();
   // "Copying files... n of total" now and then, and the window kept responsive.
   void ShowCopyProgress(int32_t filesCopied);
+  // Whether the run may change the IDE's files and keys now: the IDE is not running, or the
+  // user (asked when askFirst) or the unattended run's options say go on.
+  bool MayGoOnWhileIdeRuns(bool askFirst);
+  // "/Remove": asks, removes the installation and says how it went.
+  void RemoveOnRequest();
 
   Registry& registry_;
   UserInteraction& ui_;
@@ -114,6 +150,9 @@ class TSetupForm {
   FileCopier copier_;
   std::unique_ptr<TAddOnSetup> addOn_;
   bool installing_ = false;
+  bool unattended_ = false;
+  bool ignoreRunningIde_ = false;
+  RunOutcome outcome_ = RunOutcome::Started;
 };
 
 // The end message of a removal that could not take everything: what failed, and how to finish.

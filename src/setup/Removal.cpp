@@ -76,7 +76,12 @@ void TRemoval::RemoveInstallation() {
   for (int32_t i = count("KeptFileCount"); i >= 1; --i) removeFile(item("KeptFile", i));
   for (int32_t i = count("FileCount"); i >= 1; --i) removeFile(item("File", i));
   auto removeDir = [&](const std::string& dir) {
-    if (dir.empty() || RemoveDirectoryA(dir.c_str()) || !IsDirectory(dir)) return;
+    if (dir.empty()) return;
+    if (RemoveDirectoryA(dir.c_str())) {
+      run_.Changed("Folder deleted: " + dir);
+      return;
+    }
+    if (!IsDirectory(dir)) return;
     for (const std::string& file : run_.KeptFiles)
       if (StartsWithAscii(file, AddBackslash(dir))) {
         run_.KeptDirs.push_back(dir);
@@ -131,7 +136,10 @@ std::vector<std::string> TRemoval::InstalledFolders() {
 
 bool TRemoval::DeleteOrRecycle(const std::string& path) {
   FileRemoval result = RemoveInstalledFile(path, places_.setupDir, places_.loggedSetupDir, run_.RecycledCount);
+  if (result == FileRemoval::Deleted) run_.Changed("File deleted: " + path);
+  if (result == FileRemoval::Recycled) run_.Changed("File moved to the recycle bin: " + path);
   if (result == FileRemoval::Kept) {
+    run_.Changed("Edited file kept in place: " + path);
     // The user's edits stay where they are, are logged again and named: kept on purpose.
     run_.KeptFiles.push_back(path);
     run_.KeptEditedFiles.push_back(path);
@@ -158,7 +166,9 @@ void TRemoval::DeleteLibraryFiles(const std::string& mask) {
 }
 
 void TRemoval::UninstallHelp(const std::string& helpFile) {
-  ide_.UninstallHelp(helpFile, [this](const std::string& file) { return DeleteOrRecycle(file); });
+  run_.WatchFiles(ide_.HelpFilesTouched(), [&] {
+    ide_.UninstallHelp(helpFile, [this](const std::string& file) { return DeleteOrRecycle(file); });
+  });
 }
 
 void TRemoval::RemoveKnownPackages(const std::string& text) { ide_.RemoveKnownPackages(text); }

@@ -3,16 +3,22 @@
 // and folders that removal had to keep, the copy's progress, and what failed.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "EasyRegistry.h"
 #include "Edition.h"
 
+// What a failure left undone: files copied or removed, or the IDE's or Windows' knowledge of
+// the installation (packages, help, paths, the Add/Remove Programs entry).
+enum class FailureKind { Files, Registration };
+
 // Something a run could not do, with the system's error code when there is one (0 otherwise).
 struct RunFailure {
   std::string what;
   uint32_t systemError = 0;
+  FailureKind kind = FailureKind::Files;
 };
 
 // A text value of the settings component's current section, or defaultText; the full edition
@@ -75,8 +81,19 @@ class RunState {
   int32_t FilesCopiedBefore = 0;
   uint32_t ProgressShownAt = 0;
 
+  // Told of every file and folder the run makes, removes or keeps, and of every failure, as it
+  // happens: the log of an unattended run. Nothing when not set.
+  std::function<void(const std::string&)> Journal;
+  void Changed(const std::string& line) const {
+    if (Journal) Journal(line);
+  }
+  // Runs step; when the run is journaled, tells it which of files step created, changed or
+  // deleted (for files the run edits in place rather than copies).
+  void WatchFiles(const std::vector<std::string>& files, const std::function<void()>& step) const;
+
   std::vector<RunFailure> Failures;
-  void Fail(std::string what, uint32_t systemError) { Failures.push_back({std::move(what), systemError}); }
+  void Fail(std::string what, uint32_t systemError, FailureKind kind = FailureKind::Files);
+  bool Failed(FailureKind kind) const;
 
   // A new installation's items count from 1 again.
   void ResetCounters() { DirCounter = FileCounter = PackageCounter = ComponentCounter = HelpCounter = 0; }

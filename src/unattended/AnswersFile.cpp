@@ -39,16 +39,31 @@ bool Utf8ToAnsi(const std::string& utf8, std::string* ansi) {
 }  // namespace
 
 std::string FolderProblem(const std::string& folder) {
-  if (folder.find("$(") != std::string::npos) return "holds an unresolved macro \"$(\"";
-  bool drive = folder.size() >= 3 && ((folder[0] >= 'A' && folder[0] <= 'Z') || (folder[0] >= 'a' && folder[0] <= 'z')) &&
-               folder[1] == ':' && folder[2] == '\\';
+  // A leading macro of the IDE ("$(DELPHI)\Components") is resolved by the run; what follows it
+  // is checked as the rest of a path.
+  std::string rest = folder;
+  if (StartsWithAscii(folder, "$(")) {
+    size_t close = folder.find(')');
+    bool named = close != std::string::npos && close > 2;
+    for (size_t i = 2; named && i < close; ++i) {
+      char c = folder[i];
+      named = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    }
+    if (!named || (close + 1 < folder.size() && folder[close + 1] != '\\'))
+      return "starts with no macro name such as $(DELPHI)\\Components";
+    rest = "C:" + folder.substr(close + 1);
+    if (rest == "C:") rest = "C:\\";
+  }
+  if (rest.find("$(") != std::string::npos) return "holds a macro that does not stand at its start";
+  bool drive = rest.size() >= 3 && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z')) &&
+               rest[1] == ':' && rest[2] == '\\';
   if (!drive) return "is not an absolute local path such as C:\\Components";
-  for (size_t i = 2; i < folder.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(folder[i]);
+  for (size_t i = 2; i < rest.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(rest[i]);
     if (c < 32 || std::string("<>:\"/|?*").find(static_cast<char>(c)) != std::string::npos)
       return std::string("holds the character \"") + static_cast<char>(c) + "\", which a path cannot hold";
   }
-  if (folder.find("\\\\", 2) != std::string::npos) return "holds an empty folder name (\"\\\\\")";
+  if (rest.find("\\\\", 2) != std::string::npos) return "holds an empty folder name (\"\\\\\")";
   return "";
 }
 

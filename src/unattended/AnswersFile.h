@@ -16,9 +16,11 @@
 //
 // A value runs to the end of its line (no comment after it).
 // Every key is optional: what the file leaves out stays as the page would show it at start (the
-// saved choices, else the defaults). A Folder must be an absolute local path ("C:\...") with no
-// unresolved "$(" macro. Any other section or key, a key given twice, a bad yes/no or a bad folder
-// is an error naming the file and the line, and the run ends with ExitCode::BadCommandLine.
+// saved choices, else the defaults). A Folder is an absolute local path ("C:\...") or starts with
+// one of the IDE's macros ("$(DELPHI)\Components", as the page shows it); the run checks that the
+// IDE knows the macro (AnsweredFolderProblem). Any other section or key, a key given twice, a bad
+// yes/no or a bad folder is an error naming the file and the line, and the run ends with
+// ExitCode::BadCommandLine.
 
 #include <array>
 #include <optional>

@@ -44,13 +44,16 @@ TEST(AnswersFile, ReadsEveryKeyIgnoringCaseBlanksAndComments) {
       "Install=no\n"
       "folder=C:\\Program Files\\Comps\\Units\\\r"
       "[Demos]\r\n"
-      "Install=1");
+      "Install=1\r\n"
+      "[Source]\r\n"
+      "Folder=$(BDSCOMMONDIR)\\Source");
   EXPECT_EQ(answers.palette, std::optional<std::string>("My Components"));
   EXPECT_EQ(answers.addOn, std::optional<bool>(true));
   EXPECT_EQ(answers.categories[Index("Units")].install, std::optional<bool>(false));
   EXPECT_EQ(answers.categories[Index("Units")].folder, std::optional<std::string>("C:\\Program Files\\Comps\\Units\\"));
   EXPECT_EQ(answers.categories[Index("Demos")].install, std::optional<bool>(true));
   EXPECT_FALSE(answers.categories[Index("Demos")].folder.has_value());
+  EXPECT_EQ(answers.categories[Index("Source")].folder, std::optional<std::string>("$(BDSCOMMONDIR)\\Source"));
   EXPECT_FALSE(answers.categories[Index("Package")].install.has_value());
 }
 
@@ -94,9 +97,14 @@ TEST(AnswersFile, MalformedFilesNameTheLine) {
       {"[Setup]\nAddOn=maybe", "line 2: AddOn must be yes or no, not \"maybe\""},
       {"[Help]\nInstall=", "line 2: Install in [Help] must be yes or no, not \"\""},
       {"[Help]\nInstall=yes\n[help]\ninstall=no", "line 4: key install is given twice in [Help]"},
-      {"[Source]\nFolder=$(BDS)\\Source", "line 2: Folder in [Source] \"$(BDS)\\Source\" holds an unresolved macro \"$(\""},
-      {"[Source]\nFolder=C:\\Comps\\$(Version)", "line 2: Folder in [Source] \"C:\\Comps\\$(Version)\" holds an "
-                                                 "unresolved macro \"$(\""},
+      {"[Source]\nFolder=$(BDS\\Source", "line 2: Folder in [Source] \"$(BDS\\Source\" starts with no macro name such "
+                                        "as $(DELPHI)\\Components"},
+      {"[Source]\nFolder=$(BDS)Source", "line 2: Folder in [Source] \"$(BDS)Source\" starts with no macro name such "
+                                        "as $(DELPHI)\\Components"},
+      {"[Source]\nFolder=$(BDS)\\a|b", "line 2: Folder in [Source] \"$(BDS)\\a|b\" holds the character \"|\", which a "
+                                        "path cannot hold"},
+      {"[Source]\nFolder=C:\\Comps\\$(Version)", "line 2: Folder in [Source] \"C:\\Comps\\$(Version)\" holds a macro "
+                                                 "that does not stand at its start"},
       {"[Source]\nFolder=Comps\\Source", "line 2: Folder in [Source] \"Comps\\Source\" is not an absolute local "
                                          "path such as C:\\Components"},
       {"[Source]\nFolder=\\\\server\\share\\Source", "line 2: Folder in [Source] \"\\\\server\\share\\Source\" is not "
@@ -167,10 +175,11 @@ TEST(AnswersFile, LoadingAMissingOrBadFileSaysWhich) {
   EXPECT_EQ(error, "Answers file \"" + (dir / "none.ini") + "\" does not exist.");
   EXPECT_FALSE(LoadAnswers(dir.path(), &answers, &error));
   EXPECT_EQ(error, "Answers file \"" + dir.path() + "\" is a folder.");
-  ASSERT_TRUE(WriteTextFile(dir / "bad.ini", "[Units]\r\nFolder=$(DELPHI)\\Lib\r\n"));
+  ASSERT_TRUE(WriteTextFile(dir / "bad.ini", "[Units]\r\nFolder=Lib\\Units\r\n"));
   EXPECT_FALSE(LoadAnswers(dir / "bad.ini", &answers, &error));
   EXPECT_EQ(error, "Answers file \"" + (dir / "bad.ini") +
-                       "\", line 2: Folder in [Units] \"$(DELPHI)\\Lib\" holds an unresolved macro \"$(\"");
+                       "\", line 2: Folder in [Units] \"Lib\\Units\" is not an absolute local path such as "
+                       "C:\\Components");
 }
 
 TEST(AnswersFile, AFileLockedByAnotherProgramIsUnreadable) {

@@ -16,10 +16,10 @@ TEST(ExitCode, EveryCodeHasItsOwnLine) {
   EXPECT_EQ(ExitCodeLine(ExitCode::LicenseNotAccepted), "Exit code 3: the licence was not accepted");
 }
 
-// The README draft's table is the texts of the program, row by row.
-TEST(ExitCode, ReadmeDraftTableHoldsEveryCode) {
-  std::ifstream file("Z:" UNATTENDED_DRAFT_DOC);
-  ASSERT_TRUE(file) << UNATTENDED_DRAFT_DOC;
+// The README's table is the texts of the program, row by row.
+TEST(ExitCode, ReadmeTableHoldsEveryCode) {
+  std::ifstream file("Z:" SETUP_README);
+  ASSERT_TRUE(file) << SETUP_README;
   std::stringstream text;
   text << file.rdbuf();
   for (int value = 0; value < kExitCodeCount; ++value) {

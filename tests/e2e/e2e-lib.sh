@@ -51,7 +51,7 @@ make_prefix() {
   cp -a "$template" "$WINEPREFIX"
 }
 
-e2e_begin() { # GROUP
+e2e_begin() { # GROUP [headless]
   group=$1
   out="$build/e2e/$group"
   rm -rf "$out"
@@ -60,13 +60,18 @@ e2e_begin() { # GROUP
   export WINEPREFIX="$out/prefix"
   # The recycle bin of the programs is Wine's XDG trash below this HOME.
   export HOME="$out/home"
-  if [ -f "$build/test-session/display" ]; then
-    DISPLAY=$(cat "$build/test-session/display")
-    export DISPLAY
-  fi
-  if [ -z "${DISPLAY:-}" ]; then
-    echo "e2e: no display; start tools/test-session first" >&2
-    exit 1
+  if [ "${2:-}" = headless ]; then
+    # As deployment tools start the program: no display at all.
+    unset DISPLAY
+  else
+    if [ -f "$build/test-session/display" ]; then
+      DISPLAY=$(cat "$build/test-session/display")
+      export DISPLAY
+    fi
+    if [ -z "${DISPLAY:-}" ]; then
+      echo "e2e: no display; start tools/test-session first" >&2
+      exit 1
+    fi
   fi
   trap e2e_cleanup EXIT
   make_prefix
@@ -74,7 +79,7 @@ e2e_begin() { # GROUP
   # The first program starts Wine's service processes; they must not hold a pipe of ours.
   wine cmd /c exit >>"$out/run.log" 2>&1 </dev/null
   drive_c="$WINEPREFIX/drive_c"
-  say "== $group: prefix $WINEPREFIX, display $DISPLAY"
+  say "== $group: prefix $WINEPREFIX, display ${DISPLAY:-none}"
 }
 
 e2e_cleanup() {

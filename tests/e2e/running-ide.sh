@@ -1,6 +1,7 @@
 #!/bin/sh
 # "Install" while the IDE runs (a window titled "Delphi 7"): No leaves everything as it was
-# and the page waits; Yes goes on with the installation.
+# and the page waits; Yes goes on with the installation. A silent removal then stops with exit
+# code 5 and changes nothing, unless /IgnoreRunningIde.
 # Usage: running-ide.sh BUILD_DIR
 build=$(cd "$1" && pwd)
 . "$(dirname "$0")/e2e-lib.sh"
@@ -55,6 +56,26 @@ expect_contains "$out/finish.txt" 'All files copied successfully' "finish page"
 expect_file "$drive_c/Program Files/Borland/Delphi7/Projects/Bpl/dclPelmoraD7.bpl"
 drive click "$title" Close >>"$out/run.log"
 wait_program
+
+say "-- a silent removal while the IDE runs"
+silent_remove() { # NAME ARGS...
+  name=$1
+  shift
+  (cd "$medium" && exec wine Setup.exe /Remove /Silent "$@" >"$out/$name.out" 2>>"$out/run.log" </dev/null)
+  code=$?
+}
+reg_dump HKCU "$ide" >"$out/ide.installed"
+files_of 'C:\Program Files\Borland' >"$out/files.installed"
+silent_remove silent-stop
+expect_eq "the silent removal's exit code" "$code" 5
+expect_contains "$out/silent-stop.out" 'Delphi 7 is running' "the silent removal's log"
+reg_dump HKCU "$ide" >"$out/ide.silent-stop"
+files_of 'C:\Program Files\Borland' >"$out/files.silent-stop"
+expect_same "the IDE's keys after the stop" "$out/ide.installed" "$out/ide.silent-stop"
+expect_same "the files after the stop" "$out/files.installed" "$out/files.silent-stop"
+silent_remove silent-ignore /IgnoreRunningIde
+expect_eq "the exit code with /IgnoreRunningIde" "$code" 0
+expect_no_file "$drive_c/Program Files/Borland/Delphi7/Projects/Bpl/dclPelmoraD7.bpl"
 kill "$ide_window" 2>/dev/null
 wait "$ide_window" 2>/dev/null
 e2e_end

@@ -5,7 +5,7 @@
 #include "Edition.h"
 #include "SetupView.h"
 
-// The setup window's state without a window, for headless runs and tests.
+// The setup window's state without a window: the page of a silent run, and of the tests.
 class MemorySetupView : public SetupView {
  public:
   explicit MemorySetupView(SetupEdition edition = SetupEdition::Full);

@@ -1,0 +1,241 @@
+#include "UnattendedRun.h"
+
+#include <windows.h>
+
+#include "AnsiText.h"
+#include "FileSystem.h"
+#include "JournalingRegistry.h"
+#include "MemorySetupView.h"
+#include "SettingsFile.h"
+#include "SilentInteraction.h"
+
+namespace {
+
+bool SilentRequested(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments)
+    if (SameTextAscii(argument, "/Silent") || SameTextAscii(argument, "-Silent")) return true;
+  return false;
+}
+
+std::string Joined(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments)
+    text += " " + (argument.find(' ') == std::string::npos ? argument : "\"" + argument + "\"");
+  return text;
+}
+
+std::string TemporaryFolder() {
+  char buffer[MAX_PATH + 1] = {};
+  DWORD length = GetTempPathA(MAX_PATH + 1, buffer);
+  return length && length <= MAX_PATH ? std::string(buffer, length) : std::string();
+}
+
+// The IDE as start-up found it, for the log.
+std::string IdeLine(const TComponentInstall& ide) {
+  std::string name = ide.IdeName + " " + std::to_string(ide.IdeVersion);
+  if (!ide.HasRootDir) return "Target IDE: " + name + " is not installed.";
+  return "Target IDE: " + name + " in " + ide.RootDir;
+}
+
+void LogChoices(const SetupView& view, const LineFunction& log) {
+  for (const CategoryInfo& info : kCategories) {
+    std::string name = kAnswerCategories[static_cast<size_t>(&info - kCategories.data())];
+    if (!view.CategoryEnabled(info.category))
+      log("Choice " + name + ": not on the medium");
+    else if (view.Checked(info.category))
+      log("Choice " + name + ": install to " + view.PathText(info.category));
+    else
+      log("Choice " + name + ": not installed");
+  }
+  if (view.PaletteEnabled()) log("Choice palette page: " + view.PaletteText());
+}
+
+int RunSilently(const CommandLineOptions& options, const std::vector<std::string>& arguments, Registry& registry,
+                UserInteraction& desktop, SetupEdition edition, const std::string& programPath) {
+  RunReport report;
+  std::string error;
+  bool logOpen = report.Open(options.logFile.empty() ? DefaultLogPath(programPath) : options.logFile, &error);
+  report.Line("Setup started: " + programPath + Joined(arguments));
+  LineFunction log = report.Sink();
+  // A log asked for by name that cannot be written is a wrong command line: nobody would learn
+  // how the run went. Without /Log, the console is enough.
+  if (!logOpen) {
+    report.Line(error);
+    if (!options.logFile.empty()) {
+      report.Finish("", ExitCode::BadCommandLine);
+      return static_cast<int>(ExitCode::BadCommandLine);
+    }
+  }
+
+  Answers answers;
+  if (!options.answersFile.empty() && !LoadAnswers(options.answersFile, &answers, &error)) {
+    report.Line(error);
+    report.Finish("", kAnswersErrorExitCode);
+    return static_cast<int>(kAnswersErrorExitCode);
+  }
+
+  JournalingRegistry journal(registry, log);
+  SilentInteraction ui(desktop, log, options.acceptLicense);
+  MemorySetupView view(edition);
+  std::vector<std::string> formArguments;
+  if (options.remove) formArguments.push_back("/Remove");
+  TSetupForm form(journal, ui, view, edition, programPath, formArguments);
+  form.SetUnattended(options.ignoreRunningIde);
+  form.Run.Journal = log;
+
+  form.FormCreate();
+  ExitCode code = ExitCodeOf(form.outcome(), form.Run);
+  if (form.outcome() == RunOutcome::Started) {
+    log(IdeLine(*form.Ide));
+    if (!form.Ide->HasRootDir) {
+      code = ExitCode::IdeNotFound;
+    } else {
+      journal.SetQuietKey(RegRoot::CurrentUser, form.InstallLogKey());
+      std::string problem = AnsweredFolderProblem(answers, *form.Ide);
+      if (!problem.empty()) {
+        log(problem);
+        report.Finish("", kAnswersErrorExitCode);
+        form.FormDestroy();
+        return static_cast<int>(kAnswersErrorExitCode);
+      }
+      ApplyAnswers(answers, view, log);
+      LogChoices(view, log);
+      if (form.Install()) {
+        log("The install log is kept in " + JournalingRegistry::KeyName(RegRoot::CurrentUser, form.InstallLogKey()));
+        if (options.addOn || answers.addOn.value_or(false)) form.AddOn()->OfferAddOnSetup();
+      }
+      code = ExitCodeOf(form.outcome(), form.Run);
+    }
+  }
+  report.Finish(view.FinishText(), code);
+  form.FormDestroy();
+  return static_cast<int>(code);
+}
+
+}  // namespace
+
+CommandLineResult RefusePreview(CommandLineResult command) {
+  if (!command.ok || !command.options.preview) return command;
+  command.ok = false;
+  command.error = "Option /Preview is not available in this version of Setup: nothing was done.";
+  command.exitCode = ExitCode::BadCommandLine;
+  return command;
+}
+
+ExitCode ExitCodeOf(RunOutcome outcome, const RunState& run) {
+  switch (outcome) {
+    case RunOutcome::SettingsUnreadable: return ExitCode::SettingsFileUnreadable;
+    case RunOutcome::LicenseNotAccepted: return ExitCode::LicenseNotAccepted;
+    case RunOutcome::IdeRunning: return ExitCode::IdeRunning;
+    case RunOutcome::NothingToRemove: return ExitCode::NothingToRemove;
+    case RunOutcome::Installed:
+    case RunOutcome::Removed:
+      if (run.Failed(FailureKind::Files)) return ExitCode::FilesIncomplete;
+      if (run.Failed(FailureKind::Registration)) return ExitCode::RegistrationFailed;
+      return ExitCode::Done;
+    case RunOutcome::Started:
+    case RunOutcome::Declined: return ExitCode::Done;
+  }
+  return ExitCode::Done;
+}
+
+void ApplyAnswers(const Answers& answers, SetupView& view, const LineFunction& log) {
+  for (size_t i = 0; i < kCategories.size(); ++i) {
+    const CategoryAnswer& answer = answers.categories[i];
+    Category category = kCategories[i].category;
+    if (!view.CategoryEnabled(category)) {
+      if (answer.install.value_or(false))
+        log(std::string("Answer ignored: the medium holds no ") + kAnswerCategories[i] + " files.");
+      continue;
+    }
+    if (answer.install) view.SetChecked(category, *answer.install);
+    if (answer.folder) view.SetPathText(category, *answer.folder);
+  }
+  if (answers.palette) {
+    if (view.PaletteEnabled())
+      view.SetPaletteText(*answers.palette);
+    else
+      log("Answer ignored: this IDE takes no palette page.");
+  }
+}
+
+std::string AnsweredFolderProblem(const Answers& answers, const TComponentInstall& ide) {
+  for (size_t i = 0; i < kCategories.size(); ++i) {
+    const std::optional<std::string>& folder = answers.categories[i].folder;
+    if (!folder) continue;
+    // The rest of the folder was checked when the file was read.
+    if (HasUnresolvedMacro(ide.ExpandPath(*folder)))
+      return std::string("Answers: Folder in [") + kAnswerCategories[i] + "] \"" + *folder +
+             "\" holds a macro that " + ide.IdeName + " does not know";
+  }
+  return "";
+}
+
+Answers AnswersOf(const SetupView& view) {
+  Answers answers;
+  for (size_t i = 0; i < kCategories.size(); ++i) {
+    Category category = kCategories[i].category;
+    if (!view.CategoryEnabled(category)) continue;
+    answers.categories[i].install = view.Checked(category);
+    answers.categories[i].folder = view.PathText(category);
+  }
+  if (view.PaletteEnabled()) answers.palette = view.PaletteText();
+  return answers;
+}
+
+std::string DefaultLogPath(const std::string& programPath) {
+  std::string error;
+  std::optional<SettingsFile> settings = SettingsFile::Load(ProgramFileWithExtension(programPath, ".ini"), &error);
+  std::string product = settings ? Trim(settings->Value("Component")) : std::string();
+  std::string name = product.empty() ? ExtractFileName(ProgramFileWithExtension(programPath, "")) + ".log"
+                                     : product + " Setup.log";
+  return TemporaryFolder() + name;
+}
+
+bool RunReport::Open(const std::string& path, std::string* error) {
+  active_ = true;
+  // Output sent to a file or pipe gets the lines there; else the console of the caller, if any.
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD kind = output && output != INVALID_HANDLE_VALUE ? GetFileType(output) : FILE_TYPE_UNKNOWN;
+  HANDLE copy = nullptr;
+  if ((kind == FILE_TYPE_DISK || kind == FILE_TYPE_PIPE) &&
+      DuplicateHandle(GetCurrentProcess(), output, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+    log_.MirrorTo(UniqueFile(copy));
+  else
+    log_.AttachParentConsole();
+  return log_.Open(path, error);
+}
+
+void RunReport::Finish(const std::string& finishText, ExitCode code) {
+  size_t start = 0;
+  while (start < finishText.size()) {
+    size_t end = finishText.find("\r\n\r\n", start);
+    if (end == std::string::npos) end = finishText.size();
+    if (end > start) log_.Line("Finish: " + finishText.substr(start, end - start));
+    start = end + 4;
+  }
+  log_.Line(ExitCodeLine(code));
+}
+
+int RunWithoutPage(const CommandLineResult& command, const std::vector<std::string>& arguments, Registry& registry,
+                   UserInteraction& desktop, SetupEdition edition, const std::string& programPath) {
+  bool silent = command.ok ? command.options.silent : SilentRequested(arguments);
+  std::string title = ExtractFileName(ProgramFileWithExtension(programPath, ""));
+  if (!command.ok || command.options.help) {
+    ExitCode code = command.ok ? ExitCode::Done : command.exitCode;
+    std::string text = command.ok ? CommandLineHelpText() : command.error + "\r\n\r\n" + CommandLineHelpText();
+    if (!silent) {
+      desktop.ShowMessage(title, text, command.ok ? MessageIcon::Information : MessageIcon::Error, MessageButtons::Ok);
+      return static_cast<int>(code);
+    }
+    RunReport report;
+    std::string error;
+    report.Open(command.ok && !command.options.logFile.empty() ? command.options.logFile : DefaultLogPath(programPath),
+                &error);
+    report.Line("Setup started: " + programPath + Joined(arguments));
+    report.Line(text);
+    report.Finish("", code);
+    return static_cast<int>(code);
+  }
+  return RunSilently(command.options, arguments, registry, desktop, edition, programPath);
+}

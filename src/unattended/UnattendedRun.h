@@ -1,0 +1,65 @@
+#pragma once
+// The runs that the command line asks for: a silent run without any window, and what the
+// options add to a run through the page (the log, the answers put on the page, the choices saved
+// as answers). Both drive the same TSetupForm as the page does.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AnswersFile.h"
+#include "CommandLine.h"
+#include "Edition.h"
+#include "ExitCode.h"
+#include "MainUnit.h"
+#include "Registry.h"
+#include "RunLog.h"
+#include "SetupView.h"
+#include "UserInteraction.h"
+
+using LineFunction = std::function<void(const std::string&)>;
+
+// This version shows no preview: a command line that asks for one is refused like a wrong one,
+// before anything is done.
+CommandLineResult RefusePreview(CommandLineResult command);
+
+// How the run ended, for a deployment tool.
+ExitCode ExitCodeOf(RunOutcome outcome, const RunState& run);
+
+// Puts the answers on the page; what they leave out stays as the page shows it. A category the
+// medium does not hold stays off, whatever the answers say (log says so).
+void ApplyAnswers(const Answers& answers, SetupView& view, const LineFunction& log);
+// Empty when the IDE resolves the macro of every folder of the answers, else one line naming the
+// category and the folder.
+std::string AnsweredFolderProblem(const Answers& answers, const TComponentInstall& ide);
+// The page's choices as answers (the add-on left out: it is asked after the installation).
+Answers AnswersOf(const SetupView& view);
+
+// "<product> Setup.log" in the temporary folder: the product named by the settings file beside
+// the program, else the program's own name.
+std::string DefaultLogPath(const std::string& programPath);
+
+// The log of a run: the file, and the console the program was started from (or the file or pipe
+// its output goes to). Every line is time-stamped; a log that cannot be written changes nothing.
+class RunReport {
+ public:
+  // Opens path (created or appended to) and looks for a console; false with error when the
+  // file cannot be opened (the console still gets the lines).
+  bool Open(const std::string& path, std::string* error);
+  bool active() const { return active_; }
+  void Line(const std::string& text) { log_.Line(text); }
+  LineFunction Sink() {
+    return [this](const std::string& text) { log_.Line(text); };
+  }
+  // The finish page's paragraphs and the exit-code line that end every logged run.
+  void Finish(const std::string& finishText, ExitCode code);
+
+ private:
+  RunLog log_;
+  bool active_ = false;
+};
+
+// The whole program for a command line that is wrong, asks for "/?" or for "/Silent"; returns the
+// exit code. desktop shows the message boxes of a run with a window and answers window searches.
+int RunWithoutPage(const CommandLineResult& command, const std::vector<std::string>& arguments, Registry& registry,
+                   UserInteraction& desktop, SetupEdition edition, const std::string& programPath);
