@@ -8,6 +8,7 @@
 
 #include "AnsiText.h"
 #include "FileCopy.h"
+#include "ForwardingRegistry.h"
 #include "UniqueHandle.h"
 
 using Strings = std::vector<std::string>;
@@ -576,6 +577,96 @@ TEST_F(Runs, RemovalDeletesOnlyLoggedFilesBelowTheInstallationsFolders) {
   for (const RunFailure& failure : form->Run.Failures) failed.insert(failure.what);
   for (const std::string& file : expectedKept)
     EXPECT_EQ(failed.count("Not removed (not a file this installation made): " + file), 1u) << file;
+}
+
+// Reads of the install log's key, counted, and stopped with an exception once there are more than
+// a removal of a few items could ever need, so that a loop over a huge count ends the test.
+struct TooManyLogReads {};
+
+class CountedLogReads {
+ public:
+  CountedLogReads(ForwardingRegistry& registry, long limit) : limit_(limit) {
+    auto count = [this](const RegCall& call) -> std::optional<RegStatus> {
+      if (EndsWithAscii(call.path, "\\Delphi7\\Log") && ++reads_ > limit_) throw TooManyLogReads{};
+      return std::nullopt;
+    };
+    registry.onQueryValue = count;
+    registry.onEnumValue = count;
+  }
+  long reads() const { return reads_; }
+  void Reset() { reads_ = 0; }
+
+ private:
+  long limit_;
+  long reads_ = 0;
+};
+
+// The counts of a log are only a record: whatever they say, removal takes the items that exist,
+// each once, and reads no more than them.
+TEST_F(Runs, RemovalTakesTheItemsThatExistWhateverTheCountsSay) {
+  const std::string units = target + "\\Units";
+  const Strings files = {units + "\\A.dcu", units + "\\B.dcu", units + "\\C.dcu"};
+  for (const std::string& file : files) ASSERT_TRUE(WriteTextFile(file, "installed"));
+  const std::string package = "$(DELPHI)\\Projects\\Bpl\\dclPelmoraD7.bpl";
+  registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages", RegAccess::All)
+      ->SetValue(package, MakeAnsiString("Norvik Pelmora Components"));
+  auto log = registry.CreateKey(RegRoot::CurrentUser, kLog, RegAccess::All);
+  log->SetValue("Dir1", MakeAnsiString(units));
+  // Numbered with a gap, as an edited log may be: the item after the gap is still one of them.
+  log->SetValue("File1", MakeAnsiString(files[0]));
+  log->SetValue("File2", MakeAnsiString(files[1]));
+  log->SetValue("File7", MakeAnsiString(files[2]));
+  log->SetValue("Package1", MakeAnsiString(package));
+  for (const char* count : {"DirCount", "FileCount", "KeptFileCount", "KeptDirCount", "HelpCount", "ComponentCount",
+                            "PackageCount"})
+    log->SetValue(count, MakeDword(2000000000));
+  const size_t logValues = ValueLines(registry, RegRoot::CurrentUser, kLog).size();
+  ASSERT_EQ(logValues, 12u);
+  log.reset();
+
+  ForwardingRegistry counted(registry);
+  CountedLogReads reads(counted, 100000);
+  auto form = std::make_unique<TSetupForm>(counted, ui, *view, SetupEdition::Full, medium + "\\Setup.exe",
+                                           std::vector<std::string>{});
+  ASSERT_TRUE(form->FormCreate());
+  reads.Reset();
+  try {
+    form->RemoveInstallation();
+  } catch (const TooManyLogReads&) {
+    FAIL() << "removal read the log more than 100000 times";
+  }
+
+  for (const std::string& file : files) EXPECT_FALSE(FileExists(file)) << file;
+  EXPECT_FALSE(DirectoryExists(units));
+  EXPECT_EQ(Value(RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages", package), "<none>");
+  EXPECT_EQ(ValueLines(registry, RegRoot::CurrentUser, kLog), Strings{});
+  EXPECT_TRUE(form->Run.Failures.empty());
+  // One pass over what the key holds and a read of each item, with room to spare; never a read
+  // per number up to a count.
+  EXPECT_LE(reads.reads(), long(4 * logValues)) << reads.reads() << " reads of a log of " << logValues << " values";
+}
+
+// A logged package takes out its own Known Packages entry, named in full (in any letter case),
+// and no entry that merely contains its text: another vendor's package whose name holds
+// "Pelmora" stays, even when a changed log names only that part.
+TEST_F(Runs, RemovalTakesOutOnlyTheKnownPackagesEntriesTheLogNamesInFull) {
+  const std::string knownKey = ide.baseKey() + "\\Known Packages";
+  const Strings ideOwn = KnownPackages();
+  auto known = registry.OpenKey(RegRoot::CurrentUser, knownKey, RegAccess::All);
+  known->SetValue("$(DELPHI)\\PROJECTS\\BPL\\DCLPELMORAD7.BPL", MakeAnsiString("Norvik Pelmora Components"));
+  known->SetValue("$(DELPHI)\\Projects\\Bpl\\dclPelmoraReports70.bpl", MakeAnsiString("Another vendor's reports"));
+  known.reset();
+  auto log = registry.CreateKey(RegRoot::CurrentUser, kLog, RegAccess::All);
+  log->SetValue("Package1", MakeAnsiString("$(DELPHI)\\Projects\\Bpl\\dclPelmoraD7.bpl"));
+  log->SetValue("Package2", MakeAnsiString("Pelmora"));
+  log->SetValue("PackageCount", MakeDword(2));
+  log.reset();
+
+  Start()->RemoveInstallation();
+
+  Strings expected = ideOwn;
+  expected.push_back("$(DELPHI)\\Projects\\Bpl\\dclPelmoraReports70.bpl=Another vendor's reports");
+  EXPECT_EQ(KnownPackages(), expected);
 }
 
 // The setup window as a long run sees it: what the status bar said, when the window was let

@@ -1,5 +1,7 @@
 #include "RunState.h"
 
+#include <algorithm>
+
 #include "AnsiText.h"
 
 std::string ReadStoredText(TRegistry& settings, SetupEdition edition, const std::string& name,
@@ -8,6 +10,43 @@ std::string ReadStoredText(TRegistry& settings, SetupEdition edition, const std:
       edition == SetupEdition::Full ? Variant::Wide(AnsiToWide(defaultText)) : Variant::String(defaultText);
   Variant value = settings.ReadValue(name, fallback);
   return value.basicType() == varOleStr ? WideToAnsi(value.wideText) : value.text;
+}
+
+namespace {
+
+// The number of an item name "<prefix><n>": n from 1 without leading zeros, up to the largest
+// 32-bit number; 0 for any other text.
+int32_t ItemNumber(const std::string& digits) {
+  if (digits.empty() || digits.size() > 10 || digits[0] == '0') return 0;
+  int64_t number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number <= INT32_MAX ? static_cast<int32_t>(number) : 0;
+}
+
+}  // namespace
+
+std::map<std::string, std::vector<std::string>> InstallLog::Items(const std::vector<std::string>& prefixes) {
+  std::map<std::string, std::vector<std::pair<int32_t, std::string>>> numbered;
+  settings_.SetSection(section_);
+  for (const auto& [name, text] : settings_.ReadTexts()) {
+    size_t digits = name.find_first_of("0123456789");
+    if (digits == std::string::npos) continue;
+    int32_t number = ItemNumber(name.substr(digits));
+    if (number == 0) continue;
+    for (const std::string& prefix : prefixes)
+      if (SameTextAscii(name.substr(0, digits), prefix)) numbered[prefix].emplace_back(number, text);
+  }
+  std::map<std::string, std::vector<std::string>> items;
+  for (const std::string& prefix : prefixes) {
+    auto& found = numbered[prefix];
+    std::sort(found.begin(), found.end());
+    std::vector<std::string>& texts = items[prefix];
+    for (auto& item : found) texts.push_back(std::move(item.second));
+  }
+  return items;
 }
 
 std::string InstallLog::Text(const std::string& name) {

@@ -3,6 +3,7 @@
 // and folders that removal had to keep, the copy's progress, and what failed.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ class InstallLog {
   void Item(const std::string& prefix, int32_t& counter, const std::string& value);
   // One value of the log section.
   void Write(const std::string& name, const Variant& value);
+  // The numbered items of the given prefixes that the log holds, whatever its counts say, each
+  // prefix's texts in the order of their numbers, read in one pass over the log. Only a prefix
+  // (in any letter case) followed by a number from 1 without leading zeros names an item.
+  std::map<std::string, std::vector<std::string>> Items(const std::vector<std::string>& prefixes);
   // A text item of the log; empty when missing.
   std::string Text(const std::string& name);
   // A count of the log; 0 when missing or not a number.
