@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "AnsiText.h"
@@ -55,6 +56,25 @@ std::set<std::string> Minus(const std::set<std::string>& a, const std::set<std::
   std::set<std::string> rest;
   std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(rest, rest.end()));
   return rest;
+}
+
+// A folder of the build machine as the Windows programs under Wine see it.
+std::string HostFolder(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return "Z:" + path;
+}
+
+// Copies a folder with everything below it; false when anything could not be copied.
+bool CopyFolderTree(const std::string& from, const std::string& to) {
+  if (!ForceDirectories(to)) return false;
+  for (const std::string& name : FolderNames(from)) {
+    const std::string source = from + "\\" + name;
+    const std::string dest = to + "\\" + name;
+    if (DirectoryExists(source) ? !CopyFolderTree(source, dest) : !CopyFileA(source.c_str(), dest.c_str(), FALSE))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -667,6 +687,46 @@ TEST_F(Runs, RemovalTakesOutOnlyTheKnownPackagesEntriesTheLogNamesInFull) {
   Strings expected = ideOwn;
   expected.push_back("$(DELPHI)\\Projects\\Bpl\\dclPelmoraReports70.bpl=Another vendor's reports");
   EXPECT_EQ(KnownPackages(), expected);
+}
+
+// The demo medium's installation, its registry writes counted: each value of the install log is
+// written once, the items as the run goes and the counts at its end.
+TEST_F(Runs, TheDemoMediumsInstallationWritesEachLogValueOnce) {
+  RemoveTree(medium);
+  const std::string demo = HostFolder(DEMO_MEDIUM_DIR);
+  for (const CategoryInfo& info : kCategories) ASSERT_TRUE(CopyFolderTree(demo + "\\" + info.sourceFolder, medium + "\\" + info.sourceFolder));
+  ASSERT_TRUE(CopyFileA((demo + "\\Setup.ini").c_str(), (medium + "\\Setup.ini").c_str(), FALSE));
+
+  ForwardingRegistry counted(registry);
+  long writes = 0;
+  std::map<std::string, int> logWrites;  // by value name, upper-cased
+  auto write = [&](const RegCall& call) -> std::optional<RegStatus> {
+    ++writes;
+    if (EndsWithAscii(call.path, "\\Delphi7\\Log") && !call.name.empty()) ++logWrites[UpperAscii(call.name)];
+    return std::nullopt;
+  };
+  counted.onSetValue = write;
+  counted.onDeleteValue = write;
+  counted.onDeleteSelf = write;
+  counted.onDeleteTree = write;
+  TSetupForm form(counted, ui, *view, SetupEdition::Full, medium + "\\Setup.exe", {});
+  ASSERT_TRUE(form.FormCreate());
+  for (const CategoryInfo& info : kCategories) view->SetPathText(info.category, target + "\\" + info.sourceFolder);
+  view->SetPathText(Category::Help, "$(DELPHI)\\Help");
+  writes = 0;
+  logWrites.clear();
+  form.OKBtnClick();
+
+  ASSERT_NE(view->FinishText().find("All files copied successfully"), std::string::npos) << view->FinishText();
+  ASSERT_EQ(LogCount("FileCount"), 18);
+  long toLog = 0;
+  for (const std::string& line : ValueLines(registry, RegRoot::CurrentUser, kLog)) {
+    const std::string name = UpperAscii(line.substr(0, line.find('=')));
+    EXPECT_EQ(logWrites[name], 1) << name;
+    toLog += logWrites[name];
+  }
+  std::cout << "The demo medium's installation: " << writes << " registry writes, " << toLog << " of them to the log's "
+            << ValueLines(registry, RegRoot::CurrentUser, kLog).size() << " values\n";
 }
 
 // The setup window as a long run sees it: what the status bar said, when the window was let

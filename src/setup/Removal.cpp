@@ -110,6 +110,8 @@ void TRemoval::RemoveInstallation() {
   for (const std::string& file : run_.KeptFiles) log.Item("KeptFile", keptFileCount, file);
   int32_t keptDirCount = 0;
   for (auto dir = run_.KeptDirs.rbegin(); dir != run_.KeptDirs.rend(); ++dir) log.Item("KeptDir", keptDirCount, *dir);
+  if (keptFileCount) log.Write("KeptFileCount", Variant::Integer(keptFileCount));
+  if (keptDirCount) log.Write("KeptDirCount", Variant::Integer(keptDirCount));
   settings_.SetSection(places_.choicesSection);
   settings_.WriteValue("InstalledDocPath", Variant::String(""));
   settings_.WriteValue("InstalledHelpPath", Variant::String(""));

@@ -66,7 +66,6 @@ void InstallLog::Item(const std::string& prefix, int32_t& counter, const std::st
   settings_.SetSection(section_);
   ++counter;
   settings_.WriteValue(prefix + std::to_string(counter), Variant::String(value));
-  settings_.WriteValue(prefix + "Count", Variant::Integer(counter));
 }
 
 void InstallLog::Write(const std::string& name, const Variant& value) {

@@ -22,7 +22,7 @@ std::string ReadStoredText(TRegistry& settings, SetupEdition edition, const std:
                            const std::string& defaultText);
 
 // Writes and reads the install log: numbered items ("File1", "File2" ...) below one section of the
-// page's stored settings, each with its count.
+// page's stored settings, and their counts ("FileCount"), written once at the end of a run.
 class InstallLog {
  public:
   InstallLog(TRegistry& settings, SetupEdition edition) : settings_(settings), edition_(edition) {}
@@ -31,8 +31,8 @@ class InstallLog {
   void SetSection(std::string section) { section_ = std::move(section); }
   const std::string& section() const { return section_; }
 
-  // Counts the item and writes it as prefix + count, with prefix + "Count" along with every
-  // item, so that a run that is cut short can still be undone.
+  // Counts the item and writes it as prefix + count. Its count is not written here: removal
+  // takes the items that exist, so a run cut short before its counts can still be undone.
   void Item(const std::string& prefix, int32_t& counter, const std::string& value);
   // One value of the log section.
   void Write(const std::string& name, const Variant& value);
