@@ -51,7 +51,11 @@ class FileCopier {
   // error code at the point of failure.
   using FailFunction = std::function<void(const std::string& what, uint32_t systemError)>;
 
-  explicit FileCopier(LogFunction log, ProgressFunction progress = nullptr, FailFunction fail = nullptr);
+  // Whether the file at dest, which exists, is the user's to keep: it is then not replaced.
+  using KeepFunction = std::function<bool(const std::string& dest)>;
+
+  explicit FileCopier(LogFunction log, ProgressFunction progress = nullptr, FailFunction fail = nullptr,
+                      KeepFunction keep = nullptr);
 
   // Copies everything below sourceDir into targetDir, depth first, skipping names that begin
   // with "."; true when every attempted file copy succeeded. A package category's copy names
@@ -60,12 +64,15 @@ class FileCopier {
   // Folders that are junctions or symbolic links are not entered. A name the ANSI code page
   // cannot hold exactly, or whose destination would not lie below targetDir (or the package
   // folder it is redirected to), is neither copied nor logged but added to RefusedNames; the
-  // copy goes on without it.
+  // copy goes on without it. A destination file that keep names stays as it is, is neither
+  // copied nor logged, and is added to KeptFiles; the copy goes on.
   bool CopyTree(const std::string& sourceDir, const std::string& targetDir, const PackageFolders& packages = {});
 
   int32_t FilesCopied() const { return filesCopied_; }
   // The source paths of the names refused so far, characters the code page lacks shown as "?".
   const std::vector<std::string>& RefusedNames() const { return refusedNames_; }
+  // The destinations kept so far instead of being replaced.
+  const std::vector<std::string>& KeptFiles() const { return keptFiles_; }
 
  private:
   bool CopyFolder(const std::string& sourceDir, const std::string& targetDir,
@@ -79,9 +86,11 @@ class FileCopier {
   LogFunction log_;
   ProgressFunction progress_;
   FailFunction fail_;
+  KeepFunction keep_;
   int32_t filesCopied_ = 0;
   std::string treeTarget_;
   PackageFolders packages_;  // of the tree being copied
   std::vector<std::string> refusedNames_;
+  std::vector<std::string> keptFiles_;
   std::vector<char> buffer_;
 };

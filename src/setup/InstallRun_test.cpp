@@ -451,6 +451,48 @@ TEST_F(Runs, AnEditedFileNoRecycleBinTakesIsKeptAndNamed) {
   EXPECT_EQ(Log("KeptFile1"), edited);
 }
 
+// Installed again into the same folders, with no recycle bin: the edited source file that the
+// removal kept stays as the user left it; the new copy does not replace it, the finish page
+// names it, and the log records it once, as kept, for the next removal.
+TEST_F(Runs, AReinstallationKeepsTheEditedFileThatItsRemovalKept) {
+  StartWithTargets()->OKBtnClick();
+  const std::string edited = target + "\\Source\\PelmoraGrid.pas";
+  WriteTextFile(edited, "unit PelmoraGrid; // mine");
+  TouchAtNoon(edited);
+  RecycleBinRefusal refusal("info");
+  ASSERT_TRUE(refusal.active()) << "not running under Wine";
+
+  auto second = StartWithTargets();
+  second->OKBtnClick();
+
+  EXPECT_EQ(ReadTextFile(edited), "unit PelmoraGrid; // mine");
+  EXPECT_NE(FileTimeOfDay(edited, false), 0);  // still the user's edit to the next removal
+  EXPECT_TRUE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));
+  EXPECT_TRUE(FileExists(target + "\\Demos\\Grid\\GridDemo.dpr"));
+  const std::string text = view->FinishText();
+  EXPECT_NE(text.find("Installing Norvik for Delphi 7\r\n\r\n"
+                      "1 edited file was kept in place; all other files copied successfully\r\n\r\n"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("An edited file that no recycle bin could take was kept in place, not replaced by the new "
+                      "copy: " + edited + "\r\n"),
+            std::string::npos) << text;
+  EXPECT_EQ(text.find("was left in place"), std::string::npos) << text;
+  // Not an installed file: no File item names it, the removal's KeptFile item does, once.
+  EXPECT_EQ(LogCount("FileCount"), 7);
+  for (int i = 1; i <= LogCount("FileCount"); ++i) EXPECT_FALSE(SameTextAscii(Log("File" + std::to_string(i)), edited));
+  EXPECT_EQ(Log("KeptFile1"), edited);
+  EXPECT_EQ(Log("KeptFile2"), "<none>");
+
+  // The next removal keeps it again, named once.
+  ui = ScriptedInteraction();
+  ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
+  EXPECT_FALSE(MakeForm({"/Remove"})->FormCreate());
+  EXPECT_EQ(ReadTextFile(edited), "unit PelmoraGrid; // mine");
+  EXPECT_FALSE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));
+  EXPECT_EQ(Log("KeptFile1"), edited);
+  EXPECT_EQ(Log("KeptFile2"), "<none>");
+}
+
 TEST_F(Runs, RemovalWithoutALogTouchesNothingButTheEntry) {
   Strings library = ValueLines(registry, RegRoot::CurrentUser, ide.baseKey() + "\\Library");
   registry.CreateKey(RegRoot::LocalMachine, std::string(kUninstall) + "\\Norvik for Delphi 7", RegAccess::All);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AnsiText.h"
+#include "TrustedPaths.h"
 
 std::string ReadStoredText(TRegistry& settings, SetupEdition edition, const std::string& name,
                            const std::string& defaultText) {
@@ -71,6 +72,12 @@ void InstallLog::Item(const std::string& prefix, int32_t& counter, const std::st
 void InstallLog::Write(const std::string& name, const Variant& value) {
   settings_.SetSection(section_);
   settings_.WriteValue(name, value);
+}
+
+bool RunState::IsKeptEditedFile(const std::string& path) const {
+  for (const std::string& kept : KeptEditedFiles)
+    if (IsSamePath(path, kept)) return true;
+  return false;
 }
 
 void RunState::WriteCounts() {

@@ -73,6 +73,8 @@ class RunState {
   // Edited source files that no recycle bin took: they stay in place (and in KeptFiles when
   // the install log named them), and the run names them.
   std::vector<std::string> KeptEditedFiles;
+  // Whether path names one of KeptEditedFiles: a copy must not replace it.
+  bool IsKeptEditedFile(const std::string& path) const;
 
   // The copy's progress: files to copy in this run, the copier's count when it began, and when
   // the status bar last showed it (ms).
