@@ -55,12 +55,6 @@ std::string InstallLog::Text(const std::string& name) {
   return ReadStoredText(settings_, edition_, name, "");
 }
 
-int32_t InstallLog::Count(const std::string& name) {
-  settings_.SetSection(section_);
-  Variant value = settings_.ReadValue(name, Variant::Integer(0));
-  return value.basicType() == varInteger ? static_cast<int32_t>(value.integer) : 0;
-}
-
 void InstallLog::Clear() { settings_.ClearSection(section_); }
 
 void InstallLog::Item(const std::string& prefix, int32_t& counter, const std::string& value) {

@@ -42,8 +42,6 @@ class InstallLog {
   std::map<std::string, std::vector<std::string>> Items(const std::vector<std::string>& prefixes);
   // A text item of the log; empty when missing.
   std::string Text(const std::string& name);
-  // A count of the log; 0 when missing or not a number.
-  int32_t Count(const std::string& name);
   // Deletes everything the log holds.
   void Clear();
 
