@@ -33,6 +33,11 @@ bool IsDeviceName(const std::string& part) {
          name[3] <= '9';
 }
 
+bool IsSamePath(const std::string& a, const std::string& b) {
+  const std::string fullA = FullPath(a);
+  return !fullA.empty() && SameTextAscii(fullA, FullPath(b));
+}
+
 bool IsBelowFolder(const std::string& path, const std::string& folder) {
   if (!IsDriveRooted(folder) || !IsDriveRooted(path) || folder.find_first_of("*?") != std::string::npos) return false;
   std::string fullFolder = FullPath(folder);

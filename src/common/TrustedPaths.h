@@ -24,6 +24,10 @@ bool IsRemovableLoggedFile(const std::string& path, const std::vector<std::strin
 std::vector<std::string> RemovalFolders(const std::vector<std::string>& folders);
 bool IsRemovableBelow(const std::string& path, const std::vector<std::string>& removalFolders);
 
+// Whether two paths name the same file: their full forms (GetFullPathNameA, which also makes a
+// doubled "\" one) are equal ignoring the case of a to z. False when either has no full form.
+bool IsSamePath(const std::string& a, const std::string& b);
+
 // A bare file mask whose name part holds a literal character: "NvGrid*.dcu" names a product's
 // files, "*.dcu" or "?.dcu" would name everyone's.
 bool IsSpecificFileMask(const std::string& mask);

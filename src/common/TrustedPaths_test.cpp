@@ -60,6 +60,24 @@ TEST(TrustedPaths, BelowAFolderComparesFullPaths) {
   EXPECT_FALSE(IsBelowFolder("C:\\IDE\\Bin\\x.bpl", "C:\\"));
 }
 
+TEST(TrustedPaths, SamePathComparesFullPathsIgnoringCase) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"C:\\Comps\\Source\\Grid.pas", "C:\\Comps\\Source\\Grid.pas", true},
+      {"C:\\Comps\\Source\\Grid.pas", "c:\\COMPS\\source\\GRID.PAS", true},
+      {"C:\\IDE\\\\Source\\Grid.pas", "C:\\IDE\\Source\\Grid.pas", true},  // a root joined with its "\"
+      {"C:\\Comps\\Units\\..\\Source\\Grid.pas", "C:\\Comps\\Source\\Grid.pas", true},
+      {"C:\\Comps\\Source\\Grid.pas", "C:\\Comps\\Source\\Grid.pas.bak", false},
+      {"C:\\Comps\\Source\\Grid.pas", "C:\\Comps\\Units\\Grid.pas", false},
+      {"C:\\Comps\\Source\\Grid.pas", "D:\\Comps\\Source\\Grid.pas", false},
+      {"", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSamePath(c.a, c.b), c.same) << c.a << " | " << c.b;
+}
+
 TEST(TrustedPaths, DeleteMasksAndHelpNamesMustNameAProduct) {
   struct Case {
     const char* value;

@@ -116,6 +116,14 @@ Variant TRegistry::ReadValue(const std::string& name, const Variant& defaultValu
   return ReadFromOpenKey(name, defaultValue.basicType()).value_or(defaultValue);
 }
 
+std::vector<std::pair<std::string, std::string>> TRegistry::ReadTexts() {
+  std::vector<std::pair<std::string, std::string>> texts;
+  if (!OpenSection(false)) return texts;
+  for (const auto& [name, value] : accessor_.GetValues())
+    if (value.type == kRegSz || value.type == kRegExpandSz) texts.emplace_back(name, ValueAsAnsi(value));
+  return texts;
+}
+
 std::optional<Variant> TRegistry::ReadFromOpenKey(const std::string& name, uint16_t kind) {
   if (IsIntegerKind(kind)) {
     if (std::optional<int32_t> number = accessor_.ReadInteger(name)) return Variant::Integer(*number);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Edition.h"
 #include "Registry.h"
@@ -57,6 +59,10 @@ class TRegistry {
   // The stored value in the form the default's kind asks for; the default when the section,
   // the value or a fitting kind is missing. Never creates a key.
   Variant ReadValue(const std::string& name, const Variant& defaultValue);
+  // The section's text values (REG_SZ, REG_EXPAND_SZ) by name, in the key's order, read in one
+  // pass over the key, as ReadValue reads them; values of other kinds are left out. Empty when
+  // the section is missing. Never creates a key.
+  std::vector<std::pair<std::string, std::string>> ReadTexts();
   // Writes by the value's kind; says "Open section <name> failed, retrying" and "... failed
   // again" when the section cannot be opened. Returns whether the value was written.
   bool WriteValue(const std::string& name, const Variant& value);

@@ -136,6 +136,16 @@ std::vector<std::string> RegistryAccessor::GetKeyNames() const {
   return names;
 }
 
+std::vector<std::pair<std::string, RegValue>> RegistryAccessor::GetValues() const {
+  std::vector<std::pair<std::string, RegValue>> values;
+  if (!key_) return values;
+  std::string name;
+  RegValue value;
+  for (uint32_t index = 0; key_->EnumValue(index, &name, &value) == RegStatus::Ok; ++index)
+    values.emplace_back(name, value);
+  return values;
+}
+
 bool RegistryAccessor::DeleteKey(const std::string& path) {
   std::string full = Resolve(path);
   while (!full.empty() && full.back() == '\\') full.pop_back();

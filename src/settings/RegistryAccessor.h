@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Registry.h"
@@ -46,6 +47,8 @@ class RegistryAccessor {
   bool WriteWideString(const std::string& name, const std::wstring& value);
 
   std::vector<std::string> GetKeyNames() const;
+  // Every value of the open key with its name, in the key's order, in one pass over the key.
+  std::vector<std::pair<std::string, RegValue>> GetValues() const;
   // Deletes the key (from the root or below the open key) with everything below it.
   bool DeleteKey(const std::string& path);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "MemoryRegistry.h"
@@ -51,6 +52,33 @@ TEST_P(RegistryContract, LongValueIsReadWhole) {
   ASSERT_EQ(Open("Library")->QueryValue("Search Path", &value), RegStatus::Ok);
   EXPECT_EQ(value.type, kRegSz);
   EXPECT_EQ(ValueAsAnsi(value), path);
+}
+
+// Enumeration gives every value whole with its name, short or long, whatever its kind.
+TEST_P(RegistryContract, EnumerationGivesLongNamesAndValuesWhole) {
+  auto key = Create("Log");
+  ASSERT_TRUE(key);
+  std::string longName(300, 'N');
+  std::string longText;
+  while (longText.size() < 10000) longText += "C:\\Components\\Library" + std::to_string(longText.size()) + ";";
+  std::map<std::string, RegValue> written = {
+      {"File1", MakeAnsiString("C:\\Comps\\Units\\Grid.dcu")},
+      {longName, MakeAnsiString("a long name")},
+      {"SearchPath", MakeAnsiString(longText)},
+      {"Empty", MakeAnsiString("")},
+      {"FileCount", MakeDword(2000000000)},
+  };
+  for (const auto& [name, value] : written) ASSERT_EQ(key->SetValue(name, value), RegStatus::Ok) << name;
+  std::map<std::string, RegValue> enumerated;
+  std::string name;
+  RegValue value;
+  for (uint32_t i = 0; key->EnumValue(i, &name, &value) == RegStatus::Ok; ++i) enumerated[name] = value;
+  EXPECT_EQ(enumerated.size(), written.size());
+  for (const auto& [writtenName, writtenValue] : written) {
+    auto found = enumerated.find(writtenName);
+    ASSERT_NE(found, enumerated.end()) << writtenName;
+    EXPECT_TRUE(found->second == writtenValue) << writtenName;
+  }
 }
 
 TEST_P(RegistryContract, MissingKeysAndValuesAreNotFound) {

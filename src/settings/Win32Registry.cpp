@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "AnsiText.h"
 #include "UniqueHandle.h"
 
@@ -87,6 +89,27 @@ class Win32Key : public RegKey {
   }
 
   RegStatus EnumValue(uint32_t index, std::string* name, RegValue* value) const override {
+    // Most names and values are short: one call gives both (every call is a trip to the server
+    // under Wine). A longer one is asked again below with the sizes that the key reports.
+    constexpr DWORD kFirstName = 256;
+    constexpr DWORD kFirstRead = 1024;
+    wchar_t shortName[kFirstName];
+    DWORD nameLength = kFirstName;
+    DWORD type = 0;
+    std::vector<uint8_t> data(value ? kFirstRead : 0);
+    DWORD size = static_cast<DWORD>(data.size());
+    LONG first = RegEnumValueW(key_.get(), index, shortName, &nameLength, nullptr, value ? &type : nullptr,
+                               value ? data.data() : nullptr, value ? &size : nullptr);
+    if (first == ERROR_SUCCESS) {
+      if (name) *name = WideToAnsi(std::wstring(shortName, nameLength));
+      if (value) {
+        data.resize(size);
+        value->type = type;
+        value->data = std::move(data);
+      }
+      return RegStatus::Ok;
+    }
+    if (first != ERROR_MORE_DATA) return StatusOf(first);
     DWORD maxName = 0;
     LONG error = RegQueryInfoKeyW(key_.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                   nullptr, &maxName, nullptr, nullptr, nullptr);

@@ -144,8 +144,8 @@ int32_t CountFilesToCopy(const std::string& sourceDir) {
   return count;
 }
 
-FileCopier::FileCopier(LogFunction log, ProgressFunction progress, FailFunction fail)
-    : log_(std::move(log)), progress_(std::move(progress)), fail_(std::move(fail)) {}
+FileCopier::FileCopier(LogFunction log, ProgressFunction progress, FailFunction fail, KeepFunction keep)
+    : log_(std::move(log)), progress_(std::move(progress)), fail_(std::move(fail)), keep_(std::move(keep)) {}
 
 std::string PackageFolders::TargetDirFor(const std::string& dir, const std::string& fileName) const {
   size_t dot = fileName.rfind('.');
@@ -227,6 +227,11 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
       const std::string dest = AddBackslash(packages_.TargetDirFor(targetDir, name)) + name;
       if (!LiesBelow(dest, packages_.TargetDirFor(treeTarget_, name))) {
         Refuse(sourceDir, entry.cFileName);
+        continue;
+      }
+      if (keep_ && keep_(dest) && IsFile(dest)) {
+        keptFiles_.push_back(dest);
+        if (done_) done_("Edited file kept in place, not replaced", dest);
         continue;
       }
       if (log_) log_("File", dest);

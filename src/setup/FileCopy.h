@@ -51,10 +51,14 @@ class FileCopier {
   // error code at the point of failure.
   using FailFunction = std::function<void(const std::string& what, uint32_t systemError)>;
 
-  // Told of each folder made ("Folder created") and each file copied ("File copied"), after it was.
+  // Whether the file at dest, which exists, is the user's to keep: it is then not replaced.
+  using KeepFunction = std::function<bool(const std::string& dest)>;
+  // Told of each folder made ("Folder created"), each file copied ("File copied") and each file
+  // kept ("Edited file kept in place, not replaced"), after it was.
   using DoneFunction = std::function<void(const std::string& what, const std::string& path)>;
 
-  explicit FileCopier(LogFunction log, ProgressFunction progress = nullptr, FailFunction fail = nullptr);
+  explicit FileCopier(LogFunction log, ProgressFunction progress = nullptr, FailFunction fail = nullptr,
+                      KeepFunction keep = nullptr);
   void SetDoneFunction(DoneFunction done) { done_ = std::move(done); }
 
   // Copies everything below sourceDir into targetDir, depth first, skipping names that begin
@@ -64,12 +68,15 @@ class FileCopier {
   // Folders that are junctions or symbolic links are not entered. A name the ANSI code page
   // cannot hold exactly, or whose destination would not lie below targetDir (or the package
   // folder it is redirected to), is neither copied nor logged but added to RefusedNames; the
-  // copy goes on without it.
+  // copy goes on without it. A destination file that keep names stays as it is, is neither
+  // copied nor logged, and is added to KeptFiles; the copy goes on.
   bool CopyTree(const std::string& sourceDir, const std::string& targetDir, const PackageFolders& packages = {});
 
   int32_t FilesCopied() const { return filesCopied_; }
   // The source paths of the names refused so far, characters the code page lacks shown as "?".
   const std::vector<std::string>& RefusedNames() const { return refusedNames_; }
+  // The destinations kept so far instead of being replaced.
+  const std::vector<std::string>& KeptFiles() const { return keptFiles_; }
 
  private:
   bool CopyFolder(const std::string& sourceDir, const std::string& targetDir,
@@ -83,10 +90,12 @@ class FileCopier {
   LogFunction log_;
   ProgressFunction progress_;
   FailFunction fail_;
+  KeepFunction keep_;
   DoneFunction done_;
   int32_t filesCopied_ = 0;
   std::string treeTarget_;
   PackageFolders packages_;  // of the tree being copied
   std::vector<std::string> refusedNames_;
+  std::vector<std::string> keptFiles_;
   std::vector<char> buffer_;
 };

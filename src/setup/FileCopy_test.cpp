@@ -288,6 +288,30 @@ TEST_F(FileCopyTest, ExistingDestinationIsReplacedWholeEvenHiddenOrSystem) {
   }
 }
 
+// A destination the copy is told to keep stays as it is and is neither copied nor logged; one that
+// is named but not there is copied as any other. The copy goes on after both and succeeds.
+TEST_F(FileCopyTest, ADestinationToKeepIsLeftAsItIsAndTheCopyGoesOn) {
+  ASSERT_TRUE(WriteTextFile(source + "\\Edited.pas", "new release"));
+  ASSERT_TRUE(WriteTextFile(source + "\\Gone.pas", "new release"));
+  ASSERT_TRUE(WriteTextFile(source + "\\Other.pas", "new release"));
+  ASSERT_TRUE(WriteTextFile(target + "\\Edited.pas", "the user's edit"));
+  ASSERT_TRUE(WriteTextFile(target + "\\Other.pas", "an older release"));
+  const std::set<std::string> toKeep = {UpperAscii(target + "\\Edited.pas"), UpperAscii(target + "\\Gone.pas")};
+  FileCopier copier([this](const std::string& prefix, const std::string& value) { log.push_back({prefix, value}); },
+                    nullptr, nullptr, [&](const std::string& dest) { return toKeep.count(UpperAscii(dest)) > 0; });
+
+  EXPECT_TRUE(copier.CopyTree(source, target));
+
+  EXPECT_EQ(ReadTextFile(target + "\\Edited.pas"), "the user's edit");
+  EXPECT_EQ(ReadTextFile(target + "\\Gone.pas"), "new release");
+  EXPECT_EQ(ReadTextFile(target + "\\Other.pas"), "new release");
+  EXPECT_EQ(copier.KeptFiles(), std::vector<std::string>{target + "\\Edited.pas"});
+  std::set<std::string> logged;
+  for (const std::string& file : Logged("File")) logged.insert(file);
+  EXPECT_EQ(logged, (std::set<std::string>{target + "\\Gone.pas", target + "\\Other.pas"}));
+  EXPECT_EQ(copier.FilesCopied(), 2);
+}
+
 TEST_F(FileCopyTest, PackageFilesGoToTheIdeOutputFolders) {
   // A copy that is not of the package category names no package folders.
   struct Case {

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "AnsiText.h"
 #include "FileCopy.h"
+#include "ForwardingRegistry.h"
 #include "UniqueHandle.h"
 
 using Strings = std::vector<std::string>;
@@ -54,6 +56,25 @@ std::set<std::string> Minus(const std::set<std::string>& a, const std::set<std::
   std::set<std::string> rest;
   std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(rest, rest.end()));
   return rest;
+}
+
+// A folder of the build machine as the Windows programs under Wine see it.
+std::string HostFolder(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return "Z:" + path;
+}
+
+// Copies a folder with everything below it; false when anything could not be copied.
+bool CopyFolderTree(const std::string& from, const std::string& to) {
+  if (!ForceDirectories(to)) return false;
+  for (const std::string& name : FolderNames(from)) {
+    const std::string source = from + "\\" + name;
+    const std::string dest = to + "\\" + name;
+    if (DirectoryExists(source) ? !CopyFolderTree(source, dest) : !CopyFileA(source.c_str(), dest.c_str(), FALSE))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -430,6 +451,48 @@ TEST_F(Runs, AnEditedFileNoRecycleBinTakesIsKeptAndNamed) {
   EXPECT_EQ(Log("KeptFile1"), edited);
 }
 
+// Installed again into the same folders, with no recycle bin: the edited source file that the
+// removal kept stays as the user left it; the new copy does not replace it, the finish page
+// names it, and the log records it once, as kept, for the next removal.
+TEST_F(Runs, AReinstallationKeepsTheEditedFileThatItsRemovalKept) {
+  StartWithTargets()->OKBtnClick();
+  const std::string edited = target + "\\Source\\PelmoraGrid.pas";
+  WriteTextFile(edited, "unit PelmoraGrid; // mine");
+  TouchAtNoon(edited);
+  RecycleBinRefusal refusal("info");
+  ASSERT_TRUE(refusal.active()) << "not running under Wine";
+
+  auto second = StartWithTargets();
+  second->OKBtnClick();
+
+  EXPECT_EQ(ReadTextFile(edited), "unit PelmoraGrid; // mine");
+  EXPECT_NE(FileTimeOfDay(edited, false), 0);  // still the user's edit to the next removal
+  EXPECT_TRUE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));
+  EXPECT_TRUE(FileExists(target + "\\Demos\\Grid\\GridDemo.dpr"));
+  const std::string text = view->FinishText();
+  EXPECT_NE(text.find("Installing Norvik for Delphi 7\r\n\r\n"
+                      "1 edited file was kept in place; all other files copied successfully\r\n\r\n"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("An edited file that no recycle bin could take was kept in place, not replaced by the new "
+                      "copy: " + edited + "\r\n"),
+            std::string::npos) << text;
+  EXPECT_EQ(text.find("was left in place"), std::string::npos) << text;
+  // Not an installed file: no File item names it, the removal's KeptFile item does, once.
+  EXPECT_EQ(LogCount("FileCount"), 7);
+  for (int i = 1; i <= LogCount("FileCount"); ++i) EXPECT_FALSE(SameTextAscii(Log("File" + std::to_string(i)), edited));
+  EXPECT_EQ(Log("KeptFile1"), edited);
+  EXPECT_EQ(Log("KeptFile2"), "<none>");
+
+  // The next removal keeps it again, named once.
+  ui = ScriptedInteraction();
+  ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
+  EXPECT_FALSE(MakeForm({"/Remove"})->FormCreate());
+  EXPECT_EQ(ReadTextFile(edited), "unit PelmoraGrid; // mine");
+  EXPECT_FALSE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));
+  EXPECT_EQ(Log("KeptFile1"), edited);
+  EXPECT_EQ(Log("KeptFile2"), "<none>");
+}
+
 TEST_F(Runs, RemovalWithoutALogTouchesNothingButTheEntry) {
   Strings library = ValueLines(registry, RegRoot::CurrentUser, ide.baseKey() + "\\Library");
   registry.CreateKey(RegRoot::LocalMachine, std::string(kUninstall) + "\\Norvik for Delphi 7", RegAccess::All);
@@ -576,6 +639,136 @@ TEST_F(Runs, RemovalDeletesOnlyLoggedFilesBelowTheInstallationsFolders) {
   for (const RunFailure& failure : form->Run.Failures) failed.insert(failure.what);
   for (const std::string& file : expectedKept)
     EXPECT_EQ(failed.count("Not removed (not a file this installation made): " + file), 1u) << file;
+}
+
+// Reads of the install log's key, counted, and stopped with an exception once there are more than
+// a removal of a few items could ever need, so that a loop over a huge count ends the test.
+struct TooManyLogReads {};
+
+class CountedLogReads {
+ public:
+  CountedLogReads(ForwardingRegistry& registry, long limit) : limit_(limit) {
+    auto count = [this](const RegCall& call) -> std::optional<RegStatus> {
+      if (EndsWithAscii(call.path, "\\Delphi7\\Log") && ++reads_ > limit_) throw TooManyLogReads{};
+      return std::nullopt;
+    };
+    registry.onQueryValue = count;
+    registry.onEnumValue = count;
+  }
+  long reads() const { return reads_; }
+  void Reset() { reads_ = 0; }
+
+ private:
+  long limit_;
+  long reads_ = 0;
+};
+
+// The counts of a log are only a record: whatever they say, removal takes the items that exist,
+// each once, and reads no more than them.
+TEST_F(Runs, RemovalTakesTheItemsThatExistWhateverTheCountsSay) {
+  const std::string units = target + "\\Units";
+  const Strings files = {units + "\\A.dcu", units + "\\B.dcu", units + "\\C.dcu"};
+  for (const std::string& file : files) ASSERT_TRUE(WriteTextFile(file, "installed"));
+  const std::string package = "$(DELPHI)\\Projects\\Bpl\\dclPelmoraD7.bpl";
+  registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages", RegAccess::All)
+      ->SetValue(package, MakeAnsiString("Norvik Pelmora Components"));
+  auto log = registry.CreateKey(RegRoot::CurrentUser, kLog, RegAccess::All);
+  log->SetValue("Dir1", MakeAnsiString(units));
+  // Numbered with a gap, as an edited log may be: the item after the gap is still one of them.
+  log->SetValue("File1", MakeAnsiString(files[0]));
+  log->SetValue("File2", MakeAnsiString(files[1]));
+  log->SetValue("File7", MakeAnsiString(files[2]));
+  log->SetValue("Package1", MakeAnsiString(package));
+  for (const char* count : {"DirCount", "FileCount", "KeptFileCount", "KeptDirCount", "HelpCount", "ComponentCount",
+                            "PackageCount"})
+    log->SetValue(count, MakeDword(2000000000));
+  const size_t logValues = ValueLines(registry, RegRoot::CurrentUser, kLog).size();
+  ASSERT_EQ(logValues, 12u);
+  log.reset();
+
+  ForwardingRegistry counted(registry);
+  CountedLogReads reads(counted, 100000);
+  auto form = std::make_unique<TSetupForm>(counted, ui, *view, SetupEdition::Full, medium + "\\Setup.exe",
+                                           std::vector<std::string>{});
+  ASSERT_TRUE(form->FormCreate());
+  reads.Reset();
+  try {
+    form->RemoveInstallation();
+  } catch (const TooManyLogReads&) {
+    FAIL() << "removal read the log more than 100000 times";
+  }
+
+  for (const std::string& file : files) EXPECT_FALSE(FileExists(file)) << file;
+  EXPECT_FALSE(DirectoryExists(units));
+  EXPECT_EQ(Value(RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages", package), "<none>");
+  EXPECT_EQ(ValueLines(registry, RegRoot::CurrentUser, kLog), Strings{});
+  EXPECT_TRUE(form->Run.Failures.empty());
+  // One pass over what the key holds and a read of each item, with room to spare; never a read
+  // per number up to a count.
+  EXPECT_LE(reads.reads(), long(4 * logValues)) << reads.reads() << " reads of a log of " << logValues << " values";
+}
+
+// A logged package takes out its own Known Packages entry, named in full (in any letter case),
+// and no entry that merely contains its text: another vendor's package whose name holds
+// "Pelmora" stays, even when a changed log names only that part.
+TEST_F(Runs, RemovalTakesOutOnlyTheKnownPackagesEntriesTheLogNamesInFull) {
+  const std::string knownKey = ide.baseKey() + "\\Known Packages";
+  const Strings ideOwn = KnownPackages();
+  auto known = registry.OpenKey(RegRoot::CurrentUser, knownKey, RegAccess::All);
+  known->SetValue("$(DELPHI)\\PROJECTS\\BPL\\DCLPELMORAD7.BPL", MakeAnsiString("Norvik Pelmora Components"));
+  known->SetValue("$(DELPHI)\\Projects\\Bpl\\dclPelmoraReports70.bpl", MakeAnsiString("Another vendor's reports"));
+  known.reset();
+  auto log = registry.CreateKey(RegRoot::CurrentUser, kLog, RegAccess::All);
+  log->SetValue("Package1", MakeAnsiString("$(DELPHI)\\Projects\\Bpl\\dclPelmoraD7.bpl"));
+  log->SetValue("Package2", MakeAnsiString("Pelmora"));
+  log->SetValue("PackageCount", MakeDword(2));
+  log.reset();
+
+  Start()->RemoveInstallation();
+
+  Strings expected = ideOwn;
+  expected.push_back("$(DELPHI)\\Projects\\Bpl\\dclPelmoraReports70.bpl=Another vendor's reports");
+  EXPECT_EQ(KnownPackages(), expected);
+}
+
+// The demo medium's installation, its registry writes counted: each value of the install log is
+// written once, the items as the run goes and the counts at its end.
+TEST_F(Runs, TheDemoMediumsInstallationWritesEachLogValueOnce) {
+  RemoveTree(medium);
+  const std::string demo = HostFolder(DEMO_MEDIUM_DIR);
+  for (const CategoryInfo& info : kCategories) ASSERT_TRUE(CopyFolderTree(demo + "\\" + info.sourceFolder, medium + "\\" + info.sourceFolder));
+  ASSERT_TRUE(CopyFileA((demo + "\\Setup.ini").c_str(), (medium + "\\Setup.ini").c_str(), FALSE));
+
+  ForwardingRegistry counted(registry);
+  long writes = 0;
+  std::map<std::string, int> logWrites;  // by value name, upper-cased
+  auto write = [&](const RegCall& call) -> std::optional<RegStatus> {
+    ++writes;
+    if (EndsWithAscii(call.path, "\\Delphi7\\Log") && !call.name.empty()) ++logWrites[UpperAscii(call.name)];
+    return std::nullopt;
+  };
+  counted.onSetValue = write;
+  counted.onDeleteValue = write;
+  counted.onDeleteSelf = write;
+  counted.onDeleteTree = write;
+  TSetupForm form(counted, ui, *view, SetupEdition::Full, medium + "\\Setup.exe", {});
+  ASSERT_TRUE(form.FormCreate());
+  for (const CategoryInfo& info : kCategories) view->SetPathText(info.category, target + "\\" + info.sourceFolder);
+  view->SetPathText(Category::Help, "$(DELPHI)\\Help");
+  writes = 0;
+  logWrites.clear();
+  form.OKBtnClick();
+
+  ASSERT_NE(view->FinishText().find("All files copied successfully"), std::string::npos) << view->FinishText();
+  ASSERT_EQ(LogCount("FileCount"), 18);
+  long toLog = 0;
+  for (const std::string& line : ValueLines(registry, RegRoot::CurrentUser, kLog)) {
+    const std::string name = UpperAscii(line.substr(0, line.find('=')));
+    EXPECT_EQ(logWrites[name], 1) << name;
+    toLog += logWrites[name];
+  }
+  std::cout << "The demo medium's installation: " << writes << " registry writes, " << toLog << " of them to the log's "
+            << ValueLines(registry, RegRoot::CurrentUser, kLog).size() << " values\n";
 }
 
 // The setup window as a long run sees it: what the status bar said, when the window was let

@@ -11,6 +11,7 @@
 #include "AnsiText.h"
 #include "FileSystem.h"
 #include "PathList.h"
+#include "TrustedPaths.h"
 
 TInstallation::TInstallation(TRegistry& settings, SetupView& view, TComponentInstall& ide, RunState& run,
                              FileCopier& copier, const SettingsFile& config, TRemoval removal, InstallPlaces places,
@@ -167,6 +168,7 @@ void TInstallation::Install() {
     if (CategoryTaken(info.category)) run_.FilesToCopy += CountFilesToCopy(places_.setupDir + info.sourceFolder);
   run_.FilesCopiedBefore = copier_.FilesCopied();
   const size_t refusedBefore = copier_.RefusedNames().size();
+  const size_t keptBefore = copier_.KeptFiles().size();
   run_.ProgressShownAt = 0;
   bool copied = true;     // a failed copy ends the copying, as it always has
   bool complete = true;   // a category skipped alone leaves the others to be copied
@@ -197,7 +199,14 @@ void TInstallation::Install() {
     AddFinishLine("File not copied (its name cannot be kept): " + copier_.RefusedNames()[i]);
     complete = false;
   }
-  if (copied && complete)
+  // An edited file that its removal had to keep stays the user's: not replaced, not an installed
+  // file (its KeptFile item records it), and no failure of the copy.
+  const std::vector<std::string> keptByCopy(copier_.KeptFiles().begin() + keptBefore, copier_.KeptFiles().end());
+  if (copied && complete && !keptByCopy.empty())
+    AddFinishLine(std::to_string(keptByCopy.size()) +
+                  (keptByCopy.size() == 1 ? " edited file was kept in place; " : " edited files were kept in place; ") +
+                  (run_.FileCounter ? "all other files copied successfully" : "no other files copied"));
+  else if (copied && complete)
     AddFinishLine(run_.FileCounter ? "All files copied successfully" : "No files copied");
   else
     AddFinishLine(run_.FileCounter ? "Not all files copied !!" : "No files copied !!");
@@ -228,8 +237,12 @@ void TInstallation::Install() {
                   removeCommand);
   }
   if (run_.RecycledCount > 0) AddFinishLine("Some old files that might have been modified are copied to your recycle bin");
-  for (const std::string& file : run_.KeptEditedFiles)
-    AddFinishLine("An edited file that no recycle bin could take was left in place: " + file);
+  for (const std::string& file : run_.KeptEditedFiles) {
+    bool notReplaced = std::any_of(keptByCopy.begin(), keptByCopy.end(),
+                                   [&](const std::string& kept) { return IsSamePath(kept, file); });
+    AddFinishLine(std::string("An edited file that no recycle bin could take was ") +
+                  (notReplaced ? "kept in place, not replaced by the new copy: " : "left in place: ") + file);
+  }
 
   view_.SetStatusText("Done");
   view_.ShowPage(SetupPage::Finish);

@@ -33,7 +33,8 @@ TSetupForm::TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view,
         LogItem(prefix, folder ? Run.DirCounter : Run.FileCounter, value);
       },
               [this](int32_t filesCopied) { ShowCopyProgress(filesCopied); },
-              [this](const std::string& what, uint32_t systemError) { Run.Fail(what, systemError); }) {
+              [this](const std::string& what, uint32_t systemError) { Run.Fail(what, systemError); },
+              [this](const std::string& dest) { return Run.IsKeptEditedFile(dest); }) {
   // The page's stored settings of its settings component.
   ComponentRegistry.SetRoot(TRootOption::hkCurrentUser);
   ComponentRegistry.SetRootSection("software");

@@ -5,6 +5,8 @@
 
 #include "Removal.h"
 
+#include <map>
+
 #include "AnsiText.h"
 #include "FileSystem.h"
 #include "PathList.h"
@@ -45,8 +47,15 @@ void TRemoval::DeleteObsolete() {
 
 void TRemoval::RemoveInstallation() {
   InstallLog& log = run_.Log;
-  auto count = [&](const char* name) { return log.Count(name); };
-  auto item = [&](const std::string& prefix, int32_t n) { return log.Text(prefix + std::to_string(n)); };
+  // The items that the log holds, read once: its counts are only a record, which anyone may have
+  // changed (or a run cut short not yet written), so they decide nothing here.
+  std::map<std::string, std::vector<std::string>> items =
+      log.Items({"KeptFile", "File", "Dir", "KeptDir", "Help", "Component", "Package"});
+  // Each prefix's items from the highest number down: subfolders before their parents.
+  auto backwards = [&](const char* prefix, const std::function<void(const std::string&)>& undo) {
+    const std::vector<std::string>& texts = items[prefix];
+    for (auto text = texts.rbegin(); text != texts.rend(); ++text) undo(*text);
+  };
 
   // A file that another program holds open stays; it is logged again below, with the folders
   // that it keeps, so that the next removal takes it (those of an earlier removal come first).
@@ -54,7 +63,7 @@ void TRemoval::RemoveInstallation() {
   run_.KeptDirs.clear();
   // The log is read back from the registry, where anyone may have changed it: a file is taken
   // only when it lies below a folder the installation made; any other stays, logged again.
-  const std::vector<std::string> folders = RemovalFolders(InstalledFolders());
+  const std::vector<std::string> folders = RemovalFolders(InstalledFolders(items["Dir"], items["KeptDir"]));
   auto removeFile = [&](const std::string& file) {
     if (file.empty()) return;
     if (!IsRemovableBelow(file, folders)) {
@@ -73,8 +82,8 @@ void TRemoval::RemoveInstallation() {
     }
     view_.KeepResponsive();  // thousands of files: the window repaints and moves meanwhile
   };
-  for (int32_t i = count("KeptFileCount"); i >= 1; --i) removeFile(item("KeptFile", i));
-  for (int32_t i = count("FileCount"); i >= 1; --i) removeFile(item("File", i));
+  backwards("KeptFile", removeFile);
+  backwards("File", removeFile);
   auto removeDir = [&](const std::string& dir) {
     if (dir.empty()) return;
     if (RemoveDirectoryA(dir.c_str())) {
@@ -88,21 +97,16 @@ void TRemoval::RemoveInstallation() {
         return;
       }
   };
-  for (int32_t i = count("DirCount"); i >= 1; --i) removeDir(item("Dir", i));
-  for (int32_t i = count("KeptDirCount"); i >= 1; --i) removeDir(item("KeptDir", i));
-  for (int32_t i = count("HelpCount"); i >= 1; --i) {
+  backwards("Dir", removeDir);
+  backwards("KeptDir", removeDir);
+  backwards("Help", [&](const std::string& help) {
     // A bare name, as the IDE's help folder holds it: anything else could name a file elsewhere.
-    std::string help = item("Help", i);
     if (IsBareFileName(help)) UninstallHelp(help);
-  }
-  for (int32_t i = count("ComponentCount"); i >= 1; --i) {
-    std::string component = item("Component", i);
+  });
+  backwards("Component", [&](const std::string& component) {
     if (!component.empty()) RemoveFromPalette(component);
-  }
-  for (int32_t i = count("PackageCount"); i >= 1; --i) {
-    std::string package = item("Package", i);
-    if (!package.empty()) RemoveKnownPackages(package);
-  }
+  });
+  backwards("Package", [&](const std::string& package) { RemoveLoggedPackage(package); });
   for (LibraryPath which : {LibraryPath::Search, LibraryPath::Browsing})
     ide_.RemoveFromLibraryPath(which, SplitPathList(log.Text(LibraryPathLogName(which))));
 
@@ -111,19 +115,18 @@ void TRemoval::RemoveInstallation() {
   for (const std::string& file : run_.KeptFiles) log.Item("KeptFile", keptFileCount, file);
   int32_t keptDirCount = 0;
   for (auto dir = run_.KeptDirs.rbegin(); dir != run_.KeptDirs.rend(); ++dir) log.Item("KeptDir", keptDirCount, *dir);
+  if (keptFileCount) log.Write("KeptFileCount", Variant::Integer(keptFileCount));
+  if (keptDirCount) log.Write("KeptDirCount", Variant::Integer(keptDirCount));
   settings_.SetSection(places_.choicesSection);
   settings_.WriteValue("InstalledDocPath", Variant::String(""));
   settings_.WriteValue("InstalledHelpPath", Variant::String(""));
   settings_.UnregisterUninstall(places_.productTitle);
 }
 
-std::vector<std::string> TRemoval::InstalledFolders() {
-  InstallLog& log = run_.Log;
-  std::vector<std::string> folders;
-  for (const char* prefix : {"Dir", "KeptDir"}) {
-    int32_t count = log.Count(std::string(prefix) + "Count");
-    for (int32_t i = 1; i <= count; ++i) folders.push_back(log.Text(prefix + std::to_string(i)));
-  }
+std::vector<std::string> TRemoval::InstalledFolders(const std::vector<std::string>& dirs,
+                                                    const std::vector<std::string>& keptDirs) {
+  std::vector<std::string> folders = dirs;
+  folders.insert(folders.end(), keptDirs.begin(), keptDirs.end());
   settings_.SetSection(places_.choicesSection);
   for (const CategoryInfo& info : kCategories)
     folders.push_back(ide_.ExpandPath(ReadStoredText(settings_, ide_.edition(), info.savedPath, "")));
@@ -172,3 +175,12 @@ void TRemoval::UninstallHelp(const std::string& helpFile) {
 }
 
 void TRemoval::RemoveKnownPackages(const std::string& text) { ide_.RemoveKnownPackages(text); }
+
+void TRemoval::RemoveLoggedPackage(const std::string& package) {
+  // The entry the installation wrote, named in full: another product's package whose path merely
+  // contains the logged text is not this installation's.
+  if (package.empty()) return;
+  const std::string knownPackages = "\\Known Packages";
+  for (const std::string& name : ide_.ReadValueNames(RegRoot::CurrentUser, knownPackages))
+    if (SameTextAscii(name, package)) ide_.DeleteRegValue(RegRoot::CurrentUser, knownPackages, name);
+}

@@ -36,11 +36,15 @@ class TRemoval {
   void DeleteLibraryFiles(const std::string& mask);
   void UninstallHelp(const std::string& helpFile);
   void RemoveKnownPackages(const std::string& text);
+  // Deletes the Known Packages entry named by a logged package path, compared in full ignoring
+  // the case of a to z.
+  void RemoveLoggedPackage(const std::string& package);
 
  private:
-  // The folders that the log records and that removal may delete files below: its Dir items,
-  // the saved category folders and the IDE's package output folders.
-  std::vector<std::string> InstalledFolders();
+  // The folders that the log records and that removal may delete files below: its Dir and
+  // KeptDir items, the saved category folders and the IDE's package output folders.
+  std::vector<std::string> InstalledFolders(const std::vector<std::string>& dirs,
+                                            const std::vector<std::string>& keptDirs);
 
   TRegistry& settings_;
   SetupView& view_;

@@ -1,10 +1,12 @@
 #include "RunState.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "AnsiText.h"
 #include "FileSystem.h"
 #include "TextFile.h"
+#include "TrustedPaths.h"
 
 std::string ReadStoredText(TRegistry& settings, SetupEdition edition, const std::string& name,
                            const std::string& defaultText) {
@@ -14,15 +16,46 @@ std::string ReadStoredText(TRegistry& settings, SetupEdition edition, const std:
   return value.basicType() == varOleStr ? WideToAnsi(value.wideText) : value.text;
 }
 
+namespace {
+
+// The number of an item name "<prefix><n>": n from 1 without leading zeros, up to the largest
+// 32-bit number; 0 for any other text.
+int32_t ItemNumber(const std::string& digits) {
+  if (digits.empty() || digits.size() > 10 || digits[0] == '0') return 0;
+  int64_t number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number <= INT32_MAX ? static_cast<int32_t>(number) : 0;
+}
+
+}  // namespace
+
+std::map<std::string, std::vector<std::string>> InstallLog::Items(const std::vector<std::string>& prefixes) {
+  std::map<std::string, std::vector<std::pair<int32_t, std::string>>> numbered;
+  settings_.SetSection(section_);
+  for (const auto& [name, text] : settings_.ReadTexts()) {
+    size_t digits = name.find_first_of("0123456789");
+    if (digits == std::string::npos) continue;
+    int32_t number = ItemNumber(name.substr(digits));
+    if (number == 0) continue;
+    for (const std::string& prefix : prefixes)
+      if (SameTextAscii(name.substr(0, digits), prefix)) numbered[prefix].emplace_back(number, text);
+  }
+  std::map<std::string, std::vector<std::string>> items;
+  for (const std::string& prefix : prefixes) {
+    auto& found = numbered[prefix];
+    std::sort(found.begin(), found.end());
+    std::vector<std::string>& texts = items[prefix];
+    for (auto& item : found) texts.push_back(std::move(item.second));
+  }
+  return items;
+}
+
 std::string InstallLog::Text(const std::string& name) {
   settings_.SetSection(section_);
   return ReadStoredText(settings_, edition_, name, "");
-}
-
-int32_t InstallLog::Count(const std::string& name) {
-  settings_.SetSection(section_);
-  Variant value = settings_.ReadValue(name, Variant::Integer(0));
-  return value.basicType() == varInteger ? static_cast<int32_t>(value.integer) : 0;
 }
 
 void InstallLog::Clear() { settings_.ClearSection(section_); }
@@ -31,12 +64,17 @@ void InstallLog::Item(const std::string& prefix, int32_t& counter, const std::st
   settings_.SetSection(section_);
   ++counter;
   settings_.WriteValue(prefix + std::to_string(counter), Variant::String(value));
-  settings_.WriteValue(prefix + "Count", Variant::Integer(counter));
 }
 
 void InstallLog::Write(const std::string& name, const Variant& value) {
   settings_.SetSection(section_);
   settings_.WriteValue(name, value);
+}
+
+bool RunState::IsKeptEditedFile(const std::string& path) const {
+  for (const std::string& kept : KeptEditedFiles)
+    if (IsSamePath(path, kept)) return true;
+  return false;
 }
 
 void RunState::WriteCounts() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ std::string ReadStoredText(TRegistry& settings, SetupEdition edition, const std:
                            const std::string& defaultText);
 
 // Writes and reads the install log: numbered items ("File1", "File2" ...) below one section of the
-// page's stored settings, each with its count.
+// page's stored settings, and their counts ("FileCount"), written once at the end of a run.
 class InstallLog {
  public:
   InstallLog(TRegistry& settings, SetupEdition edition) : settings_(settings), edition_(edition) {}
@@ -36,15 +37,17 @@ class InstallLog {
   void SetSection(std::string section) { section_ = std::move(section); }
   const std::string& section() const { return section_; }
 
-  // Counts the item and writes it as prefix + count, with prefix + "Count" along with every
-  // item, so that a run that is cut short can still be undone.
+  // Counts the item and writes it as prefix + count. Its count is not written here: removal
+  // takes the items that exist, so a run cut short before its counts can still be undone.
   void Item(const std::string& prefix, int32_t& counter, const std::string& value);
   // One value of the log section.
   void Write(const std::string& name, const Variant& value);
+  // The numbered items of the given prefixes that the log holds, whatever its counts say, each
+  // prefix's texts in the order of their numbers, read in one pass over the log. Only a prefix
+  // (in any letter case) followed by a number from 1 without leading zeros names an item.
+  std::map<std::string, std::vector<std::string>> Items(const std::vector<std::string>& prefixes);
   // A text item of the log; empty when missing.
   std::string Text(const std::string& name);
-  // A count of the log; 0 when missing or not a number.
-  int32_t Count(const std::string& name);
   // Deletes everything the log holds.
   void Clear();
 
@@ -74,6 +77,8 @@ class RunState {
   // Edited source files that no recycle bin took: they stay in place (and in KeptFiles when
   // the install log named them), and the run names them.
   std::vector<std::string> KeptEditedFiles;
+  // Whether path names one of KeptEditedFiles: a copy must not replace it.
+  bool IsKeptEditedFile(const std::string& path) const;
 
   // The copy's progress: files to copy in this run, the copier's count when it began, and when
   // the status bar last showed it (ms).

@@ -124,7 +124,7 @@ TEST_F(Faults, RefusedKeysAreReportedAndTheRunGoesOn) {
     std::vector<std::string> messages;  // the first ones shown, in order
   } cases[] = {
       {"install log refuses opening", RegRoot::CurrentUser, kLog, MemoryRegistry::kRefuseOpen,
-       {"Open section Dir1 failed, retrying", "Open section Dir1 failed again", "Open section DirCount failed, retrying"}},
+       {"Open section Dir1 failed, retrying", "Open section Dir1 failed again", "Open section File1 failed, retrying"}},
       {"install log refuses writing", RegRoot::CurrentUser, kLog, MemoryRegistry::kRefuseWrite,
        {"Open section Dir1 failed, retrying", "Open section Dir1 failed again"}},
       {"palette refuses writing", RegRoot::CurrentUser, ide.baseKey() + "\\Palette", MemoryRegistry::kRefuseWrite, {}},
