@@ -74,6 +74,16 @@ bool TSetupForm::FormCreate() {
 
   view_.SetCaption(ConfigValue("Component") + " " + ConfigValue("ComponentVersion") + " - Setup");
   std::string language = ConfigValue("Language");
+  // The full edition also knows the releases from 2009 on; a name written like one of them
+  // that none has is refused before anything is read or changed.
+  LaterIdeName later = edition_ == SetupEdition::Full ? FindLaterIde(language) : LaterIdeName();
+  if (later.kind == LaterIdeName::Unknown) {
+    ui_.ShowMessage(ExtractFileName(ProgramFileWithExtension(programPath_, "")),
+                    UnknownIdeMessage(language, ExtractFileName(ProgramFileWithExtension(programPath_, ".ini"))),
+                    MessageIcon::Error, MessageButtons::Ok);
+    ui_.RequestEnd();
+    return false;
+  }
   IdeTarget target = SplitLanguage(language);
   PrimaryDir = ConfigValue("PrimaryDirectory");
   SetupDir = AddBackslash(ExtractFilePath(programPath_));
@@ -83,7 +93,10 @@ bool TSetupForm::FormCreate() {
   std::string docType = ConfigValue("DocType");
   if (!docType.empty()) view_.SetCheckCaption(Category::Doc, view_.CheckCaption(Category::Doc) + " (" + docType + ")");
 
-  Ide = std::make_unique<TComponentInstall>(registry_, ui_, edition_, target.name, target.version);
+  if (later.kind == LaterIdeName::Known)
+    Ide = std::make_unique<TComponentInstall>(registry_, ui_, edition_, later);
+  else
+    Ide = std::make_unique<TComponentInstall>(registry_, ui_, edition_, target.name, target.version);
   Run.Log.SetSection(LogSection());
 
   DplDir = Ide->PackageDplFolder();
@@ -130,7 +143,10 @@ bool TSetupForm::FormCreate() {
   }
   for (const CategoryInfo& info : kCategories) DisableEmptyCategory(info.category);
 
-  view_.SetStatusText(Ide->IdeName + " " + std::to_string(Ide->IdeVersion) + (Ide->IsBds ? " Version" : ".0 Version"));
+  if (Ide->Release)
+    view_.SetStatusText(Ide->ReleaseTitle + " Version");
+  else
+    view_.SetStatusText(Ide->IdeName + " " + std::to_string(Ide->IdeVersion) + (Ide->IsBds ? " Version" : ".0 Version"));
 
   ComponentRegistry.SetSection(LogSection());
   LoggedSetupDir = ReadText("SourceDir", "");
@@ -151,6 +167,13 @@ bool TSetupForm::FormCreate() {
     }
     ui_.RequestEnd();
     return false;
+  }
+  if (Ide->NeverStarted) {
+    // Nothing to install into yet: the page stays, but "Install" cannot be pressed.
+    ShowNeverStarted();
+    view_.SetStatusText("Start " + Ide->ReleaseTitle + " once, then run Setup again");
+    view_.SetInstallEnabled(false);
+    return true;
   }
   if (!AcceptLicense()) {
     ui_.RequestEnd();
@@ -266,8 +289,15 @@ TInstallation TSetupForm::Installation() {
 
 void TSetupForm::OKBtnClick() {
   if (installing_ || view_.CurrentPage() != SetupPage::Setup) return;  // one run per start
+  if (Ide->NeverStarted) {
+    ShowNeverStarted();
+    return;
+  }
   std::string language = ConfigValue("Language");
-  if (!language.empty() && ui_.TopLevelWindowExists(language)) {
+  bool running = !language.empty() && ui_.TopLevelWindowExists(language);
+  // A later IDE's caption can be changed by a start option; the class of its main window cannot.
+  if (!running && Ide->Release) running = ui_.WindowOfClassExists("TAppBuilder");
+  if (running) {
     MessageAnswer answer = ui_.ShowMessage(
         "Note",
         "Setup probably won't be able to remove/install all\r\nfiles while " + language +
@@ -280,6 +310,15 @@ void TSetupForm::OKBtnClick() {
   Installation().Install();
   installing_ = false;
   addOn_->OfferAddOnSetup();
+}
+
+void TSetupForm::ShowNeverStarted() {
+  const std::string& title = Ide->ReleaseTitle;
+  ui_.ShowMessage("Note",
+                  title + " is installed, but it has not been started on this user account yet. The IDE makes "
+                          "its settings for the user at its first start, and Setup registers the components in "
+                          "them.\r\n\r\nStart " + title + " once, close it, and run Setup again.",
+                  MessageIcon::Information, MessageButtons::Ok);
 }
 
 void TSetupForm::ShowCopyProgress(int32_t filesCopied) { ::ShowCopyProgress(Run, view_, filesCopied); }

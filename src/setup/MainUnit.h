@@ -102,6 +102,8 @@ class TSetupForm {
   std::string ReadText(const std::string& name, const std::string& defaultText);
   // The installation over this page's IDE, settings, run state, copier and folders.
   TInstallation Installation();
+  // Says that the IDE must be started once before anything can be registered in it.
+  void ShowNeverStarted();
   // "Copying files... n of total" now and then, and the window kept responsive.
   void ShowCopyProgress(int32_t filesCopied);
 
