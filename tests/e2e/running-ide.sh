@@ -1,6 +1,7 @@
 #!/bin/sh
 # "Install" while the IDE runs (a window titled "Delphi 7"): No leaves everything as it was
-# and the page waits; Yes goes on with the installation.
+# and the page waits; Yes goes on with the installation. A later IDE (Delphi 12) is also found
+# by its main window's class when its caption is another.
 # Usage: running-ide.sh BUILD_DIR
 build=$(cd "$1" && pwd)
 . "$(dirname "$0")/e2e-lib.sh"
@@ -57,4 +58,42 @@ drive click "$title" Close >>"$out/run.log"
 wait_program
 kill "$ide_window" 2>/dev/null
 wait "$ide_window" 2>/dev/null
+
+say "-- a later IDE whose caption a start option changed: found by its window class"
+simulate_ide Delphi12
+make_medium "Norvik 12" "Delphi 12"
+later='Software\Embarcadero\BDS\23.0'
+winrun_background "$out/run.log" "$bin/RunningIde.exe" --class TAppBuilder "Norvik Project - Debugging"
+later_window=$!
+drive wait "Norvik Project - Debugging" 30000 >/dev/null || fail "the later IDE's window did not open"
+start_program "$medium" Setup.exe
+answer_licence "I Agree" later
+reg_dump HKCU "$later" >"$out/later.before"
+reg_dump HKCU 'Software\Calderix' >"$out/later-product.before"
+drive page "$title" >"$out/later-page.before"
+# Bound to the later key: the package folder is offered below its installation folder.
+expect_contains "$out/later-page.before" 'C:\Program Files\Embarcadero\Studio\23.0\Lib' "the page of the later IDE"
+ANSWER_NOTE=No
+drive click "$title" Install >>"$out/run.log" || fail "no Install button for the later IDE"
+if what=$(drive next "$title" 30000) && [ "$(printf '%s\n' "$what" | sed -n 1p | tr -d '\r')" = dialog ]; then
+  shot later-Note "$(printf '%s\n' "$what" | sed -n 2p)"
+  expect_eq "the warning for the later IDE" \
+    "$(printf '%s\n' "$what" | sed -n '3,$p' | tr -d '\r' | tr '\n' ' ' | sed 's/ *$//')" \
+    "Note Setup probably won't be able to remove/install all files while Delphi 12 is running.  Continue anyway?"
+  drive answer Note No >>"$out/run.log" || fail "no No button"
+  drive gone Note 5000 || fail "the warning stayed"
+else
+  fail "no warning while the later IDE runs under another caption"
+fi
+sleep 1
+drive page "$title" >"$out/later-page.after-no"
+expect_same "the later IDE's page after No" "$out/later-page.before" "$out/later-page.after-no"
+reg_dump HKCU "$later" >"$out/later.after-no"
+reg_dump HKCU 'Software\Calderix' >"$out/later-product.after-no"
+expect_same "the later IDE's keys after No" "$out/later.before" "$out/later.after-no"
+expect_same "the product's keys after No" "$out/later-product.before" "$out/later-product.after-no"
+drive click "$title" Cancel >>"$out/run.log" || fail "no Cancel button"
+wait_program
+kill "$later_window" 2>/dev/null
+wait "$later_window" 2>/dev/null
 e2e_end
