@@ -254,7 +254,7 @@ TEST_F(StartUp, InfoOpensTheInformationTextInNotepad) {
 class LaterIdeStartUp : public SetupFixture {
  protected:
   // The page over the fixture's registry, with every change to the registry counted.
-  std::unique_ptr<TSetupForm> MakeCountingForm(SetupEdition edition = SetupEdition::Full) {
+  std::unique_ptr<TSetupForm> MakeCountingForm(SetupEdition edition = SetupEdition::Full, Strings arguments = {}) {
     counting = std::make_unique<ForwardingRegistry>(registry);
     auto count = [this](const RegCall& call) -> std::optional<RegStatus> {
       changes.push_back(call.path + " " + call.name);
@@ -263,7 +263,7 @@ class LaterIdeStartUp : public SetupFixture {
     counting->onCreateKey = counting->onSetValue = counting->onDeleteValue = counting->onDeleteTree =
         counting->onDeleteSelf = count;
     view = std::make_unique<MemorySetupView>(edition);
-    return std::make_unique<TSetupForm>(*counting, ui, *view, edition, medium + "\\Setup.exe", Strings{});
+    return std::make_unique<TSetupForm>(*counting, ui, *view, edition, medium + "\\Setup.exe", std::move(arguments));
   }
 
   std::unique_ptr<ForwardingRegistry> counting;
@@ -340,10 +340,8 @@ TEST_F(LaterIdeStartUp, AnUnknownNameIsAnErrorAndChangesNothing) {
       ui.QueueAnswer(MessageAnswer::Ok);
       changes.clear();
       WriteIni(SampleIni(language));
-      auto form = MakeCountingForm();
-      EXPECT_FALSE(removal ? TSetupForm(*counting, ui, *view, SetupEdition::Full, medium + "\\Setup.exe", {"/Remove"})
-                                 .FormCreate()
-                           : form->FormCreate());
+      auto form = MakeCountingForm(SetupEdition::Full, removal ? Strings{"/Remove"} : Strings{});
+      EXPECT_FALSE(form->FormCreate());
       ASSERT_EQ(ui.messages().size(), 1u);
       const auto& box = ui.messages()[0];
       EXPECT_EQ(box.caption, "Setup");
@@ -409,6 +407,12 @@ TEST_F(LaterIdeStartUp, AnIdeNeverStartedIsNamedAndNothingIsInstalled) {
   EXPECT_FALSE(DirectoryExists(target));
   EXPECT_FALSE(registry.OpenKey(RegRoot::CurrentUser, d12.baseKey(), RegAccess::Read));
   EXPECT_EQ(changes, Strings{});
+
+  // A removal takes out what the log records; it makes no key of the IDE either.
+  ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
+  EXPECT_FALSE(MakeCountingForm(SetupEdition::Full, {"/Remove"})->FormCreate());
+  EXPECT_EQ(ui.messages().back().text, "Norvik is removed");
+  EXPECT_FALSE(registry.OpenKey(RegRoot::CurrentUser, d12.baseKey(), RegAccess::Read));
 }
 
 // The IDE's caption can be changed by a start option: its main window is also found by class.

@@ -1,7 +1,8 @@
 #!/bin/sh
 # "Install" while the IDE runs (a window titled "Delphi 7"): No leaves everything as it was
 # and the page waits; Yes goes on with the installation. A later IDE (Delphi 12) is also found
-# by its main window's class when its caption is another.
+# by its main window's class when its caption is another; one never started by the user gets
+# nothing installed.
 # Usage: running-ide.sh BUILD_DIR
 build=$(cd "$1" && pwd)
 . "$(dirname "$0")/e2e-lib.sh"
@@ -96,4 +97,28 @@ drive click "$title" Cancel >>"$out/run.log" || fail "no Cancel button"
 wait_program
 kill "$later_window" 2>/dev/null
 wait "$later_window" 2>/dev/null
+
+say "-- the later IDE never started by this user: it is named, and nothing can be installed"
+"$wine64" reg delete "HKCU\\$later" /f >>"$out/run.log" 2>&1 </dev/null || fail "the user's key was not deleted"
+reg_dump HKCU "$later" >"$out/fresh.before"
+reg_dump HKCU 'Software\Calderix' >"$out/fresh-product.before"
+start_program "$medium" Setup.exe
+if what=$(drive dialog - 30000); then
+  shot fresh-Note "$(printf '%s\n' "$what" | sed -n 1p)"
+  expect_eq "the box for an IDE never started" "$(printf '%s\n' "$what" | sed -n 2p | tr -d '\r')" Note
+  printf '%s\n' "$what" | tr -d '\r' >"$out/fresh-note.txt"
+  expect_contains "$out/fresh-note.txt" "Start Delphi 12 Athens once, close it, and run Setup again." "the box"
+  drive answer Note OK >>"$out/run.log" || fail "no OK button"
+else
+  fail "no word that the IDE was never started"
+fi
+shot_window fresh-page "$title"
+if drive click "$title" Install >>"$out/run.log"; then fail "Install could be pressed for an IDE never started"; fi
+sleep 1
+reg_dump HKCU "$later" >"$out/fresh.after"
+reg_dump HKCU 'Software\Calderix' >"$out/fresh-product.after"
+expect_same "no key of the IDE never started" "$out/fresh.before" "$out/fresh.after"
+expect_same "the product's keys for the IDE never started" "$out/fresh-product.before" "$out/fresh-product.after"
+drive click "$title" Cancel >>"$out/run.log" || fail "no Cancel button"
+wait_program
 e2e_end
