@@ -19,6 +19,8 @@ class UserInteraction {
                                     MessageIcon icon, MessageButtons buttons) = 0;
   // Whether a top-level window with this title exists (letter case ignored).
   virtual bool TopLevelWindowExists(const std::string& title) = 0;
+  // Whether a top-level window of this window class exists, whatever its title.
+  virtual bool WindowOfClassExists(const std::string& className) = 0;
   // The default system beep.
   virtual void Beep() = 0;
   // The shell's folder chooser starting at start; the folder confirmed, or nothing on cancel.

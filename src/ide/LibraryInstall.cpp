@@ -8,11 +8,13 @@
 
 namespace {
 
-std::string DocumentsFolder() {
+std::string ShellFolder(int csidl) {
   char path[MAX_PATH] = {};
-  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path))) return std::string();
+  if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return std::string();
   return path;
 }
+
+std::string DocumentsFolder() { return ShellFolder(CSIDL_PERSONAL); }
 
 std::string EnvironmentValue(const std::string& name) {
   DWORD size = GetEnvironmentVariableA(name.c_str(), nullptr, 0);
@@ -56,6 +58,43 @@ TComponentInstall::TComponentInstall(Registry& registry, UserInteraction& ui, Se
     }
     if (Personalities.empty()) ui_.Beep();
   }
+}
+
+TComponentInstall::TComponentInstall(Registry& registry, UserInteraction& ui, SetupEdition edition,
+                                     const LaterIdeName& release)
+    : registry_(registry), ui_(ui), edition_(edition) {
+  Release = release.release;
+  ReleaseTitle = release.title;
+  IdeName = "BDS";
+  IdeVersion = Release->keyNumber;
+  IsBds = true;
+  IsDelphi = release.delphi;
+  BaseKey = Release->Key();
+  RootMacro = "$(BDS)";
+
+  // The user's own key, made at the IDE's first start, wins over the machine's defaults.
+  NeverStarted = KeyExists(RegRoot::LocalMachine, BaseKey) && !KeyExists(RegRoot::CurrentUser, BaseKey);
+  RootDir = ReadRegString(RegRoot::CurrentUser, BaseKey, "RootDir");
+  if (RootDir.empty()) RootDir = ReadRegString(RegRoot::LocalMachine, BaseKey, "RootDir");
+  HasRootDir = !RootDir.empty();
+  PackageOutputDir = ReadRegString(RegRoot::CurrentUser, BaseKey + "\\Library", "Package DPL Output");
+  if (PackageOutputDir.empty()) PackageOutputDir = AddBackslash(RootDir) + "Lib";
+  Edition = ReadRegString(RegRoot::LocalMachine, BaseKey, "Edition");
+
+  for (RegRoot root : {RegRoot::CurrentUser, RegRoot::LocalMachine}) {
+    std::string personalities = BaseKey + "\\Personalities";
+    for (const std::string& name : ReadValueNames(root, personalities))
+      Personalities.push_back(ReadRegString(root, personalities, name));
+    if (!Personalities.empty()) break;
+  }
+  if (Personalities.empty()) ui_.Beep();
+}
+
+bool TComponentInstall::KeyExists(RegRoot root, const std::string& key) const {
+  RegStatus status = RegStatus::Ok;
+  std::unique_ptr<RegKey> open = registry_.OpenKey(root, key, RegAccess::Read, &status);
+  // A key that is there but refuses to open still exists.
+  return open != nullptr || status != RegStatus::NotFound;
 }
 
 std::string TComponentInstall::FullKey(const std::string& key) const {
@@ -118,8 +157,27 @@ std::string TComponentInstall::CollapsePath(const std::string& path) const {
   return RootMacro + path.substr(RootDir.size());
 }
 
+std::string TComponentInstall::ReleaseMacro(const std::string& name) const {
+  if (!Release) return std::string();
+  std::string upper = UpperAscii(name);
+  if (upper == "BDSBIN" || upper == "BDSLIB" || upper == "BDSINCLUDE")
+    return RootDir.empty() ? std::string() : AddBackslash(RootDir) + LowerAscii(upper.substr(3));
+  if (upper == "PRODUCTVERSION") return Release->keyNumber >= 9 ? Release->KeyVersion() : std::string();
+  int folder = upper == "BDSCOMMONDIR" ? CSIDL_COMMON_DOCUMENTS
+               : upper == "BDSUSERDIR" || upper == "BDSPROJECTSDIR" ? CSIDL_PERSONAL
+                                                                      : -1;
+  if (folder < 0) return std::string();
+  std::string documents = ShellFolder(folder);
+  if (documents.empty()) return std::string();
+  return AddBackslash(documents) + Release->DocumentsFolder() + "\\" +
+         (upper == "BDSPROJECTSDIR" ? std::string("Projects") : Release->KeyVersion());
+}
+
 std::string TComponentInstall::ResolveMacro(const std::string& name) const {
   std::string value = ReadRegString(RegRoot::CurrentUser, "\\Environment Variables", name);
+  // A release's own folders come from the release, never from the process: rsvars.bat of
+  // another release may have left its BDSCOMMONDIR there.
+  if (value.empty()) value = ReleaseMacro(name);
   if (value.empty()) value = EnvironmentValue(name);
   if (value.empty() && SameTextAscii(name, "BDSPROJECTSDIR")) {
     std::string documents = DocumentsFolder();

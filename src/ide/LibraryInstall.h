@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Edition.h"
+#include "IdeReleases.h"
 #include "Registry.h"
 #include "UserInteraction.h"
 
@@ -55,6 +56,9 @@ class TComponentInstall {
   // Never fails: whatever is missing leaves its field empty.
   TComponentInstall(Registry& registry, UserInteraction& ui, SetupEdition edition, const std::string& ideName,
                     int32_t ideVersion);
+  // A release from 2009 on (full edition): IdeName "BDS", IdeVersion the key number (23 for
+  // 12 Athens), RootDir from HKEY_CURRENT_USER first.
+  TComponentInstall(Registry& registry, UserInteraction& ui, SetupEdition edition, const LaterIdeName& release);
 
   // Fields, set once by the constructor.
   std::string BaseKey;           // SOFTWARE\Borland\<key name>\<key number>.0
@@ -68,6 +72,13 @@ class TComponentInstall {
   bool HasRootDir = false;
   std::string RootMacro;  // "$(BDS)", "$(DELPHI)", "$(BCB)" or empty
   std::vector<std::string> Personalities;  // full edition, BDS only
+  // The release from 2009 on that the IDE is; nullptr for the IDEs up to 2007.
+  const IdeRelease* Release = nullptr;
+  std::string ReleaseTitle;  // "Delphi 12 Athens"; empty up to 2007
+  // Installed (its key below HKEY_LOCAL_MACHINE exists) but never started by this user: the
+  // IDE makes its key below HKEY_CURRENT_USER at its first start, and until then there is
+  // nothing to register the components in. Releases from 2009 on only.
+  bool NeverStarted = false;
 
   SetupEdition edition() const { return edition_; }
 
@@ -171,6 +182,9 @@ class TComponentInstall {
 
  private:
   std::string ResolveMacro(const std::string& name) const;
+  // The default of a directory macro that a release from 2009 on sets itself; empty otherwise.
+  std::string ReleaseMacro(const std::string& name) const;
+  bool KeyExists(RegRoot root, const std::string& key) const;
 
   // Which help files InstallHelp changes for this IDE, and how.
   enum class HelpStyle { None, LinkThenIndex, MarkerSections };

@@ -78,6 +78,17 @@ bool TSetupForm::FormCreate() {
 
   view_.SetCaption(ConfigValue("Component") + " " + ConfigValue("ComponentVersion") + " - Setup");
   std::string language = ConfigValue("Language");
+  // The full edition also knows the releases from 2009 on; a name written like one of them
+  // that none has is refused before anything is read or changed.
+  LaterIdeName later = edition_ == SetupEdition::Full ? FindLaterIde(language) : LaterIdeName();
+  if (later.kind == LaterIdeName::Unknown) {
+    outcome_ = RunOutcome::IdeUnknown;
+    ui_.ShowMessage(ExtractFileName(ProgramFileWithExtension(programPath_, "")),
+                    UnknownIdeMessage(language, ExtractFileName(ProgramFileWithExtension(programPath_, ".ini"))),
+                    MessageIcon::Error, MessageButtons::Ok);
+    ui_.RequestEnd();
+    return false;
+  }
   IdeTarget target = SplitLanguage(language);
   PrimaryDir = ConfigValue("PrimaryDirectory");
   SetupDir = AddBackslash(ExtractFilePath(programPath_));
@@ -87,7 +98,10 @@ bool TSetupForm::FormCreate() {
   std::string docType = ConfigValue("DocType");
   if (!docType.empty()) view_.SetCheckCaption(Category::Doc, view_.CheckCaption(Category::Doc) + " (" + docType + ")");
 
-  Ide = std::make_unique<TComponentInstall>(registry_, ui_, edition_, target.name, target.version);
+  if (later.kind == LaterIdeName::Known)
+    Ide = std::make_unique<TComponentInstall>(registry_, ui_, edition_, later);
+  else
+    Ide = std::make_unique<TComponentInstall>(registry_, ui_, edition_, target.name, target.version);
   Run.Log.SetSection(LogSection());
 
   DplDir = Ide->PackageDplFolder();
@@ -134,7 +148,10 @@ bool TSetupForm::FormCreate() {
   }
   for (const CategoryInfo& info : kCategories) DisableEmptyCategory(info.category);
 
-  view_.SetStatusText(Ide->IdeName + " " + std::to_string(Ide->IdeVersion) + (Ide->IsBds ? " Version" : ".0 Version"));
+  if (Ide->Release)
+    view_.SetStatusText(Ide->ReleaseTitle + " Version");
+  else
+    view_.SetStatusText(Ide->IdeName + " " + std::to_string(Ide->IdeVersion) + (Ide->IsBds ? " Version" : ".0 Version"));
 
   ComponentRegistry.SetSection(LogSection());
   LoggedSetupDir = ReadText("SourceDir", "");
@@ -143,6 +160,13 @@ bool TSetupForm::FormCreate() {
     RemoveOnRequest();
     ui_.RequestEnd();
     return false;
+  }
+  if (Ide->NeverStarted) {
+    // Nothing to install into yet: the page stays, but "Install" cannot be pressed.
+    ShowNeverStarted();
+    view_.SetStatusText("Start " + Ide->ReleaseTitle + " once, then run Setup again");
+    view_.SetInstallEnabled(false);
+    return true;
   }
   if (!AcceptLicense()) {
     outcome_ = RunOutcome::LicenseNotAccepted;
@@ -180,7 +204,10 @@ bool TSetupForm::HasInstallation() {
 
 bool TSetupForm::MayGoOnWhileIdeRuns(bool askFirst) {
   std::string language = ConfigValue("Language");
-  if (language.empty() || !ui_.TopLevelWindowExists(language)) return true;
+  bool running = !language.empty() && ui_.TopLevelWindowExists(language);
+  // A later IDE's caption can be changed by a start option; the class of its main window cannot.
+  if (!running && Ide && Ide->Release) running = ui_.WindowOfClassExists("TAppBuilder");
+  if (!running) return true;
   if (unattended_) {
     if (ignoreRunningIde_) {
       Run.Changed(language + " is running; /IgnoreRunningIde goes on.");
@@ -344,6 +371,10 @@ void TSetupForm::OKBtnClick() {
 
 bool TSetupForm::Install() {
   if (installing_ || view_.CurrentPage() != SetupPage::Setup) return false;  // one run per start
+  if (Ide->NeverStarted) {
+    ShowNeverStarted();
+    return false;
+  }
   if (!MayGoOnWhileIdeRuns(true)) return false;
   installing_ = true;
   view_.SetInstallEnabled(false);
@@ -351,6 +382,15 @@ bool TSetupForm::Install() {
   installing_ = false;
   outcome_ = RunOutcome::Installed;
   return true;
+}
+
+void TSetupForm::ShowNeverStarted() {
+  const std::string& title = Ide->ReleaseTitle;
+  ui_.ShowMessage("Note",
+                  title + " is installed, but it has not been started on this user account yet. The IDE makes "
+                          "its settings for the user at its first start, and Setup registers the components in "
+                          "them.\r\n\r\nStart " + title + " once, close it, and run Setup again.",
+                  MessageIcon::Information, MessageButtons::Ok);
 }
 
 void TSetupForm::ShowCopyProgress(int32_t filesCopied) { ::ShowCopyProgress(Run, view_, filesCopied); }

@@ -30,6 +30,7 @@ enum class RunOutcome {
   Started,             // the page is shown and waits for "Install"
   SettingsUnreadable,  // no settings file, or one that cannot be read: nothing changed
   LicenseNotAccepted,  // nothing changed
+  IdeUnknown,          // the settings file names an IDE that the program does not know
   IdeRunning,          // an unattended run stopped before changing anything
   Declined,            // the removal's question was answered No
   NothingToRemove,     // an unattended removal found no installation
@@ -133,6 +134,8 @@ class TSetupForm {
   std::string ReadText(const std::string& name, const std::string& defaultText);
   // The installation over this page's IDE, settings, run state, copier and folders.
   TInstallation Installation();
+  // Says that the IDE must be started once before anything can be registered in it.
+  void ShowNeverStarted();
   // "Copying files... n of total" now and then, and the window kept responsive.
   void ShowCopyProgress(int32_t filesCopied);
   // Whether the run may change the IDE's files and keys now: the IDE is not running, or the

@@ -3,6 +3,8 @@
 
 #include "SetupFixture.h"
 
+#include "ForwardingRegistry.h"
+
 using Strings = std::vector<std::string>;
 
 class StartUp : public SetupFixture {
@@ -246,4 +248,201 @@ TEST_F(StartUp, InfoOpensTheInformationTextInNotepad) {
   auto form = Start();
   form->InfoBtnClick();
   EXPECT_EQ(ui.calls().back(), "start notepad.exe \"" + medium + "\\Setup.txt\"");
+}
+
+// The releases from 2009 on, in the full edition.
+class LaterIdeStartUp : public SetupFixture {
+ protected:
+  // The page over the fixture's registry, with every change to the registry counted.
+  std::unique_ptr<TSetupForm> MakeCountingForm(SetupEdition edition = SetupEdition::Full, Strings arguments = {}) {
+    counting = std::make_unique<ForwardingRegistry>(registry);
+    auto count = [this](const RegCall& call) -> std::optional<RegStatus> {
+      changes.push_back(call.path + " " + call.name);
+      return std::nullopt;
+    };
+    counting->onCreateKey = counting->onSetValue = counting->onDeleteValue = counting->onDeleteTree =
+        counting->onDeleteSelf = count;
+    view = std::make_unique<MemorySetupView>(edition);
+    return std::make_unique<TSetupForm>(*counting, ui, *view, edition, medium + "\\Setup.exe", std::move(arguments));
+  }
+
+  std::unique_ptr<ForwardingRegistry> counting;
+  Strings changes;
+};
+
+TEST_F(LaterIdeStartUp, EachSimulatedReleaseIsFoundUnderItsOwnKey) {
+  struct Case {
+    SimulatedIde ide;
+    const char* status;
+  } cases[] = {
+      {Delphi2009(temp.path()), "Delphi 2009 Version"},
+      {DelphiXE2(temp.path()), "Delphi XE2 Version"},
+      {Delphi10_4(temp.path()), "Delphi 10.4 Sydney Version"},
+      {Delphi12(temp.path(), false), "Delphi 12 Athens Version"},
+      {Delphi12(temp.path(), true), "Delphi 12 Athens Version"},
+      {Delphi13(temp.path()), "Delphi 13 Florence Version"},
+  };
+  FillMedium();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ide.language);
+    registry = MemoryRegistry();
+    ui = ScriptedInteraction();
+    changes.clear();
+    c.ide.Build(registry);
+    WriteIni(SampleIni(c.ide.language));
+    auto form = MakeCountingForm();
+    EXPECT_TRUE(form->FormCreate());
+    EXPECT_EQ(form->Ide->BaseKey, c.ide.baseKey());
+    EXPECT_EQ(form->Ide->RootDir, c.ide.rootDir);
+    EXPECT_FALSE(form->Ide->NeverStarted);
+    EXPECT_EQ(view->StatusText(), c.status);
+    EXPECT_TRUE(view->installEnabled());
+    EXPECT_EQ(view->PaletteText(), "Data Access");
+    EXPECT_EQ(ui.beeps(), 0);  // the machine's personalities count
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(changes, Strings{});
+  }
+  // The release with one Library key offers the IDE's own package folder and library path.
+  registry = MemoryRegistry();
+  SimulatedIde d2009 = Delphi2009(temp.path());
+  d2009.Build(registry);
+  WriteIni(SampleIni("Delphi 2009"));
+  auto form = Start();
+  EXPECT_EQ(view->Choices(Category::Package)[0], "$(BDSCOMMONDIR)\\Bpl");
+  EXPECT_EQ(view->Choices(Category::Unit),
+            (Strings{"C:\\Components\\Norvik", "$(BDS)\\lib\\obj", "$(BDS)\\lib", "$(BDS)\\Imports",
+                     "$(BDSCOMMONDIR)\\Dcp", "$(BDS)\\include"}));
+}
+
+// The choices are saved per IDE, whichever way the settings file names it.
+TEST_F(LaterIdeStartUp, ChoicesAreFiledUnderTheReleaseWhateverItsName) {
+  SimulatedIde d12 = Delphi12(temp.path(), true);
+  d12.Build(registry);
+  FillMedium();
+  auto saved = registry.CreateKey(RegRoot::CurrentUser, "software\\Calderix\\Norvik\\Install\\BDS23", RegAccess::All);
+  saved->SetValue("SetupSourcePath", MakeAnsiString("E:\\Sources 12"));
+  for (const char* language : {"Delphi 12", "delphi 12.3 athens", "BDS 23.0", "RAD Studio 12"}) {
+    SCOPED_TRACE(language);
+    WriteIni(SampleIni(language));
+    auto form = Start();
+    EXPECT_EQ(view->PathText(Category::Source), "E:\\Sources 12");
+    EXPECT_EQ(form->ProductTitle, std::string("Norvik for ") + language);
+  }
+}
+
+TEST_F(LaterIdeStartUp, AnUnknownNameIsAnErrorAndChangesNothing) {
+  Delphi12(temp.path(), false).Build(registry);
+  FillMedium();
+  for (const char* language : {"Delphi 10.5", "RAD Studio XE9", "BDS 24.0", "Delphi 12 Sydney"}) {
+    for (bool removal : {false, true}) {
+      SCOPED_TRACE(std::string(language) + (removal ? " /Remove" : ""));
+      ui = ScriptedInteraction();
+      ui.QueueAnswer(MessageAnswer::Ok);
+      changes.clear();
+      WriteIni(SampleIni(language));
+      auto form = MakeCountingForm(SetupEdition::Full, removal ? Strings{"/Remove"} : Strings{});
+      EXPECT_FALSE(form->FormCreate());
+      ASSERT_EQ(ui.messages().size(), 1u);
+      const auto& box = ui.messages()[0];
+      EXPECT_EQ(box.caption, "Setup");
+      EXPECT_EQ(box.icon, MessageIcon::Error);
+      EXPECT_EQ(box.buttons, MessageButtons::Ok);
+      EXPECT_NE(box.text.find(std::string("\"") + language + "\""), std::string::npos) << box.text;
+      EXPECT_NE(box.text.find("Setup.ini"), std::string::npos) << box.text;
+      EXPECT_TRUE(ui.endRequested());
+      EXPECT_TRUE(ui.licensesShown().empty());
+      EXPECT_EQ(ui.beeps(), 0);  // no IDE was even looked for
+      EXPECT_EQ(changes, Strings{});
+    }
+  }
+  // The classic edition keeps its own list: the same name is an IDE it simply does not find.
+  ui = ScriptedInteraction();
+  WriteIni(SampleIni("Delphi 10.5"));
+  auto classic = MakeCountingForm(SetupEdition::Classic);
+  EXPECT_TRUE(classic->FormCreate());
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_EQ(classic->Ide->BaseKey, "SOFTWARE\\Borland\\Delphi\\0.0");
+}
+
+// The classic edition binds a later release's name as it always did, never to the later key.
+TEST_F(LaterIdeStartUp, TheClassicEditionKeepsItsList) {
+  Delphi12(temp.path(), false).Build(registry);
+  WriteIni(SampleIni("Delphi 12"));
+  auto form = Start({}, SetupEdition::Classic);
+  EXPECT_EQ(form->Ide->BaseKey, "SOFTWARE\\Borland\\Delphi\\12.0");
+  EXPECT_EQ(form->Ide->Release, nullptr);
+  EXPECT_EQ(view->StatusText(), "Delphi 12.0 Version");
+}
+
+// Installed, never started: the IDE has no key of the user's yet. The page says so, "Install"
+// cannot be pressed, and nothing anywhere is created, not even the IDE's key.
+TEST_F(LaterIdeStartUp, AnIdeNeverStartedIsNamedAndNothingIsInstalled) {
+  SimulatedIde d12 = Delphi12(temp.path(), true);
+  d12.started = false;
+  d12.Build(registry);
+  FillMedium();
+  AddMediumFile("license.txt", "Terms\r\n");
+  WriteIni(SampleIni("Delphi 12"));
+  ui.QueueAnswers({MessageAnswer::Ok, MessageAnswer::Ok});
+  auto form = MakeCountingForm();
+  EXPECT_TRUE(form->FormCreate());
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].caption, "Note");
+  EXPECT_EQ(ui.messages()[0].icon, MessageIcon::Information);
+  EXPECT_NE(ui.messages()[0].text.find("Delphi 12 Athens is installed, but it has not been started"), std::string::npos);
+  EXPECT_NE(ui.messages()[0].text.find("Start Delphi 12 Athens once, close it, and run Setup again."),
+            std::string::npos);
+  EXPECT_EQ(view->StatusText(), "Start Delphi 12 Athens once, then run Setup again");
+  EXPECT_FALSE(view->installEnabled());
+  EXPECT_TRUE(ui.licensesShown().empty());  // nothing to agree to yet
+  EXPECT_EQ(form->Ide->RootDir, d12.rootDir);
+
+  // Even if "Install" is reached, the run does not start.
+  for (const CategoryInfo& info : kCategories) view->SetPathText(info.category, target + "\\" + info.sourceFolder);
+  form->OKBtnClick();
+  ASSERT_EQ(ui.messages().size(), 2u);
+  EXPECT_EQ(ui.messages()[1].text, ui.messages()[0].text);
+  EXPECT_EQ(view->CurrentPage(), SetupPage::Setup);
+  EXPECT_EQ(view->FinishText(), "");
+  EXPECT_FALSE(DirectoryExists(target));
+  EXPECT_FALSE(registry.OpenKey(RegRoot::CurrentUser, d12.baseKey(), RegAccess::Read));
+  EXPECT_EQ(changes, Strings{});
+
+  // A removal takes out what the log records; it makes no key of the IDE either.
+  ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
+  EXPECT_FALSE(MakeCountingForm(SetupEdition::Full, {"/Remove"})->FormCreate());
+  EXPECT_EQ(ui.messages().back().text, "Norvik is removed");
+  EXPECT_FALSE(registry.OpenKey(RegRoot::CurrentUser, d12.baseKey(), RegAccess::Read));
+}
+
+// The IDE's caption can be changed by a start option: its main window is also found by class.
+TEST_F(LaterIdeStartUp, ARunningIdeIsFoundByItsWindowClass) {
+  SimulatedIde d12 = Delphi12(temp.path(), false);
+  d12.Build(registry);
+  FillMedium();
+  WriteIni(SampleIni("Delphi 12"));
+  auto form = MakeCountingForm();
+  ASSERT_TRUE(form->FormCreate());
+  for (const CategoryInfo& info : kCategories) view->SetPathText(info.category, target + "\\" + info.sourceFolder);
+  ui.AddWindowOfClass("TAppBuilder");
+  ui.QueueAnswer(MessageAnswer::No);
+  form->OKBtnClick();
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].caption, "Note");
+  EXPECT_EQ(ui.messages()[0].text,
+            "Setup probably won't be able to remove/install all\r\nfiles while Delphi 12 is running.\r\n\r\nContinue anyway?");
+  EXPECT_EQ(view->CurrentPage(), SetupPage::Setup);
+  EXPECT_FALSE(DirectoryExists(target));
+  EXPECT_EQ(changes, Strings{});
+}
+
+// Before 2009 the check stays the title alone: a window of that class is not taken for the IDE.
+TEST_F(LaterIdeStartUp, TheOlderIdesAreStillFoundByTitleOnly) {
+  PrepareDelphi7Run();
+  auto form = StartWithTargets();
+  ui.AddWindowOfClass("TAppBuilder");
+  form->OKBtnClick();
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_EQ(view->CurrentPage(), SetupPage::Finish);
+  EXPECT_TRUE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));
 }

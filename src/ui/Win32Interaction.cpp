@@ -211,6 +211,10 @@ bool Win32Interaction::TopLevelWindowExists(const std::string& title) {
   return FindWindowA(nullptr, title.c_str()) != nullptr;
 }
 
+bool Win32Interaction::WindowOfClassExists(const std::string& className) {
+  return FindWindowA(className.c_str(), nullptr) != nullptr;
+}
+
 void Win32Interaction::Beep() { MessageBeep(MB_OK); }
 
 std::optional<std::string> Win32Interaction::ChooseFolder(const std::string& start) {

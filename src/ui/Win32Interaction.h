@@ -23,6 +23,7 @@ class Win32Interaction : public UserInteraction {
   MessageAnswer ShowMessage(const std::string& caption, const std::string& text, MessageIcon icon,
                             MessageButtons buttons) override;
   bool TopLevelWindowExists(const std::string& title) override;
+  bool WindowOfClassExists(const std::string& className) override;
   void Beep() override;
   std::optional<std::string> ChooseFolder(const std::string& start) override;
   void StartProgram(const std::string& program, const std::string& argument) override;

@@ -147,6 +147,25 @@ TEST(Win32Interaction, FindsTopLevelWindowsIgnoringCase) {
   EXPECT_FALSE(interaction.TopLevelWindowExists("Norvik Window Probe"));
 }
 
+// The IDE's main window is known by its class: its title changes with a start option.
+TEST(Win32Interaction, FindsTopLevelWindowsByClassWhateverTheirTitle) {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "NorvikProbeBuilder";
+  ASSERT_TRUE(RegisterClassA(&windowClass));
+  HWND window = CreateWindowExA(0, "NorvikProbeBuilder", "Any caption at all", WS_OVERLAPPED, 0, 0, 50, 50, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_TRUE(window);
+  Win32Interaction interaction(GetModuleHandleA(nullptr), 96);
+  EXPECT_TRUE(interaction.WindowOfClassExists("NorvikProbeBuilder"));
+  EXPECT_FALSE(interaction.WindowOfClassExists("NorvikProbe"));
+  EXPECT_FALSE(interaction.WindowOfClassExists("Any caption at all"));  // a title is no class
+  DestroyWindow(window);
+  EXPECT_FALSE(interaction.WindowOfClassExists("NorvikProbeBuilder"));
+  UnregisterClassA("NorvikProbeBuilder", GetModuleHandleA(nullptr));
+}
+
 TEST(Win32Interaction, BareProgramNamesAreTakenFromTheWindowsDirectory) {
   char windows[MAX_PATH];
   UINT length = GetWindowsDirectoryA(windows, MAX_PATH);

@@ -32,6 +32,10 @@ MessageAnswer SilentInteraction::ShowMessage(const std::string& caption, const s
 
 bool SilentInteraction::TopLevelWindowExists(const std::string& title) { return desktop_.TopLevelWindowExists(title); }
 
+bool SilentInteraction::WindowOfClassExists(const std::string& className) {
+  return desktop_.WindowOfClassExists(className);
+}
+
 std::optional<std::string> SilentInteraction::ChooseFolder(const std::string&) { return std::nullopt; }
 
 void SilentInteraction::StartProgram(const std::string& program, const std::string& argument) {

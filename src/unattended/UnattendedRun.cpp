@@ -32,8 +32,11 @@ std::string TemporaryFolder() {
 
 // The IDE as start-up found it, for the log.
 std::string IdeLine(const TComponentInstall& ide) {
-  std::string name = ide.IdeName + " " + std::to_string(ide.IdeVersion);
+  std::string name = ide.Release ? ide.ReleaseTitle : ide.IdeName + " " + std::to_string(ide.IdeVersion);
   if (!ide.HasRootDir) return "Target IDE: " + name + " is not installed.";
+  if (ide.NeverStarted)
+    return "Target IDE: " + name + " in " + ide.RootDir + " has never been started by this user: start it once, "
+           "then run Setup again.";
   return "Target IDE: " + name + " in " + ide.RootDir;
 }
 
@@ -87,7 +90,7 @@ int RunSilently(const CommandLineOptions& options, const std::vector<std::string
   ExitCode code = ExitCodeOf(form.outcome(), form.Run);
   if (form.outcome() == RunOutcome::Started) {
     log(IdeLine(*form.Ide));
-    if (!form.Ide->HasRootDir) {
+    if (!form.Ide->HasRootDir || form.Ide->NeverStarted) {
       code = ExitCode::IdeNotFound;
     } else {
       journal.SetQuietKey(RegRoot::CurrentUser, form.InstallLogKey());
@@ -126,6 +129,7 @@ ExitCode ExitCodeOf(RunOutcome outcome, const RunState& run) {
   switch (outcome) {
     case RunOutcome::SettingsUnreadable: return ExitCode::SettingsFileUnreadable;
     case RunOutcome::LicenseNotAccepted: return ExitCode::LicenseNotAccepted;
+    case RunOutcome::IdeUnknown: return ExitCode::IdeNotFound;
     case RunOutcome::IdeRunning: return ExitCode::IdeRunning;
     case RunOutcome::NothingToRemove: return ExitCode::NothingToRemove;
     case RunOutcome::Installed:

@@ -22,6 +22,7 @@ TEST(UnattendedRun, ExitCodeOfEachWayARunEnds) {
       {RunOutcome::Declined, {}, ExitCode::Done},
       {RunOutcome::SettingsUnreadable, {}, ExitCode::SettingsFileUnreadable},
       {RunOutcome::LicenseNotAccepted, {}, ExitCode::LicenseNotAccepted},
+      {RunOutcome::IdeUnknown, {}, ExitCode::IdeNotFound},
       {RunOutcome::IdeRunning, {}, ExitCode::IdeRunning},
       {RunOutcome::NothingToRemove, {}, ExitCode::NothingToRemove},
       {RunOutcome::Installed, {FailureKind::Registration}, ExitCode::RegistrationFailed},

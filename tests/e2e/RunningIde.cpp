@@ -1,11 +1,13 @@
 // Stands in for a running IDE: a top-level window titled as the IDE's Language value
-// ("Delphi 7"), open until it is closed or the program is ended.
+// ("Delphi 7"), open until it is closed or the program is ended. With --class, the window is of
+// that window class (the later IDEs' main window is a "TAppBuilder" whatever its caption).
 //
-//   RunningIde TITLE
+//   RunningIde [--class CLASS] TITLE
 
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -20,8 +22,14 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* className = "RunningIde";
+  if (argc == 4 && std::string(argv[1]) == "--class") {
+    className = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc != 2) {
-    fprintf(stderr, "usage: RunningIde TITLE\n");
+    fprintf(stderr, "usage: RunningIde [--class CLASS] TITLE\n");
     return 2;
   }
   HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -29,9 +37,9 @@ int main(int argc, char** argv) {
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-  windowClass.lpszClassName = "RunningIde";
+  windowClass.lpszClassName = className;
   if (!RegisterClassA(&windowClass)) return 1;
-  HWND window = CreateWindowExA(0, "RunningIde", argv[1], WS_OVERLAPPEDWINDOW, 0, 0, 420, 160, nullptr, nullptr,
+  HWND window = CreateWindowExA(0, className, argv[1], WS_OVERLAPPEDWINDOW, 0, 0, 420, 160, nullptr, nullptr,
                                 instance, nullptr);
   if (!window) return 1;
   ShowWindow(window, SW_SHOWNOACTIVATE);

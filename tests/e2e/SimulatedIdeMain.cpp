@@ -1,7 +1,9 @@
 // Builds a simulated IDE in the real registry of the Wine prefix it runs in (the 32-bit view,
 // where the IDEs keep their keys) and its folders below a base folder.
 //
-//   SimulatedIde NAME BASE   NAME: Delphi3, Delphi5, Delphi7, BCB6, BDS2006 or Delphi2005
+//   SimulatedIde NAME BASE   NAME: Delphi3, Delphi5, Delphi7, BCB6, BDS2006, Delphi2005,
+//                            Delphi2009, DelphiXE2, Delphi10_4, Delphi12, Delphi12x64, Delphi13,
+//                            or Delphi12Fresh (installed, never started)
 //
 // Prints the IDE's key and root folder.
 
@@ -18,9 +20,20 @@ struct Description {
   SimulatedIde (*make)(const std::string& base);
 };
 
+SimulatedIde Delphi12Only32(const std::string& base) { return Delphi12(base, false); }
+SimulatedIde Delphi12With64(const std::string& base) { return Delphi12(base, true); }
+SimulatedIde Delphi12Fresh(const std::string& base) {
+  SimulatedIde ide = Delphi12(base, false);
+  ide.started = false;
+  return ide;
+}
+
 const Description kIdes[] = {
-    {"Delphi3", Delphi3}, {"Delphi5", Delphi5}, {"Delphi7", Delphi7},
-    {"BCB6", BCB6},       {"BDS2006", BDS2006}, {"Delphi2005", Delphi2005},
+    {"Delphi3", Delphi3},         {"Delphi5", Delphi5},         {"Delphi7", Delphi7},
+    {"BCB6", BCB6},               {"BDS2006", BDS2006},         {"Delphi2005", Delphi2005},
+    {"Delphi2009", Delphi2009},   {"DelphiXE2", DelphiXE2},     {"Delphi10_4", Delphi10_4},
+    {"Delphi12", Delphi12Only32}, {"Delphi12x64", Delphi12With64}, {"Delphi13", Delphi13},
+    {"Delphi12Fresh", Delphi12Fresh},
 };
 
 }  // namespace

@@ -29,6 +29,13 @@ bool ScriptedInteraction::TopLevelWindowExists(const std::string& title) {
   return false;
 }
 
+bool ScriptedInteraction::WindowOfClassExists(const std::string& className) {
+  calls_.push_back("find window class " + className);
+  for (const std::string& windowClass : windowClasses_)
+    if (SameTextAscii(windowClass, className)) return true;
+  return false;
+}
+
 void ScriptedInteraction::Beep() {
   ++beeps_;
   calls_.push_back("beep");

@@ -35,12 +35,15 @@ class ScriptedInteraction : public UserInteraction {
   // Folders for the next folder choosers; an empty optional cancels.
   void QueueFolder(std::optional<std::string> folder) { folders_.push_back(std::move(folder)); }
   void AddWindow(const std::string& title) { windows_.insert(title); }
+  // A window of this class "exists", whatever its title.
+  void AddWindowOfClass(const std::string& className) { windowClasses_.insert(className); }
   // Answers for the next licence windows; one without a queued answer declines.
   void QueueLicenseAnswer(bool agree) { licenseAnswers_.push_back(agree); }
 
   MessageAnswer ShowMessage(const std::string& caption, const std::string& text, MessageIcon icon,
                             MessageButtons buttons) override;
   bool TopLevelWindowExists(const std::string& title) override;
+  bool WindowOfClassExists(const std::string& className) override;
   void Beep() override;
   std::optional<std::string> ChooseFolder(const std::string& start) override;
   void StartProgram(const std::string& program, const std::string& argument) override;
@@ -65,6 +68,7 @@ class ScriptedInteraction : public UserInteraction {
   std::deque<bool> licenseAnswers_;
   std::vector<std::string> licensesShown_;
   std::set<std::string> windows_;
+  std::set<std::string> windowClasses_;
   std::vector<Message> messages_;
   std::vector<std::string> calls_;
   std::vector<std::string> folderStarts_;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "AnsiText.h"
 #include "FileSystem.h"
 #include "TestSupport.h"
 #include "TextFile.h"
@@ -16,20 +17,151 @@ void WriteLines(const std::string& path, const std::vector<std::string>& lines) 
 
 bool IsBds(const SimulatedIde& ide) { return ide.name == "BDS" || ide.version > 2000; }
 
+void MakeKey(Registry& registry, RegRoot root, const std::string& key) { registry.CreateKey(root, key, RegAccess::All); }
+
 }  // namespace
 
+std::vector<std::string> SimulatedIde::platforms() const {
+  const int n = keyNumber;
+  if (n < 9) return {};
+  struct Span {
+    const char* name;
+    int from, to;
+  } spans[] = {
+      {"Win32", 9, 99},       {"Win64", 9, 99},        {"OSX32", 9, 20},         {"OSX64", 20, 99},
+      {"OSXARM64", 22, 99},   {"iOSDevice", 11, 15},   {"iOSDevice32", 16, 99},  {"iOSDevice64", 16, 99},
+      {"iOSSimARM64", 23, 99}, {"Android32", 12, 99},  {"Android64", 20, 99},    {"Linux64", 19, 99},
+      {"Win64x", 23, 99},     {"WinARM64EC", 37, 99},
+  };
+  std::vector<std::string> names;
+  for (const Span& span : spans)
+    if (n >= span.from && n <= span.to) names.push_back(span.name);
+  return names;
+}
+
+namespace {
+
+// The library settings of one platform (or of the one Library key before XE2), after a fresh
+// installation: the output folders lie in the shared documents, $(BDSCOMMONDIR).
+void SetLibrary(Registry& registry, RegRoot root, const std::string& key, const std::string& platform) {
+  const bool one = platform.empty();
+  const std::string sub = one || platform == "Win32" ? "" : "\\$(Platform)";
+  if (one) {
+    Set(registry, root, key, "Search Path", "$(BDS)\\lib;$(BDS)\\Imports;$(BDSCOMMONDIR)\\Dcp;$(BDS)\\include");
+    Set(registry, root, key, "Browsing Path",
+        "$(BDS)\\source\\Win32\\vcl;$(BDS)\\source\\Win32\\rtl\\common;$(BDS)\\source\\Win32\\rtl\\sys");
+    Set(registry, root, key, "Debug DCU Path", "$(BDS)\\lib\\debug");
+  } else {
+    Set(registry, root, key, "Search Path",
+        "$(BDSLIB)\\$(Platform)\\release;$(BDSUSERDIR)\\Imports;$(BDS)\\Imports;$(BDSCOMMONDIR)\\Dcp" + sub +
+            ";$(BDS)\\include");
+    Set(registry, root, key, "Browsing Path", "$(BDS)\\source\\rtl\\common;$(BDS)\\source\\rtl\\sys;$(BDS)\\source\\vcl");
+    Set(registry, root, key, "Debug DCU Path", "$(BDSLIB)\\$(Platform)\\debug");
+    Set(registry, root, key, "HPP Output Directory", "$(BDSCOMMONDIR)\\hpp\\$(Platform)");
+    Set(registry, root, key, "Translated Library Path", "$(BDSLIB)\\$(Platform)\\release\\$(LANGDIR)");
+    Set(registry, root, key, "Translated Debug Library Path", "$(BDSLIB)\\$(Platform)\\debug\\$(LANGDIR)");
+    Set(registry, root, key, "Translated Resource Path", "$(BDSLIB)\\$(Platform)\\release\\$(LANGDIR)");
+    Set(registry, root, key, "Language Library Path", "$(BDSLIB)\\$(Platform)\\release\\$(LANGDIR)");
+  }
+  Set(registry, root, key, "Package DPL Output", "$(BDSCOMMONDIR)\\Bpl" + sub);
+  Set(registry, root, key, "Package DCP Output", "$(BDSCOMMONDIR)\\Dcp" + sub);
+  Set(registry, root, key, "Package Search Path", "$(BDSCOMMONDIR)\\Bpl" + sub);
+}
+
+void SetCppPaths(Registry& registry, RegRoot root, const std::string& key, const std::string& platform) {
+  Set(registry, root, key, "IncludePath", "$(BDSINCLUDE);$(BDSINCLUDE)\\windows\\vcl;$(BDSINCLUDE)\\windows\\rtl");
+  Set(registry, root, key, "BrowsingPath", "$(BDS)\\source\\vcl;$(BDS)\\source\\rtl\\common");
+  Set(registry, root, key, "LibraryPath", "$(BDSLIB)\\" + (platform.empty() ? "win32" : platform) + "\\release");
+  Set(registry, root, key, "SearchPath", "");
+}
+
+}  // namespace
+
+void SimulatedIde::BuildLater(Registry& registry) const {
+  const std::string base = baseKey();
+  const std::string n = std::to_string(keyNumber) + ".0";
+  const std::string suffix = std::to_string(packageSuffix);
+  const std::vector<std::string> targets = platforms();
+
+  // The machine's keys: what the installation wrote.
+  const RegRoot machine = RegRoot::LocalMachine;
+  Set(registry, machine, base, "RootDir", rootDir);
+  Set(registry, machine, base, "App", rootDir + "bin\\bds.exe");
+  if (keyNumber < 19) Set(registry, machine, base, "Edition", "Architect");
+  Set(registry, machine, base, "ProductVersion", n);
+  Set(registry, machine, base + "\\Personalities", "Delphi.Win32", "Delphi");
+  Set(registry, machine, base + "\\Personalities", "BCB", "C++Builder");
+
+  // The user's keys, made from the machine's at the IDE's first start; only the machine's
+  // defaults exist before it.
+  std::vector<RegRoot> roots = {machine};
+  if (started) roots.push_back(RegRoot::CurrentUser);
+  for (RegRoot root : roots) {
+    if (root == RegRoot::CurrentUser) {
+      Set(registry, root, base, "RootDir", rootDir);
+      Set(registry, root, base, "App", rootDir + "bin\\bds.exe");
+    }
+    if (targets.empty()) {
+      SetLibrary(registry, root, base + "\\Library", "");
+      SetCppPaths(registry, root, base + "\\C++\\Paths", "");
+    }
+    for (const std::string& platform : targets) {
+      SetLibrary(registry, root, base + "\\Library\\" + platform, platform);
+      SetCppPaths(registry, root, base + "\\C++\\Paths\\" + platform, platform);
+    }
+    if (keyNumber >= 23) {
+      Set(registry, root, base + "\\C++\\Paths\\Win32", "IncludePath_Clang32", "$(BDSINCLUDE)\\windows\\crtl");
+      Set(registry, root, base + "\\C++\\Paths\\Win32", "LibraryPath_Clang32", "$(BDSLIB)\\win32c\\release");
+    }
+    const std::string vendor = company + " ";
+    const std::string known = base + "\\Known Packages";
+    Set(registry, root, known, "$(BDS)\\bin\\dclstd" + suffix + ".bpl", vendor + "Standard Components");
+    Set(registry, root, known, "$(BDS)\\bin\\dcldb" + suffix + ".bpl", vendor + "Database Components");
+    Set(registry, root, known, "$(BDS)\\bin\\dclsmp" + suffix + ".bpl", vendor + "Sample Components");
+    MakeKey(registry, root, base + "\\Disabled Packages");
+    Set(registry, root, base + "\\Known IDE Packages", "$(BDS)\\bin\\delphicoreide" + suffix + ".bpl",
+        "Delphi Core IDE Package");
+    MakeKey(registry, root, base + "\\Experts");
+    MakeKey(registry, root, base + "\\Environment Variables");
+    if (ide64) {
+      // The 64-bit IDE keeps its own package lists beside the 32-bit IDE's.
+      Set(registry, root, base + "\\Known Packages x64", "$(BDS)\\bin64\\dclstd" + suffix + ".bpl",
+          vendor + "Standard Components");
+      MakeKey(registry, root, base + "\\Disabled Packages x64");
+      Set(registry, root, base + "\\Known IDE Packages x64", "$(BDS)\\bin64\\delphicoreide" + suffix + ".bpl",
+          "Delphi Core IDE Package");
+      MakeKey(registry, root, base + "\\Disabled IDE Packages x64");
+      MakeKey(registry, root, base + "\\Experts x64");
+    }
+  }
+
+  for (const char* sub : {"bin", "lib", "Imports", "include", "source\\rtl\\common", "Help"}) ForceDirectories(rootDir + sub);
+  for (const std::string& platform : targets) ForceDirectories(rootDir + "lib\\" + LowerAscii(platform) + "\\release");
+  WriteTextFile(rootDir + "bin\\bds.exe", "MZ");
+  if (ide64) {
+    ForceDirectories(rootDir + "bin64");
+    WriteTextFile(rootDir + "bin64\\bds.exe", "MZ");
+  }
+}
+
 std::string SimulatedIde::baseKey() const {
+  if (later()) return "SOFTWARE\\" + company + "\\BDS\\" + std::to_string(keyNumber) + ".0";
   if (IsBds(*this)) return "SOFTWARE\\Borland\\BDS\\" + std::to_string(version - 2002) + ".0";
   return "SOFTWARE\\Borland\\" + name + "\\" + std::to_string(version) + ".0";
 }
 
 std::string SimulatedIde::rootMacro() const {
+  if (later()) return "$(BDS)";
   if (IsBds(*this)) return "$(BDS)";
   if (version <= 3) return "";
   return name == "Delphi" ? "$(DELPHI)" : "$(BCB)";
 }
 
 void SimulatedIde::Build(Registry& registry) const {
+  if (later()) {
+    BuildLater(registry);
+    return;
+  }
   const std::string base = baseKey();
   const std::string macro = rootMacro();
   const bool bds = IsBds(*this);
@@ -117,12 +249,60 @@ void SimulatedIde::Build(Registry& registry) const {
   }
 }
 
-SimulatedIde Delphi3(const std::string& base) { return {"Delphi", 3, base + "\\Borland\\Delphi 3\\"}; }
-SimulatedIde Delphi5(const std::string& base) { return {"Delphi", 5, base + "\\Borland\\Delphi5\\"}; }
-SimulatedIde Delphi7(const std::string& base) { return {"Delphi", 7, base + "\\Borland\\Delphi7\\"}; }
-SimulatedIde BCB6(const std::string& base) { return {"BCB", 6, base + "\\Borland\\CBuilder6\\"}; }
-SimulatedIde BDS2006(const std::string& base) { return {"BDS", 2006, base + "\\Borland\\BDS\\4.0\\"}; }
-SimulatedIde Delphi2005(const std::string& base) { return {"Delphi", 2005, base + "\\Borland\\BDS\\3.0\\"}; }
+namespace {
+
+SimulatedIde OldIde(const char* name, int version, const std::string& root) {
+  SimulatedIde ide;
+  ide.name = name;
+  ide.version = version;
+  ide.rootDir = root;
+  return ide;
+}
+
+}  // namespace
+
+SimulatedIde Delphi3(const std::string& base) { return OldIde("Delphi", 3, base + "\\Borland\\Delphi 3\\"); }
+SimulatedIde Delphi5(const std::string& base) { return OldIde("Delphi", 5, base + "\\Borland\\Delphi5\\"); }
+SimulatedIde Delphi7(const std::string& base) { return OldIde("Delphi", 7, base + "\\Borland\\Delphi7\\"); }
+SimulatedIde BCB6(const std::string& base) { return OldIde("BCB", 6, base + "\\Borland\\CBuilder6\\"); }
+SimulatedIde BDS2006(const std::string& base) { return OldIde("BDS", 2006, base + "\\Borland\\BDS\\4.0\\"); }
+SimulatedIde Delphi2005(const std::string& base) { return OldIde("Delphi", 2005, base + "\\Borland\\BDS\\3.0\\"); }
+
+namespace {
+
+SimulatedIde LaterIde(const std::string& root, int keyNumber, const char* company, int suffix, const char* language) {
+  SimulatedIde ide;
+  ide.name = "BDS";
+  ide.version = keyNumber;
+  ide.rootDir = root;
+  ide.keyNumber = keyNumber;
+  ide.company = company;
+  ide.packageSuffix = suffix;
+  ide.language = language;
+  return ide;
+}
+
+}  // namespace
+
+SimulatedIde Delphi2009(const std::string& base) {
+  return LaterIde(base + "\\CodeGear\\RAD Studio\\6.0\\", 6, "CodeGear", 120, "Delphi 2009");
+}
+SimulatedIde DelphiXE2(const std::string& base) {
+  return LaterIde(base + "\\Embarcadero\\RAD Studio\\9.0\\", 9, "Embarcadero", 160, "Delphi XE2");
+}
+SimulatedIde Delphi10_4(const std::string& base) {
+  return LaterIde(base + "\\Embarcadero\\Studio\\21.0\\", 21, "Embarcadero", 270, "Delphi 10.4 Sydney");
+}
+SimulatedIde Delphi12(const std::string& base, bool with64BitIde) {
+  SimulatedIde ide = LaterIde(base + "\\Embarcadero\\Studio\\23.0\\", 23, "Embarcadero", 290, "Delphi 12");
+  ide.ide64 = with64BitIde;
+  return ide;
+}
+SimulatedIde Delphi13(const std::string& base) {
+  SimulatedIde ide = LaterIde(base + "\\Embarcadero\\Studio\\37.0\\", 37, "Embarcadero", 370, "Delphi 13");
+  ide.ide64 = true;
+  return ide;
+}
 
 std::vector<std::string> ValueLines(Registry& registry, RegRoot root, const std::string& key) {
   std::vector<std::string> lines;
