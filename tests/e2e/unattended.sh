@@ -97,6 +97,17 @@ expect_contains "$out/not-installed.out" 'Target IDE: Delphi 5 is not installed.
 snapshot not-installed-after
 expect_same "not-installed: the registry" "$out/not-installed-before.reg" "$out/not-installed-after.reg"
 
+make_medium "Norvik 10.5" "Delphi 10.5"
+from=$medium
+expect_stop unknown-ide 4 'Delphi 10.5' /Silent /AcceptLicense
+from=
+simulate_ide Delphi12Fresh
+make_medium "Norvik 12" "Delphi 12"
+from=$medium
+expect_stop never-started 4 'has never been started by this user' /Silent /AcceptLicense
+from=
+make_medium "Norvik 4.2" "Delphi 7"
+
 say "-- /? in a silent run goes to the log"
 silent help /Silent /?
 expect_eq "help: exit code" "$code" 0
