@@ -246,6 +246,16 @@ value_of() { # DUMPFILE KEY NAME
     inside && index($0, name "=") == 1 { print substr($0, length(name) + 2); exit }' "$1"
 }
 
+# What a run may change, as NAME.reg and NAME.files in the scenario's folder: the keys of the IDE
+# named by $ide, the product's keys, both Add/Remove Programs lists and the IDEs' folders.
+snapshot() { # NAME
+  reg_dump HKCU "$ide" >"$out/$1.reg"
+  reg_dump HKCU 'Software\Calderix' >>"$out/$1.reg"
+  reg_dump HKLM 'Software\Microsoft\Windows\CurrentVersion\Uninstall' >>"$out/$1.reg"
+  reg_dump HKCU 'Software\Microsoft\Windows\CurrentVersion\Uninstall' >>"$out/$1.reg"
+  files_of 'C:\Program Files\Borland' >"$out/$1.files"
+}
+
 # Checks.
 expect_eq() { # WHAT ACTUAL EXPECTED
   if [ "$2" = "$3" ]; then log "ok: $1"; else fail "$1: got [$2], expected [$3]"; fi

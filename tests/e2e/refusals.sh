@@ -9,14 +9,6 @@ simulate_ide Delphi7
 make_medium "Norvik 4.2" "Delphi 7"
 title=$(page_title "$medium")
 ide='Software\Borland\Delphi\7.0'
-uninstall='Software\Microsoft\Windows\CurrentVersion\Uninstall'
-snapshot() { # NAME
-  reg_dump HKCU "$ide" >"$out/$1.reg"
-  reg_dump HKCU 'Software\Calderix' >>"$out/$1.reg"
-  reg_dump HKLM "$uninstall" >>"$out/$1.reg"
-  reg_dump HKCU "$uninstall" >>"$out/$1.reg"
-  files_of 'C:\Program Files\Borland' >"$out/$1.files"
-}
 
 say "-- licence declined"
 snapshot before

@@ -13,6 +13,19 @@ make_medium "Norvik 4.2" "Delphi 7"
 title=$(page_title "$medium")
 ide='Software\Borland\Delphi\7.0'
 
+# The warning that the IDE runs, answered No. NAME names the screenshot.
+answer_warning_no() { # NAME LANGUAGE
+  if what=$(drive next "$title" 30000) && [ "$(printf '%s\n' "$what" | sed -n 1p | tr -d '\r')" = dialog ]; then
+    shot "$1-Note" "$(printf '%s\n' "$what" | sed -n 2p)"
+    expect_eq "the warning for $2" "$(printf '%s\n' "$what" | sed -n '3,$p' | tr -d '\r' | tr '\n' ' ' | sed 's/ *$//')" \
+      "Note Setup probably won't be able to remove/install all files while $2 is running.  Continue anyway?"
+    drive answer Note No >>"$out/run.log" || fail "no No button"
+    drive gone Note 5000 || fail "the warning stayed"
+  else
+    fail "no warning while $2 runs"
+  fi
+}
+
 winrun_background "$out/run.log" "$bin/RunningIde.exe" "Delphi 7"
 ide_window=$!
 drive wait "Delphi 7" 30000 >/dev/null || fail "the IDE's window did not open"
@@ -26,15 +39,7 @@ say "-- answered No"
 ANSWER_NOTE=No
 drive click "$title" Install >>"$out/run.log" || fail "no Install button"
 # The warning, then nothing: the page stays with its "Install" button.
-if what=$(drive next "$title" 30000) && [ "$(printf '%s\n' "$what" | sed -n 1p | tr -d '\r')" = dialog ]; then
-  shot no-Note "$(printf '%s\n' "$what" | sed -n 2p)"
-  expect_eq "the warning" "$(printf '%s\n' "$what" | sed -n '3,$p' | tr -d '\r' | tr '\n' ' ' | sed 's/ *$//')" \
-    "Note Setup probably won't be able to remove/install all files while Delphi 7 is running.  Continue anyway?"
-  drive answer Note No >>"$out/run.log" || fail "no No button"
-  drive gone Note 5000 || fail "the warning stayed"
-else
-  fail "no warning while the IDE runs"
-fi
+answer_warning_no no "Delphi 7"
 sleep 1
 shot_window no-page "$title"
 drive page "$title" >"$out/page.after-no"
@@ -97,16 +102,7 @@ drive page "$title" >"$out/later-page.before"
 expect_contains "$out/later-page.before" 'C:\Program Files\Embarcadero\Studio\23.0\Lib' "the page of the later IDE"
 ANSWER_NOTE=No
 drive click "$title" Install >>"$out/run.log" || fail "no Install button for the later IDE"
-if what=$(drive next "$title" 30000) && [ "$(printf '%s\n' "$what" | sed -n 1p | tr -d '\r')" = dialog ]; then
-  shot later-Note "$(printf '%s\n' "$what" | sed -n 2p)"
-  expect_eq "the warning for the later IDE" \
-    "$(printf '%s\n' "$what" | sed -n '3,$p' | tr -d '\r' | tr '\n' ' ' | sed 's/ *$//')" \
-    "Note Setup probably won't be able to remove/install all files while Delphi 12 is running.  Continue anyway?"
-  drive answer Note No >>"$out/run.log" || fail "no No button"
-  drive gone Note 5000 || fail "the warning stayed"
-else
-  fail "no warning while the later IDE runs under another caption"
-fi
+answer_warning_no later "Delphi 12"
 sleep 1
 drive page "$title" >"$out/later-page.after-no"
 expect_same "the later IDE's page after No" "$out/later-page.before" "$out/later-page.after-no"

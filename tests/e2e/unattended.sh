@@ -11,16 +11,8 @@ simulate_ide Delphi7
 make_medium "Norvik 4.2" "Delphi 7"
 ide='Software\Borland\Delphi\7.0'
 delphi="$drive_c/Program Files/Borland/Delphi7"
-uninstall='Software\Microsoft\Windows\CurrentVersion\Uninstall'
 temp="$drive_c/users/$(id -un)/Temp"
 
-snapshot() { # NAME
-  reg_dump HKCU "$ide" >"$out/$1.reg"
-  reg_dump HKCU 'Software\Calderix' >>"$out/$1.reg"
-  reg_dump HKLM "$uninstall" >>"$out/$1.reg"
-  reg_dump HKCU "$uninstall" >>"$out/$1.reg"
-  files_of 'C:\Program Files\Borland' >"$out/$1.files"
-}
 # Setup.exe of the medium (or of the folder in $from) without a window; the exit code in $code,
 # what it wrote to its redirected output in NAME.out.
 silent() { # NAME ARGS...
