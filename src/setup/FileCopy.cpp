@@ -209,7 +209,8 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
         Refuse(sourceDir, entry.cFileName);
         continue;
       }
-      if (log_) log_("Dir", subTarget);
+      // A folder that is there already is not the installation's: not logged, never removed.
+      if (log_ && !IsDirectory(subTarget)) log_("Dir", subTarget);
       // The copy goes on regardless: the files below then fail, each one reported.
       if (CreateDirectoryA(subTarget.c_str(), nullptr)) {
         if (done_) done_("Folder created", subTarget);

@@ -176,8 +176,7 @@ TEST_F(FileCopyTest, FailureInASubfolderEndsTheParentsListingToo) {
 
   std::vector<std::string> expected;
   for (const std::string& name : FolderNames(source)) {
-    if (name == "Sub") {
-      expected.push_back("Dir " + target + "\\Sub");
+    if (name == "Sub") {  // there already: no folder of the installation's
       expected.push_back("File " + target + "\\Sub\\Only.dcu");
       break;
     }

@@ -110,8 +110,9 @@ TEST_F(Runs, FirstInstallationCopiesRegistersAndRecordsEverything) {
   EXPECT_TRUE(FileExists(target + "\\Demos\\Grid\\GridDemo.dpr"));
   EXPECT_EQ(FileTimeOfDay(target + "\\Source\\PelmoraGrid.pas", false), 0);
 
-  // The log: seven target folders and one demo subfolder, eight files.
-  EXPECT_EQ(LogCount("DirCount"), 8);
+  // The log: six target folders and one demo subfolder (the IDE's own Help folder is not the
+  // installation's), eight files.
+  EXPECT_EQ(LogCount("DirCount"), 7);
   EXPECT_EQ(LogCount("FileCount"), 8);
   EXPECT_EQ(LogCount("PackageCount"), 1);
   EXPECT_EQ(LogCount("ComponentCount"), 1);
@@ -202,7 +203,7 @@ TEST_F(Runs, AFailedPackageCopyStopsTheCopyButNotTheRest) {
   held.clear();
   EXPECT_NE(view->FinishText().find("Not all files copied !!"), std::string::npos);
   EXPECT_EQ(LogCount("FileCount"), 1);  // the one that failed is listed, nothing after it
-  EXPECT_EQ(LogCount("DirCount"), 7);   // every later category's target folder is still made and logged
+  EXPECT_EQ(LogCount("DirCount"), 5);   // every later category's new target folder is still made and logged
   EXPECT_TRUE(DirectoryExists(target + "\\Doc"));
   EXPECT_EQ(CountFiles(target + "\\Units"), 0u);
   EXPECT_EQ(Log("SearchPath"), target + "\\Units");
@@ -491,6 +492,23 @@ TEST_F(Runs, AReinstallationKeepsTheEditedFileThatItsRemovalKept) {
   EXPECT_FALSE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));
   EXPECT_EQ(Log("KeptFile1"), edited);
   EXPECT_EQ(Log("KeptFile2"), "<none>");
+}
+
+// The installation's folders are those it made: a chosen folder that was there already, and a
+// folder of the medium's name that the target already held, stay when the removal emptied them.
+TEST_F(Runs, FoldersThatWereThereBeforeOutliveTheRemoval) {
+  auto form = StartWithTargets();
+  ASSERT_TRUE(ForceDirectories(target + "\\Units"));
+  ASSERT_TRUE(ForceDirectories(target + "\\Demos\\Grid"));
+  form->OKBtnClick();
+  ASSERT_TRUE(FileExists(target + "\\Demos\\Grid\\GridDemo.dpr"));
+  ASSERT_TRUE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));
+  Start()->RemoveInstallation();
+  EXPECT_FALSE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));
+  EXPECT_FALSE(FileExists(target + "\\Demos\\Grid\\GridDemo.dpr"));
+  EXPECT_TRUE(DirectoryExists(target + "\\Units"));
+  EXPECT_TRUE(DirectoryExists(target + "\\Demos\\Grid"));
+  EXPECT_FALSE(DirectoryExists(target + "\\Source"));  // made by the installation
 }
 
 TEST_F(Runs, RemovalWithoutALogTouchesNothingButTheEntry) {

@@ -31,10 +31,11 @@ std::string TInstallation::ExpandedTarget(Category category) const {
 }
 
 void TInstallation::CreateTargetDir(const std::string& dir) {
+  // Only a folder this run makes is the installation's, for the removal to delete once empty.
   // Logged before it is made, as everything a run changes: a run cut short in between leaves
   // nothing that the next removal does not know of.
-  run_.Log.Item("Dir", run_.DirCounter, dir);
   bool existed = IsDirectory(dir);
+  if (!existed) run_.Log.Item("Dir", run_.DirCounter, dir);
   if (!ForceDirectories(dir))
     run_.Fail("The folder " + dir + " could not be created", GetLastError());
   else if (!existed)

@@ -99,7 +99,8 @@ expect_no_file "$d7/Help/d7.gid"
 reg_dump HKCU "$product" >"$out/first-product.reg"
 log_key="$product\\Delphi7\\Log"
 expect_eq "FileCount" "$(value_of "$out/first-product.reg" "$log_key" FileCount)" "dword:18"
-expect_eq "DirCount" "$(value_of "$out/first-product.reg" "$log_key" DirCount)" "dword:9"
+# The folders the installation made; the IDE's own Help and include\vcl folders are not among them.
+expect_eq "DirCount" "$(value_of "$out/first-product.reg" "$log_key" DirCount)" "dword:7"
 expect_eq "Package1" "$(value_of "$out/first-product.reg" "$log_key" Package1)" '$(DELPHI)\Projects\Bpl\dclPelmoraD7.bpl'
 expect_eq "Component3" "$(value_of "$out/first-product.reg" "$log_key" Component3)" 'TPelmoraDataSet'
 expect_eq "Help1" "$(value_of "$out/first-product.reg" "$log_key" Help1)" 'Pelmora.hlp'

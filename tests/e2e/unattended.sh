@@ -146,11 +146,11 @@ silent removal-1 /Remove /Silent
 expect_eq "removal-1: exit code" "$code" 0
 expect_contains "$out/removal-1.out" 'File changed: C:\Program Files\Borland\Delphi7\Help\d7.ohl' "removal-1's log"
 expect_contains "$out/removal-1.out" 'Pelmora.hlp' "removal-1's log"
-mkdir -p "$delphi/Norvik/PelmoraGrid.pas"
+mkdir -p "$delphi/Projects/Bpl/PelmoraD7.bpl"
 silent files /Silent /AcceptLicense '/Answers=C:\answers.ini'
 expect_eq "files: exit code" "$code" 6
-expect_contains "$out/files.out" 'PelmoraGrid.pas' "files' log"
-rmdir "$delphi/Norvik/PelmoraGrid.pas"
+expect_contains "$out/files.out" 'PelmoraD7.bpl could not be copied' "files' log"
+rmdir "$delphi/Projects/Bpl/PelmoraD7.bpl"
 
 say "-- the silent removal"
 snapshot before-removal
@@ -168,10 +168,10 @@ without_product() { awk '/^\[/ { product = ($0 ~ /^\[Software\\Calderix/) } !pro
 without_product "$out/installed-before.reg" | grep -v '^Search Path=' >"$out/installed-before.cmp"
 without_product "$out/removed.reg" | grep -v '^Search Path=' | grep -v '^Grids=$' >"$out/removed.cmp"
 expect_same "the registry after the removal" "$out/installed-before.cmp" "$out/removed.cmp"
-# The files as before, but for the times of the help files (their contents are compared), the
-# help system's index that registration deleted, and the IDE's include\vcl: empty in the simulated
-# IDE, it is logged as a folder of the installation and so taken by the removal.
-listing() { sed 's/|[^|]*|/|/' "$1" | grep -v 'd7\.gid|' | grep -v '^Delphi7\\include\\vcl|'; }
+# The files as before (the IDE's empty include\vcl too: not the installation's), but for the times
+# of the help files (their contents are compared) and the help system's index that registration
+# deleted.
+listing() { sed 's/|[^|]*|/|/' "$1" | grep -v 'd7\.gid|'; }
 listing "$out/installed-before.files" >"$out/installed-before.files.cmp"
 listing "$out/removed.files" >"$out/removed.files.cmp"
 expect_same "the files after the removal" "$out/installed-before.files.cmp" "$out/removed.files.cmp"

@@ -168,7 +168,7 @@ TEST_F(Faults, TwoInstallationsInARowDoubleNothingAndTwoRemovalsLoseNothing) {
   Install();
   EXPECT_EQ(Take(), once);  // the same lists, the same files
   EXPECT_EQ(LogItems("File"), filesOnce);
-  EXPECT_EQ(LogCount("DirCount"), 8);
+  EXPECT_EQ(LogCount("DirCount"), 7);  // the folders it made; the IDE's own Help folder is not one
   EXPECT_EQ(LogCount("ComponentCount"), 1);
 
   Remove();
