@@ -183,6 +183,26 @@ TEST_F(PlatformInstall, ReleasesBeforeXE2UseTheirOneLibraryKeyForWin32) {
   EXPECT_EQ(IdeKeys(), before);
 }
 
+// A platform's output folder may lie anywhere the user set it: its files are installed there and
+// removed from there.
+TEST_F(PlatformInstall, APlatformsOwnOutputFolderAnywhere) {
+  Prepare(Delphi12(temp.path(), true));
+  FillPlatformMedium();
+  const std::string bpl64 = temp / "Bpl64";
+  ForceDirectories(bpl64);
+  registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Library\\Win64", RegAccess::Write)
+      ->SetValue("Package DPL Output", MakeAnsiString(bpl64));
+  const std::vector<std::string> before = IdeKeys();
+  auto form = StartAndPoint();
+  form->OKBtnClick();
+  EXPECT_EQ(ReadTextFile(bpl64 + "\\dclNorvik.bpl"), "Win64 design\r\n");
+  EXPECT_EQ(Value(RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages x64", bpl64 + "\\dclNorvik.bpl"),
+            "Norvik Components");
+  Remove();
+  EXPECT_EQ(IdeKeys(), before);
+  EXPECT_EQ(FolderNames(bpl64), Strings{});
+}
+
 // Removal takes out what the install log records, platform by platform: what the user added to
 // a path or to the 64-bit IDE's list meanwhile stays.
 TEST_F(PlatformInstall, RemovalTakesOnlyWhatTheLogRecords) {
