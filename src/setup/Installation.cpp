@@ -210,7 +210,9 @@ void TInstallation::CopyPlatforms(Category category, const std::string& text, co
       continue;
     }
     const std::string platformTarget = AddBackslash(target) + folder;
-    CreateTargetDir(platformTarget);
+    // A platform folder that is there already, such as the IDE's own Bpl\Win64 when the packages
+    // go to the IDE's output folder, is not this installation's: unlogged, removal leaves it.
+    if (!IsDirectory(platformTarget)) CreateTargetDir(platformTarget);
     if (category == Category::Unit) AddIdePath(LibraryPath::Search, AddBackslash(text) + folder, platform);
     if (category == Category::Source) AddIdePath(LibraryPath::Browsing, AddBackslash(text) + folder, platform);
     if (copied)

@@ -203,6 +203,22 @@ TEST_F(PlatformInstall, APlatformsOwnOutputFolderAnywhere) {
   EXPECT_EQ(FolderNames(bpl64), Strings{});
 }
 
+// Packages put into the IDE's own output folder, as the page proposes: its platform folders were
+// there before and stay after the removal.
+TEST_F(PlatformInstall, TheIdesOwnPlatformFoldersStay) {
+  Prepare(Delphi12(temp.path(), true));
+  FillPlatformMedium();
+  AddMediumFile("Package\\Win64\\Norvik.dpk");  // no output folder of its own: to the package folder
+  auto form = StartAndPoint();
+  view->SetPathText(Category::Package, "$(BDSCOMMONDIR)\\Bpl");
+  form->OKBtnClick();
+  EXPECT_TRUE(FileExists(common + "\\Bpl\\Win64\\dclNorvik.bpl"));
+  EXPECT_TRUE(FileExists(common + "\\Bpl\\Win64\\Norvik.dpk"));
+  Remove();
+  EXPECT_EQ(FolderNames(common + "\\Bpl\\Win64"), Strings{});
+  EXPECT_TRUE(DirectoryExists(common + "\\Bpl\\Win64"));
+}
+
 // Removal takes out what the install log records, platform by platform: what the user added to
 // a path or to the 64-bit IDE's list meanwhile stays.
 TEST_F(PlatformInstall, RemovalTakesOnlyWhatTheLogRecords) {
