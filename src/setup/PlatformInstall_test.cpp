@@ -4,6 +4,7 @@
 #include "SetupFixture.h"
 
 #include "FileSystem.h"
+#include "ForwardingRegistry.h"
 
 using Strings = std::vector<std::string>;
 
@@ -255,6 +256,82 @@ TEST_F(PlatformInstall, OlderIdesCopyPlatformFoldersAsAnyFolder) {
   EXPECT_TRUE(FileExists(target + "\\Units\\Win32\\PelmoraGrid.dcu"));
   EXPECT_TRUE(FileExists(target + "\\Units\\Win64\\PelmoraGrid.dcu"));
   EXPECT_FALSE(Contains(view->FinishText(), "platform")) << view->FinishText();
+}
+
+}  // namespace
+
+namespace {
+
+// Ends an installation right before its n-th registry write, as a killed process would: nothing
+// after that point happens.
+struct CutShort {};
+
+class PlatformInstallCut : public PlatformInstall {
+ protected:
+  // The IDE as freshly installed, its output folders empty, no trace of the product.
+  void Reset() {
+    registry = MemoryRegistry();
+    RemoveTree(target);
+    RemoveTree(common);
+    Prepare(Delphi12(temp.path(), true));
+  }
+  std::vector<std::string> Files() {
+    std::vector<std::string> files;
+    for (const std::string& dir : {common + "\\Bpl", common + "\\Bpl\\Win64", common + "\\Dcp", common + "\\Dcp\\Win64"})
+      for (const std::string& name : FolderNames(dir))
+        if (!DirectoryExists(dir + "\\" + name)) files.push_back(dir + "\\" + name);
+    return files;
+  }
+  // An installation through a registry that counts its writes and is cut before write cutAt
+  // (never for 0); the number of writes it made.
+  long Install(long cutAt) {
+    ForwardingRegistry counting(registry);
+    long writes = 0;
+    auto write = [&](const RegCall&) -> std::optional<RegStatus> {
+      if (++writes == cutAt) throw CutShort{};
+      return std::nullopt;
+    };
+    counting.onSetValue = counting.onDeleteValue = counting.onDeleteSelf = counting.onDeleteTree = write;
+    view = std::make_unique<MemorySetupView>(SetupEdition::Full);
+    TSetupForm form(counting, ui, *view, SetupEdition::Full, medium + "\\Setup.exe", {});
+    try {
+      if (!form.FormCreate()) return writes;
+      for (const CategoryInfo& info : kCategories) view->SetPathText(info.category, target + "\\" + info.sourceFolder);
+      form.OKBtnClick();
+    } catch (const CutShort&) {
+    }
+    return writes;
+  }
+};
+
+// Whatever write a run is cut before, the removal that follows leaves the IDE's keys as they were
+// and takes every file: every change is logged before it is made. The only folder a whole
+// installation and removal leave, the target's parent that the first target folder was made in,
+// may stay.
+TEST_F(PlatformInstallCut, ARunCutBeforeAnyWriteIsRemovedWhole) {
+  FillPlatformMedium();
+  Reset();
+  const std::vector<std::string> fresh = IdeKeys();
+  const long writes = Install(0);
+  ASSERT_EQ(view->CurrentPage(), SetupPage::Finish);
+  ASSERT_GE(writes, 20);
+  Remove();
+  ASSERT_EQ(IdeKeys(), fresh);
+  const std::vector<std::string> leftByWholeRun = DirectoryExists(target) ? FolderNames(target) : Strings{};
+  ASSERT_EQ(leftByWholeRun, Strings{});
+  std::string failures;
+  for (long cut = 1; cut <= writes; ++cut) {
+    Reset();
+    Install(cut);
+    ui = ScriptedInteraction();
+    Remove();
+    const std::string point = "cut before write " + std::to_string(cut) + ": ";
+    if (IdeKeys() != fresh) failures += point + "the IDE's keys differ\n";
+    if (DirectoryExists(target))
+      for (const std::string& name : FolderNames(target)) failures += point + "left " + name + "\n";
+    for (const std::string& file : Files()) failures += point + "left " + file + "\n";
+  }
+  EXPECT_EQ(failures, "") << writes << " writes";
 }
 
 }  // namespace
