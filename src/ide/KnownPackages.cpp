@@ -54,9 +54,12 @@ IdeChange TComponentInstall::RegisterPackage(const std::string& path, const std:
   if (Release) {
     // A package the user once disabled would stay unloaded, and a stale cache entry would
     // describe the old build of it.
+    // The IDE may have written the same file through one of its macros.
     const std::string disabled = DisabledPackagesKey(ide);
+    const std::string expanded = ExpandPath(path);
     for (const std::string& name : ReadValueNames(RegRoot::CurrentUser, disabled))
-      if (SameTextAscii(name, path)) DeleteRegValue(RegRoot::CurrentUser, disabled, name);
+      if (SameTextAscii(name, path) || (!HasUnresolvedMacro(expanded) && SameTextAscii(ExpandPath(name), expanded)))
+        DeleteRegValue(RegRoot::CurrentUser, disabled, name);
     DeletePackageCache(path);
   }
   return {};

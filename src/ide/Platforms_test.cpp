@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FileSystem.h"
 #include "IdeReleases.h"
 #include "IdeTestRegistry.h"
@@ -159,8 +161,11 @@ TEST_P(Platforms, KnownPackagesOfBothIdes) {
     };
     const std::string bpl32 = "C:\\Common\\Bpl\\dclNorvik290.bpl";
     const std::string bpl64 = "C:\\Common\\Bpl\\Win64\\dclNorvik290.bpl";
+    set("\\Environment Variables", "BDSCOMMONDIR", "C:\\Common");
     set("\\Disabled Packages", "c:\\common\\bpl\\DCLNORVIK290.BPL", "Norvik (disabled)");
+    set("\\Disabled Packages", "$(BDSCOMMONDIR)\\Bpl\\dclNorvik290.bpl", "Norvik, as the IDE names it");
     set("\\Disabled Packages", "C:\\Other\\dclOther290.bpl", "Other");
+    set("\\Disabled Packages", "$(BDSCOMMONDIR)\\Bpl\\dclOther290.bpl", "Other");
     if (with64) set("\\Disabled Packages x64", bpl64, "Norvik (disabled)");
     set("\\Package Cache\\dclNorvik290.bpl", "SchemaVersion", "1");
     set("\\Package Cache\\dclNorvik290.bpl\\Units", "Norvik", "");
@@ -168,8 +173,10 @@ TEST_P(Platforms, KnownPackagesOfBothIdes) {
     const auto knownBefore = KeyDump(fresh.get(), RegRoot::CurrentUser, base + "\\Known Packages");
 
     EXPECT_TRUE(ide.RegisterPackage(bpl32, "Norvik Components"));
-    EXPECT_EQ(ValueLines(fresh.get(), RegRoot::CurrentUser, base + "\\Disabled Packages"),
-              Strings{"C:\\Other\\dclOther290.bpl=Other"});
+    // Wine lists values sorted, Windows and the model in creation order.
+    Strings disabled = ValueLines(fresh.get(), RegRoot::CurrentUser, base + "\\Disabled Packages");
+    std::sort(disabled.begin(), disabled.end());
+    EXPECT_EQ(disabled, (Strings{"$(BDSCOMMONDIR)\\Bpl\\dclOther290.bpl=Other", "C:\\Other\\dclOther290.bpl=Other"}));
     EXPECT_FALSE(fresh.get().OpenKey(RegRoot::CurrentUser, base + "\\Package Cache\\dclNorvik290.bpl", RegAccess::Read));
     EXPECT_TRUE(fresh.get().OpenKey(RegRoot::CurrentUser, base + "\\Package Cache\\dclOther290.bpl", RegAccess::Read));
 
