@@ -164,3 +164,23 @@ std::string UnknownIdeMessage(const std::string& language, const std::string& se
          "Name it as its product is named, such as Delphi 2010, C++Builder XE2, Delphi 10.4 Sydney, Delphi 11 "
          "or RAD Studio 12, or by its registry key, such as BDS 23.0.";
 }
+
+const std::vector<std::string>& PlatformNames() {
+  static const std::vector<std::string> names = {
+      "Win32",       "Win64",       "Win64x",      "WinARM64EC", "OSX32",     "OSX64",
+      "OSXARM64",    "iOSDevice",   "iOSDevice32", "iOSDevice64", "iOSSimARM64", "Android32",
+      "Android64",   "Linux64",
+  };
+  return names;
+}
+
+std::string PlatformKeyName(const std::string& name) {
+  for (const std::string& platform : PlatformNames())
+    if (SameTextAscii(platform, name)) return platform;
+  return std::string();
+}
+
+std::string PlatformMacroValue(const std::string& platform) {
+  // The 32-bit Android platform's key says Android32, its builds say Android.
+  return SameTextAscii(platform, "Android32") ? std::string("Android") : platform;
+}

@@ -43,3 +43,12 @@ LaterIdeName FindLaterIde(const std::string& language);
 
 // The error text for a Language value that names no release this program knows.
 std::string UnknownIdeMessage(const std::string& language, const std::string& settingsFile);
+
+// The key names of the platforms the releases from XE2 on build for, as their library settings
+// are filed (Library\<name>): Win32, Win64, OSX64, Android64, Linux64, Win64x, ...
+const std::vector<std::string>& PlatformNames();
+// The platform's key name as PlatformNames spells it, when name is one (ignoring case of a to z);
+// empty otherwise.
+std::string PlatformKeyName(const std::string& name);
+// The value of $(Platform) for the platform: its key name, but "Android" for Android32.
+std::string PlatformMacroValue(const std::string& platform);

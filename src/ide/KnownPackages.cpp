@@ -5,16 +5,13 @@
 #include <windows.h>
 
 #include "AnsiText.h"
+#include "FileSystem.h"
 #include "PathList.h"
 #include "TrustedPaths.h"
 
 namespace {
 
 const char kKnownPackagesKey[] = "\\Known Packages";
-
-}  // namespace
-
-namespace {
 
 // The Windows error code of a registry status; the memory registry gives none of its own.
 uint32_t SystemErrorOf(RegStatus status) {
@@ -28,19 +25,59 @@ uint32_t SystemErrorOf(RegStatus status) {
   return ERROR_GEN_FAILURE;
 }
 
+std::string KnownPackagesKey(PackageIde ide) {
+  return ide == PackageIde::Ide64 ? "\\Known Packages x64" : kKnownPackagesKey;
+}
+
+std::string DisabledPackagesKey(PackageIde ide) {
+  return ide == PackageIde::Ide64 ? "\\Disabled Packages x64" : "\\Disabled Packages";
+}
+
 }  // namespace
 
-IdeChange TComponentInstall::RegisterPackage(const std::string& path, const std::string& description) {
+bool TComponentInstall::Has64BitIde() const {
+  return KeyExists(RegRoot::CurrentUser, FullKey(KnownPackagesKey(PackageIde::Ide64)));
+}
+
+IdeChange TComponentInstall::RegisterPackage(const std::string& path, const std::string& description, PackageIde ide) {
   if (path.empty()) return {};
-  // The key is never created: an IDE without Known Packages would not read the entry.
+  // The key is never created: an IDE without Known Packages would not read the entry, and the
+  // x64 key exists only where the 64-bit IDE is installed.
   RegStatus status;
-  std::unique_ptr<RegKey> key = registry_.OpenKey(RegRoot::CurrentUser, FullKey(kKnownPackagesKey), RegAccess::Write, &status);
+  std::unique_ptr<RegKey> key =
+      registry_.OpenKey(RegRoot::CurrentUser, FullKey(KnownPackagesKey(ide)), RegAccess::Write, &status);
   if (key)
     status = key->SetValue(path, MakeAnsiString(description));
   else if (status == RegStatus::Ok)
     status = RegStatus::Failed;
   if (status != RegStatus::Ok) return IdeChange::Failure(SystemErrorOf(status));
+  if (Release) {
+    // A package the user once disabled would stay unloaded, and a stale cache entry would
+    // describe the old build of it.
+    // The IDE may have written the same file through one of its macros.
+    const std::string disabled = DisabledPackagesKey(ide);
+    const std::string expanded = ExpandPath(path);
+    for (const std::string& name : ReadValueNames(RegRoot::CurrentUser, disabled))
+      if (SameTextAscii(name, path) || (!HasUnresolvedMacro(expanded) && SameTextAscii(ExpandPath(name), expanded)))
+        DeleteRegValue(RegRoot::CurrentUser, disabled, name);
+    DeletePackageCache(path);
+  }
   return {};
+}
+
+void TComponentInstall::UnregisterPackage(const std::string& path, PackageIde ide) {
+  if (path.empty()) return;
+  const std::string known = KnownPackagesKey(ide);
+  for (const std::string& name : ReadValueNames(RegRoot::CurrentUser, known))
+    if (SameTextAscii(name, path)) DeleteRegValue(RegRoot::CurrentUser, known, name);
+  if (Release) DeletePackageCache(path);
+}
+
+void TComponentInstall::DeletePackageCache(const std::string& path) {
+  const std::string name = ExtractFileName(path);
+  // A name that is not a plain file name could reach another key.
+  if (!IsBareFileName(name)) return;
+  registry_.DeleteTree(RegRoot::CurrentUser, FullKey("\\Package Cache\\" + name));
 }
 
 void TComponentInstall::RemoveKnownPackages(const std::string& text) {

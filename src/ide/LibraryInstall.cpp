@@ -77,7 +77,7 @@ TComponentInstall::TComponentInstall(Registry& registry, UserInteraction& ui, Se
   RootDir = ReadRegString(RegRoot::CurrentUser, BaseKey, "RootDir");
   if (RootDir.empty()) RootDir = ReadRegString(RegRoot::LocalMachine, BaseKey, "RootDir");
   HasRootDir = !RootDir.empty();
-  PackageOutputDir = ReadRegString(RegRoot::CurrentUser, BaseKey + "\\Library", "Package DPL Output");
+  PackageOutputDir = ReadRegString(RegRoot::CurrentUser, LibraryKey(), "Package DPL Output");
   if (PackageOutputDir.empty()) PackageOutputDir = AddBackslash(RootDir) + "Lib";
   Edition = ReadRegString(RegRoot::LocalMachine, BaseKey, "Edition");
 

@@ -48,8 +48,14 @@ enum class LibraryPathChange {
   Added,
 };
 
-// The install log value that records the entries a run added to the path.
-const char* LibraryPathLogName(LibraryPath which);
+// The install log value that records the entries a run added to the path: "SearchPath" and
+// "BrowsePath" for the IDE's default platform (an empty platform, or Win32), "SearchPath_Win64"
+// and the like for the others.
+std::string LibraryPathLogName(LibraryPath which, const std::string& platform = std::string());
+
+// The two IDEs that load design-time packages from 12.3 on: the 32-bit IDE, which reads
+// Known Packages, and the 64-bit one, which reads Known Packages x64.
+enum class PackageIde { Ide32, Ide64 };
 
 class TComponentInstall {
  public:
@@ -104,37 +110,62 @@ class TComponentInstall {
   // "delphi" or "bcb", with the version appended for Delphi and from version 4 on.
   std::string HelpPrefix() const;
 
+  // From XE2 on the IDE keeps its library settings per platform, in Library\<Platform>; the
+  // releases before and the older IDEs keep them in one Library key.
+  bool LibraryPerPlatform() const;
+  // The key of a platform's library settings (relative to BaseKey): Library\<platform> from XE2
+  // on, an empty platform meaning Win32; Library before, whatever the platform.
+  std::string LibraryKey(const std::string& platform = std::string()) const;
+  // Whether the IDE builds for the platform (a key name of PlatformNames): from XE2 on, when
+  // the user's Library\<platform> key exists; 2009 to XE, Win32 only; the IDEs up to 2007, none.
+  bool HasPlatform(const std::string& platform) const;
+
   // Library search and browsing paths, whole, in the IDE's own form. The Read forms tell a
   // path that cannot be read whole from an empty one; callers that change a path and write it
-  // back hold the write then.
+  // back hold the write then. An empty platform is the IDE's default one (Win32).
   std::string SearchPathValueName() const;  // "SearchPath" for Delphi 3, else "Search Path"
   std::string GetSearchPath() const;
-  RegText ReadSearchPath() const;
-  void SetSearchPath(const std::string& path);
+  RegText ReadSearchPath(const std::string& platform = std::string()) const;
+  void SetSearchPath(const std::string& path, const std::string& platform = std::string());
   std::string GetBrowsingPath() const;  // empty up to version 3, which has none
-  RegText ReadBrowsingPath() const;
-  void SetBrowsingPath(const std::string& path);
-  RegText ReadLibraryPath(LibraryPath which) const;
-  void SetLibraryPath(LibraryPath which, const std::string& path);
+  RegText ReadBrowsingPath(const std::string& platform = std::string()) const;
+  void SetBrowsingPath(const std::string& path, const std::string& platform = std::string());
+  RegText ReadLibraryPath(LibraryPath which, const std::string& platform = std::string()) const;
+  void SetLibraryPath(LibraryPath which, const std::string& path, const std::string& platform = std::string());
   // Adds dir (a trailing "\" dropped) to the path unless an entry names it already, ignoring
   // case. beforeWrite gets the entry just before the IDE's value is written, so that the
   // caller can log it first. A path that cannot be read is left alone.
   LibraryPathChange AddToLibraryPath(LibraryPath which, const std::string& dir,
-                                     const std::function<void(const std::string&)>& beforeWrite);
+                                     const std::function<void(const std::string&)>& beforeWrite,
+                                     const std::string& platform = std::string());
   // Takes every entry that equals one of entries, ignoring case, out of the path; a path that
   // cannot be read whole is never written back.
-  void RemoveFromLibraryPath(LibraryPath which, const std::vector<std::string>& entries);
+  void RemoveFromLibraryPath(LibraryPath which, const std::vector<std::string>& entries,
+                             const std::string& platform = std::string());
   // The folders where removal looks for library files: the search path as stored (whatever
   // the IDE's version calls it) and the IDE's include and lib folders. Unexpanded.
   std::vector<std::string> LibraryFileFolders() const;
 
-  // The package output folders named in the IDE's library settings, expanded; empty when not
-  // named, named through an unknown macro, or missing.
-  std::string PackageDplFolder() const;
-  std::string PackageDcpFolder() const;
+  // The package output folders named in the IDE's library settings (of the platform, from XE2
+  // on), expanded with $(Platform) too; empty when not named, named through an unknown macro,
+  // or missing.
+  std::string PackageDplFolder(const std::string& platform = std::string()) const;
+  std::string PackageDcpFolder(const std::string& platform = std::string()) const;
+  // ExpandPath, with $(Platform) (any case) first replaced by the platform's value.
+  std::string ExpandPlatformPath(const std::string& path, const std::string& platform) const;
 
-  // Known Packages. Failed, with the system's reason, when the entry could not be written.
-  IdeChange RegisterPackage(const std::string& path, const std::string& description);
+  // Whether the 64-bit IDE is installed: the user's Known Packages x64 key exists (it is never
+  // created by this program).
+  bool Has64BitIde() const;
+  // Known Packages, or Known Packages x64 for the 64-bit IDE. Failed, with the system's reason,
+  // when the entry could not be written. For the releases from 2009 on, the package is also
+  // taken out of the same IDE's Disabled Packages and its Package Cache entry is deleted, so
+  // the IDE loads it afresh.
+  IdeChange RegisterPackage(const std::string& path, const std::string& description,
+                            PackageIde ide = PackageIde::Ide32);
+  // Deletes the entry that names path in full (ignoring case), and for the releases from 2009
+  // on the package's Package Cache entry; no other entry that merely contains its text.
+  void UnregisterPackage(const std::string& path, PackageIde ide = PackageIde::Ide32);
   // Deletes every Known Packages entry whose file name contains text (case kept); an empty
   // text deletes nothing.
   void RemoveKnownPackages(const std::string& text);
@@ -185,6 +216,8 @@ class TComponentInstall {
   // The default of a directory macro that a release from 2009 on sets itself; empty otherwise.
   std::string ReleaseMacro(const std::string& name) const;
   bool KeyExists(RegRoot root, const std::string& key) const;
+  // Deletes the IDE's Package Cache entry of the package file that path names.
+  void DeletePackageCache(const std::string& path);
 
   // Which help files InstallHelp changes for this IDE, and how.
   enum class HelpStyle { None, LinkThenIndex, MarkerSections };

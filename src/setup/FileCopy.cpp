@@ -1,5 +1,7 @@
 #include "FileCopy.h"
 
+#include <algorithm>
+
 #include "AnsiText.h"
 #include "FileSystem.h"
 #include "MediumNames.h"
@@ -157,16 +159,20 @@ std::string PackageFolders::TargetDirFor(const std::string& dir, const std::stri
 }
 
 bool FileCopier::CopyTree(const std::string& sourceDir, const std::string& targetDir,
-                          const PackageFolders& packages) {
+                          const PackageFolders& packages, const std::vector<std::string>& skipFolders) {
   if (UpperAscii(sourceDir) == UpperAscii(targetDir)) return true;
   std::string fullSource = FullFolderPath(sourceDir);
   std::string fullTarget = FullFolderPath(targetDir);
   // Two spellings of one folder ("C:\Lib" and "c:\lib\") would copy every file onto itself.
   if (!fullSource.empty() && SameTextAscii(fullSource, fullTarget)) return true;
   treeTarget_ = targetDir;
+  treeSource_ = sourceDir;
+  skipFolders_ = skipFolders;
   packages_ = packages;
   bool result = CopyFolder(sourceDir, targetDir, fullTarget);
   treeTarget_.clear();
+  treeSource_.clear();
+  skipFolders_.clear();
   packages_ = {};
   return result;
 }
@@ -200,6 +206,10 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
         continue;
       }
       const std::string& name = *exactName;
+      if (sourceDir == treeSource_ && std::any_of(skipFolders_.begin(), skipFolders_.end(), [&](const std::string& skip) {
+            return SameTextAscii(skip, name);
+          }))
+        continue;
       if (!skipFolder.empty()) {
         if (fullSource.empty()) fullSource = AddBackslash(FullFolderPath(sourceDir));
         if (SameTextAscii(fullSource + name, skipFolder)) continue;

@@ -70,7 +70,10 @@ class FileCopier {
   // folder it is redirected to), is neither copied nor logged but added to RefusedNames; the
   // copy goes on without it. A destination file that keep names stays as it is, is neither
   // copied nor logged, and is added to KeptFiles; the copy goes on.
-  bool CopyTree(const std::string& sourceDir, const std::string& targetDir, const PackageFolders& packages = {});
+  // The folders directly below sourceDir that skipFolders names (ignoring case) are left out:
+  // the caller copies them elsewhere.
+  bool CopyTree(const std::string& sourceDir, const std::string& targetDir, const PackageFolders& packages = {},
+                const std::vector<std::string>& skipFolders = {});
 
   int32_t FilesCopied() const { return filesCopied_; }
   // The source paths of the names refused so far, characters the code page lacks shown as "?".
@@ -94,6 +97,8 @@ class FileCopier {
   DoneFunction done_;
   int32_t filesCopied_ = 0;
   std::string treeTarget_;
+  std::string treeSource_;                // of the tree being copied, as given
+  std::vector<std::string> skipFolders_;  // directly below treeSource_
   PackageFolders packages_;  // of the tree being copied
   std::vector<std::string> refusedNames_;
   std::vector<std::string> keptFiles_;

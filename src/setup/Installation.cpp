@@ -10,6 +10,8 @@
 
 #include "AnsiText.h"
 #include "FileSystem.h"
+#include "IdeReleases.h"
+#include "MediumNames.h"
 #include "PathList.h"
 #include "TrustedPaths.h"
 
@@ -51,18 +53,21 @@ bool TInstallation::AddSearchPath(const std::string& dir) { return AddIdePath(Li
 
 bool TInstallation::AddBrowsePath(const std::string& dir) { return AddIdePath(LibraryPath::Browsing, dir); }
 
-bool TInstallation::AddIdePath(LibraryPath which, const std::string& dir) {
+bool TInstallation::AddIdePath(LibraryPath which, const std::string& dir, const std::string& platform) {
   // Logged before the IDE learns of it, as everything a run changes.
-  LibraryPathChange change = ide_.AddToLibraryPath(which, dir, [&](const std::string& entry) {
-    const char* logValue = LibraryPathLogName(which);
-    std::vector<std::string> logged = SplitPathList(run_.Log.Text(logValue));
-    logged.push_back(entry);
-    run_.Log.Write(logValue, Variant::String(JoinPathList(logged)));
-  });
+  LibraryPathChange change = ide_.AddToLibraryPath(
+      which, dir,
+      [&](const std::string& entry) {
+        const std::string logValue = LibraryPathLogName(which, platform);
+        std::vector<std::string> logged = SplitPathList(run_.Log.Text(logValue));
+        logged.push_back(entry);
+        run_.Log.Write(logValue, Variant::String(JoinPathList(logged)));
+      },
+      platform);
   if (change == LibraryPathChange::Unreadable) {
     std::string shown = dir;
     if (!shown.empty() && shown.back() == '\\') shown.pop_back();
-    std::string unread = std::string("The IDE's ") +
+    std::string unread = std::string("The IDE's ") + (platform.empty() ? "" : platform + " ") +
                          (which == LibraryPath::Search ? "library search path" : "browsing path") + " could not be read";
     run_.Fail(unread, 0, FailureKind::Registration);
     AddFinishLine(unread + "; add " + shown + " to it by hand");
@@ -75,6 +80,46 @@ std::string TInstallation::Unregistered(const std::string& what, uint32_t system
   if (!reason.empty() && reason.back() != '.') reason += '.';
   run_.Fail(what + " could not be registered", systemError, FailureKind::Registration);
   return what + " could not be registered: " + reason + " " + remedy;
+}
+
+std::string TInstallation::RegisterPackageEntry(const std::string& value) {
+  std::string message = "Failed to install package " + TextBefore(value, " !!");
+  const std::string fileName = TextBefore(value, " ");
+  const std::string description = TextAfter(value, " ");
+  const std::string packageDir = ide_.ExpandPath(view_.PathText(Category::Package));
+  std::string path = AddBackslash(places_.packages.TargetDirFor(packageDir, fileName)) + fileName;
+  // A medium with platform folders put the Win32 build below the package folder's Win32.
+  if (!IsFile(path) && ide_.Release)
+    path = AddBackslash(places_.packages.TargetDirFor(AddBackslash(packageDir) + "Win32", fileName)) + fileName;
+  std::string path64;
+  if (ide_.Release && ide_.Has64BitIde()) {
+    path64 = AddBackslash(PackageFoldersOf("Win64").TargetDirFor(AddBackslash(packageDir) + "Win64", fileName)) + fileName;
+    if (!IsFile(path64)) path64.clear();
+  }
+  const bool found32 = IsFile(path);
+  if (found32) {
+    path = ide_.CollapsePath(path);
+    run_.Log.Item("Package", run_.PackageCounter, path);
+    IdeChange change = ide_.RegisterPackage(path, description);
+    if (change)
+      message = "Package " + fileName + " Installed";
+    else
+      message = Unregistered("Package " + fileName, change.systemError,
+                             "Add it in the IDE with Component > Install Packages.");
+  }
+  if (!path64.empty()) {
+    // The 64-bit IDE loads only Win64 design-time packages, registered in its own list.
+    if (found32) AddFinishLine(message);
+    path64 = ide_.CollapsePath(path64);
+    run_.Log.Item("PackageX", run_.PackageXCounter, path64);
+    IdeChange change = ide_.RegisterPackage(path64, description, PackageIde::Ide64);
+    if (change)
+      message = "Package " + fileName + " Installed in the 64-bit IDE";
+    else
+      message = Unregistered("Package " + fileName + " (64-bit IDE)", change.systemError,
+                             "Add it in the 64-bit IDE with Component > Install Packages.");
+  }
+  return message;
 }
 
 void TInstallation::RegisterComponents() {
@@ -91,21 +136,7 @@ void TInstallation::RegisterComponents() {
       run_.Log.Item("Component", run_.ComponentCounter, value);
       ide_.AddToPalette(page, value);
     } else if (entry.keyword == "PACKAGE") {
-      packageMessage = "Failed to install package " + TextBefore(value, " !!");
-      std::string fileName = TextBefore(value, " ");
-      std::string description = TextAfter(value, " ");
-      std::string dir = places_.packages.TargetDirFor(ide_.ExpandPath(view_.PathText(Category::Package)), fileName);
-      std::string path = AddBackslash(dir) + fileName;
-      if (IsFile(path)) {
-        path = ide_.CollapsePath(path);
-        run_.Log.Item("Package", run_.PackageCounter, path);
-        IdeChange change = ide_.RegisterPackage(path, description);
-        if (change)
-          packageMessage = "Package " + fileName + " Installed";
-        else
-          packageMessage = Unregistered("Package " + fileName, change.systemError,
-                                        "Add it in the IDE with Component > Install Packages.");
-      }
+      packageMessage = RegisterPackageEntry(value);
       AddFinishLine(packageMessage);
     } else if (entry.keyword == "HELP") {
       helpMessage = "Failed to register helpfile " + value + " !!";
@@ -134,6 +165,61 @@ void TInstallation::RegisterComponents() {
 
 bool TInstallation::CategoryTaken(Category category) const {
   return view_.CategoryEnabled(category) && view_.Checked(category) && !view_.PathText(category).empty();
+}
+
+std::vector<std::string> TInstallation::PlatformFolders(Category category, const std::string& sourceDir) const {
+  std::vector<std::string> platforms;
+  if (!ide_.Release) return platforms;
+  if (category != Category::Package && category != Category::Unit && category != Category::Source) return platforms;
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((AddBackslash(sourceDir) + "*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return platforms;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsLinkedFolder(entry.dwFileAttributes)) continue;
+    // Spelled as on the medium: the copy and the path name the folder as it is there.
+    if (!PlatformKeyName(entry.cFileName).empty()) platforms.push_back(entry.cFileName);
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+  // Win32 first, then in the order of the IDE's platform list, whatever order the folder lists.
+  const std::vector<std::string>& order = PlatformNames();
+  auto rank = [&](const std::string& name) {
+    return std::find(order.begin(), order.end(), PlatformKeyName(name)) - order.begin();
+  };
+  std::sort(platforms.begin(), platforms.end(),
+            [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
+  return platforms;
+}
+
+PackageFolders TInstallation::PackageFoldersOf(const std::string& platform) const {
+  if (SameTextAscii(platform, "Win32")) return places_.packages;
+  if (!ide_.HasPlatform(platform)) return {};
+  return {ide_.PackageDplFolder(platform), ide_.PackageDcpFolder(platform)};
+}
+
+void TInstallation::CopyPlatforms(Category category, const std::string& text, const std::string& target,
+                                  const std::vector<std::string>& platforms, bool& copied) {
+  const std::string source = places_.setupDir + InfoOf(category).sourceFolder;
+  const bool packages = category == Category::Package;
+  // What lies beside the platform folders serves every platform: it goes to the target itself,
+  // which no platform's path names.
+  if (copied) copied = copier_.CopyTree(source, target, packages ? places_.packages : PackageFolders{}, platforms);
+  for (const std::string& folder : platforms) {
+    const std::string platform = PlatformKeyName(folder);
+    if (!ide_.HasPlatform(platform)) {
+      AddFinishLine("The " + folder + " files of " + InfoOf(category).sourceFolder + " were not installed: " +
+                    ide_.ReleaseTitle + " has no " + platform + " platform");
+      continue;
+    }
+    const std::string platformTarget = AddBackslash(target) + folder;
+    // A platform folder that is there already, such as the IDE's own Bpl\Win64 when the packages
+    // go to the IDE's output folder, is not this installation's: unlogged, removal leaves it.
+    if (!IsDirectory(platformTarget)) CreateTargetDir(platformTarget);
+    if (category == Category::Unit) AddIdePath(LibraryPath::Search, AddBackslash(text) + folder, platform);
+    if (category == Category::Source) AddIdePath(LibraryPath::Browsing, AddBackslash(text) + folder, platform);
+    if (copied)
+      copied = copier_.CopyTree(AddBackslash(source) + folder, platformTarget,
+                                packages ? PackageFoldersOf(platform) : PackageFolders{});
+  }
 }
 
 void ShowCopyProgress(RunState& run, SetupView& view, int32_t filesCopied) {
@@ -186,6 +272,12 @@ void TInstallation::Install() {
       continue;
     }
     CreateTargetDir(target);
+    const std::vector<std::string> platforms = PlatformFolders(category, places_.setupDir + info.sourceFolder);
+    if (!platforms.empty()) {
+      CopyPlatforms(category, text, target, platforms, copied);
+      view_.KeepResponsive();
+      continue;
+    }
     if (category == Category::Unit) AddSearchPath(text);
     if (category == Category::Source) AddBrowsePath(text);
     if (category == Category::Help) WriteSetupValue("InstalledHelpPath", target);

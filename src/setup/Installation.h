@@ -46,7 +46,21 @@ class TInstallation {
   void RegisterComponents();
 
  private:
-  bool AddIdePath(LibraryPath which, const std::string& dir);
+  bool AddIdePath(LibraryPath which, const std::string& dir, const std::string& platform = std::string());
+  // The platform folders (Win32, Win64, ...) directly below a category's medium folder, for the
+  // categories built per platform (packages, units, sources) of a release from 2009 on; none
+  // otherwise.
+  std::vector<std::string> PlatformFolders(Category category, const std::string& sourceDir) const;
+  // Where a platform's package files go: the IDE's output folders of that platform.
+  PackageFolders PackageFoldersOf(const std::string& platform) const;
+  // Copies a category that holds platform folders: its other contents into its target, each
+  // platform folder of a platform the IDE has into target\<platform>, which goes into that
+  // platform's path. copied is the run's copy result so far.
+  void CopyPlatforms(Category category, const std::string& text, const std::string& target,
+                     const std::vector<std::string>& platforms, bool& copied);
+  // Registers one PACKAGE entry's file with the 32-bit IDE and, where it is installed, the
+  // 64-bit one; returns the last finish-page line for the entry, adding any before it.
+  std::string RegisterPackageEntry(const std::string& value);
   std::string ExpandedTarget(Category category) const;
   // The categories that "Install" copies: enabled, checked and with a folder named.
   bool CategoryTaken(Category category) const;

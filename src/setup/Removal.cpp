@@ -9,6 +9,7 @@
 
 #include "AnsiText.h"
 #include "FileSystem.h"
+#include "IdeReleases.h"
 #include "PathList.h"
 #include "Categories.h"
 #include "RemovalFiles.h"
@@ -50,7 +51,7 @@ void TRemoval::RemoveInstallation() {
   // The items that the log holds, read once: its counts are only a record, which anyone may have
   // changed (or a run cut short not yet written), so they decide nothing here.
   std::map<std::string, std::vector<std::string>> items =
-      log.Items({"KeptFile", "File", "Dir", "KeptDir", "Help", "Component", "Package"});
+      log.Items({"KeptFile", "File", "Dir", "KeptDir", "Help", "Component", "Package", "PackageX"});
   // Each prefix's items from the highest number down: subfolders before their parents.
   auto backwards = [&](const char* prefix, const std::function<void(const std::string&)>& undo) {
     const std::vector<std::string>& texts = items[prefix];
@@ -107,8 +108,15 @@ void TRemoval::RemoveInstallation() {
     if (!component.empty()) RemoveFromPalette(component);
   });
   backwards("Package", [&](const std::string& package) { RemoveLoggedPackage(package); });
-  for (LibraryPath which : {LibraryPath::Search, LibraryPath::Browsing})
+  backwards("PackageX", [&](const std::string& package) { ide_.UnregisterPackage(package, PackageIde::Ide64); });
+  for (LibraryPath which : {LibraryPath::Search, LibraryPath::Browsing}) {
     ide_.RemoveFromLibraryPath(which, SplitPathList(log.Text(LibraryPathLogName(which))));
+    // Each other platform's entries from its own value; a platform without entries is not read.
+    if (ide_.LibraryPerPlatform())
+      for (const std::string& platform : PlatformNames())
+        if (platform != "Win32")
+          ide_.RemoveFromLibraryPath(which, SplitPathList(log.Text(LibraryPathLogName(which, platform))), platform);
+  }
 
   log.Clear();
   int32_t keptFileCount = 0;
@@ -134,6 +142,13 @@ std::vector<std::string> TRemoval::InstalledFolders(const std::vector<std::strin
     folders.push_back(ReadStoredText(settings_, ide_.edition(), name, ""));
   folders.push_back(places_.dplDir);
   folders.push_back(places_.dcpDir);
+  // Each platform's package output folders, where its package files went.
+  if (ide_.LibraryPerPlatform())
+    for (const std::string& platform : PlatformNames())
+      if (platform != "Win32" && ide_.HasPlatform(platform)) {
+        folders.push_back(ide_.PackageDplFolder(platform));
+        folders.push_back(ide_.PackageDcpFolder(platform));
+      }
   return folders;
 }
 
@@ -179,8 +194,5 @@ void TRemoval::RemoveKnownPackages(const std::string& text) { ide_.RemoveKnownPa
 void TRemoval::RemoveLoggedPackage(const std::string& package) {
   // The entry the installation wrote, named in full: another product's package whose path merely
   // contains the logged text is not this installation's.
-  if (package.empty()) return;
-  const std::string knownPackages = "\\Known Packages";
-  for (const std::string& name : ide_.ReadValueNames(RegRoot::CurrentUser, knownPackages))
-    if (SameTextAscii(name, package)) ide_.DeleteRegValue(RegRoot::CurrentUser, knownPackages, name);
+  ide_.UnregisterPackage(package, PackageIde::Ide32);
 }

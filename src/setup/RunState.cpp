@@ -83,6 +83,8 @@ void RunState::WriteCounts() {
   Log.Write("PackageCount", Variant::Integer(PackageCounter));
   Log.Write("ComponentCount", Variant::Integer(ComponentCounter));
   Log.Write("HelpCount", Variant::Integer(HelpCounter));
+  // Only where the 64-bit IDE got packages: the logs of every other IDE stay as they were.
+  if (PackageXCounter) Log.Write("PackageXCount", Variant::Integer(PackageXCounter));
 }
 
 bool RunState::Failed(FailureKind kind) const {

@@ -67,6 +67,8 @@ class RunState {
   int32_t PackageCounter = 0;
   int32_t ComponentCounter = 0;
   int32_t HelpCounter = 0;
+  // Packages registered with the 64-bit IDE (Known Packages x64), logged as "PackageX" items.
+  int32_t PackageXCounter = 0;
   // Modified source files that removal moved to the recycle bin.
   int32_t RecycledCount = 0;
 
@@ -101,7 +103,9 @@ class RunState {
   bool Failed(FailureKind kind) const;
 
   // A new installation's items count from 1 again.
-  void ResetCounters() { DirCounter = FileCounter = PackageCounter = ComponentCounter = HelpCounter = 0; }
+  void ResetCounters() {
+    DirCounter = FileCounter = PackageCounter = ComponentCounter = HelpCounter = PackageXCounter = 0;
+  }
   // Writes every counter's final count to the log.
   void WriteCounts();
 };

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "AnsiText.h"
 #include "FileSystem.h"
 #include "TestSupport.h"
@@ -312,5 +314,35 @@ std::vector<std::string> ValueLines(Registry& registry, RegRoot root, const std:
   RegValue value;
   for (uint32_t i = 0; open->EnumValue(i, &name, &value) == RegStatus::Ok; ++i)
     lines.push_back(name + "=" + ValueAsAnsi(value));
+  return lines;
+}
+
+namespace {
+
+void DumpInto(Registry& registry, RegRoot root, const std::string& key, const std::string& relative,
+              std::vector<std::string>& lines) {
+  auto open = registry.OpenKey(root, key, RegAccess::Read);
+  if (!open) return;
+  lines.push_back(relative + "|");  // the key itself, so that an empty key counts too
+  std::vector<std::string> values;
+  std::string name;
+  RegValue value;
+  for (uint32_t i = 0; open->EnumValue(i, &name, &value) == RegStatus::Ok; ++i)
+    values.push_back(relative + "|" + UpperAscii(name) + "|" + name + "=" + std::to_string(value.type) + ":" +
+                     ValueAsAnsi(value));
+  std::sort(values.begin(), values.end());  // Wine lists values sorted, Windows in creation order
+  lines.insert(lines.end(), values.begin(), values.end());
+  std::vector<std::string> subKeys;
+  open->SubKeyNames(&subKeys);
+  std::sort(subKeys.begin(), subKeys.end(),
+            [](const std::string& a, const std::string& b) { return UpperAscii(a) < UpperAscii(b); });
+  for (const std::string& sub : subKeys) DumpInto(registry, root, key + "\\" + sub, relative + "\\" + sub, lines);
+}
+
+}  // namespace
+
+std::vector<std::string> KeyDump(Registry& registry, RegRoot root, const std::string& key) {
+  std::vector<std::string> lines;
+  DumpInto(registry, root, key, "", lines);
   return lines;
 }
