@@ -10,9 +10,17 @@
 
 namespace {
 
+// The folder that a 32-bit IDE reads as its system folder: on 64-bit Windows the 32-bit one,
+// which this program names itself (a 64-bit program's own system folder is the 64-bit one).
+// Looked up when it runs, as the program's other later functions are.
 std::string SystemDirectory() {
+  using Wow64DirectoryFunction = UINT(WINAPI*)(LPSTR, UINT);
+  auto wow64Directory = reinterpret_cast<Wow64DirectoryFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetSystemWow64DirectoryA")));
   char buffer[MAX_PATH] = {};
-  UINT length = GetSystemDirectoryA(buffer, MAX_PATH);
+  // Fails on 32-bit Windows, where the system folder is the only one.
+  UINT length = wow64Directory ? wow64Directory(buffer, MAX_PATH) : 0;
+  if (!length || length >= MAX_PATH) length = GetSystemDirectoryA(buffer, MAX_PATH);
   return length && length < MAX_PATH ? std::string(buffer, length) : std::string();
 }
 

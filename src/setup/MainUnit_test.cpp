@@ -35,12 +35,12 @@ TEST_F(StartUp, FirstStartOffersEveryCategoryWithItsFirstChoice) {
     bool empty = info.category == Category::Doc || info.category == Category::Demo;
     EXPECT_EQ(view->CategoryEnabled(info.category), !empty);
   }
-  EXPECT_EQ(view->Choices(Category::Package),
-            (Strings{"C:\\Components\\Norvik", "$(DELPHI)\\Projects\\Bpl", "$(DELPHI)\\bin", [] {
-                       char system[MAX_PATH];
-                       GetSystemDirectoryA(system, MAX_PATH);
-                       return std::string(system);
-                     }()}));
+  Strings packages = view->Choices(Category::Package);
+  ASSERT_EQ(packages.size(), 4u);
+  EXPECT_EQ(Strings(packages.begin(), packages.begin() + 3),
+            (Strings{"C:\\Components\\Norvik", "$(DELPHI)\\Projects\\Bpl", "$(DELPHI)\\bin"}));
+  // The system folder that the 32-bit IDE reads: on 64-bit Windows, as here, the 32-bit one.
+  EXPECT_TRUE(EndsWithAscii(UpperAscii(packages[3]), "\\SYSWOW64")) << packages[3];
   EXPECT_EQ(view->Choices(Category::Unit),
             (Strings{"C:\\Components\\Norvik", "$(DELPHI)\\Lib", "$(DELPHI)\\Bin", "$(DELPHI)\\Imports",
                      "$(DELPHI)\\Projects\\Bpl"}));

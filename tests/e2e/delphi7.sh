@@ -33,7 +33,7 @@ drive page "$title" >"$out/first-page.txt"
 # A first start offers the choices and checks every category.
 expect_contains "$out/first-page.txt" 'check|Packages|1|1' "first page"
 expect_contains "$out/first-page.txt" 'check|Documentation (PDF)|1|1' "first page"
-expect_contains "$out/first-page.txt" 'combo|Packages|$(DELPHI)\Norvik|1|$(DELPHI)\Norvik;C:\Components\Norvik;$(DELPHI)\Projects\Bpl;$(DELPHI)\bin;C:\windows\system32' "first page"
+expect_contains "$out/first-page.txt" 'combo|Packages|$(DELPHI)\Norvik|1|$(DELPHI)\Norvik;C:\Components\Norvik;$(DELPHI)\Projects\Bpl;$(DELPHI)\bin;C:\windows\syswow64' "first page"
 expect_contains "$out/first-page.txt" 'combo|Component palette page|Norvik|1|' "first page"
 expect_contains "$out/first-page.txt" ';Standard;' "palette choices"
 expect_contains "$out/first-page.txt" ';Data Controls;' "palette choices"
