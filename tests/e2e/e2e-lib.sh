@@ -94,7 +94,7 @@ e2e_end() {
   failures=$(cat "$out/failures" 2>/dev/null | wc -l)
   if [ "$failures" -eq 0 ]; then
     rm -rf "$WINEPREFIX"
-    say "== $group: passed; screenshots in $out"
+    say "== $group: passed; its files are in $out"
     exit 0
   fi
   say "== $group: $failures check(s) failed; prefix kept in $WINEPREFIX"
