@@ -1,7 +1,7 @@
 // Times the installation run and the removal run of the setup page against a raw copy and a raw
 // delete of the same library, in alternating rounds within one Wine prefix, at two sizes.
 //
-//   install_bench.exe [rounds=5] [large rounds=3, 0: skip] [folder=%TEMP%\install-bench]
+//   install_bench.exe [rounds=5] [large rounds=3, 0: skip] [Setup.exe, "-": none] [folder=%TEMP%\install-bench]
 //   (bench/run builds it and runs it in a prefix of its own)
 //
 // Ours:   TSetupForm over the real registry (Win32Registry), its keys moved into a scratch key
@@ -10,6 +10,12 @@
 //         installation, the logged copy, path entries, registration, log counts, choices and
 //         the Add/Remove Programs entry. Removal is what "/Remove" runs after its question:
 //         DeleteObsolete and RemoveInstallation.
+// Silent: with a Setup.exe given, at the 4,000-file size also "Setup.exe /Silent /AcceptLicense"
+//         started from the medium as a deployment tool starts it (its settings file beside it,
+//         an answers file putting every category below its target, its own log), timed from
+//         CreateProcess to its end, into a simulated Delphi 7 in this prefix's real registry;
+//         then "Setup.exe /Silent /Remove", timed the same way. The process start, the run log
+//         and the registry decorator that reports every change are part of what it costs.
 // Raw:    CreateDirectoryA + CopyFileA over the same tree; DeleteFileA per file and
 //         RemoveDirectoryA per folder, deepest first.
 // Control: our installation removed by that bare loop over the logged files and folders. Under
@@ -32,10 +38,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchClock.h"
+#include "AnswersFile.h"
 #include "ForwardingRegistry.h"
 #include "MainUnit.h"
 #include "MemorySetupView.h"
@@ -212,6 +220,16 @@ size_t CountEntries(const std::string& path) {
   return count;
 }
 
+// The installation's FileCount as its log records it, -1 when there is none.
+int LoggedFileCount(Registry& registry) {
+  auto key = registry.OpenKey(RegRoot::CurrentUser, "software\\Calderix\\Norvik\\Install\\Delphi7\\Log", RegAccess::Read);
+  RegValue value;
+  if (!key || key->QueryValue("FileCount", &value) != RegStatus::Ok || value.data.size() != 4) return -1;
+  int32_t number;
+  std::memcpy(&number, value.data.data(), 4);
+  return number;
+}
+
 // --- ours ---------------------------------------------------------------------------------
 
 // How much of a run went to the registry: every call through the seam, counted and timed.
@@ -260,7 +278,7 @@ class OurWorld {
     form.OKBtnClick();
     double seconds = Now() - start;
     registryTime = time_;
-    *fileCount = LogCount("FileCount");
+    *fileCount = LoggedFileCount(registry_);
     *finish = view.FinishText();
     return seconds;
   }
@@ -287,15 +305,6 @@ class OurWorld {
   RegistryTime registryTime;
 
  private:
-  int LogCount(const std::string& name) {
-    auto key = registry_.OpenKey(RegRoot::CurrentUser, "software\\Calderix\\Norvik\\Install\\Delphi7\\Log", RegAccess::Read);
-    RegValue value;
-    if (!key || key->QueryValue(name, &value) != RegStatus::Ok || value.data.size() != 4) return -1;
-    int32_t number;
-    std::memcpy(&number, value.data.data(), 4);
-    return number;
-  }
-
   std::string scratch_;
   std::string medium_;
   Win32Registry real_;
@@ -303,6 +312,82 @@ class OurWorld {
   ForwardingRegistry registry_;
   SimulatedIde ide_;
   int recycled_ = 0;
+};
+
+// --- silent -------------------------------------------------------------------------------
+
+// Setup.exe on the medium, started without a window as a deployment tool starts it, into the
+// simulated Delphi 7 that it finds in this prefix's registry.
+class SilentSetup {
+ public:
+  SilentSetup(const std::string& setupExe, const std::string& work, const std::string& medium)
+      : program_(medium + "\\Setup.exe"), answers_(work + "\\answers.ini"), log_(work + "\\silent.log"),
+        ide_(Delphi7(work + "\\silent-ide")) {
+    ready_ = CopyFileA(setupExe.c_str(), program_.c_str(), FALSE) != 0;
+    if (!ready_) std::printf("cannot copy %s to the medium\n", setupExe.c_str());
+    // A prefix that already holds a Delphi 7 is used as it is; one made here goes again.
+    madeIde_ = !registry_.OpenKey(RegRoot::LocalMachine, ide_.baseKey(), RegAccess::Read);
+    if (madeIde_) ide_.Build(registry_);
+  }
+  ~SilentSetup() {
+    if (madeIde_) {
+      registry_.DeleteTree(RegRoot::LocalMachine, ide_.baseKey());
+      registry_.DeleteTree(RegRoot::CurrentUser, ide_.baseKey());
+    }
+  }
+  bool ready() const { return ready_; }
+
+  // Every category below target, as the other sides copy them; the add-on left out.
+  bool Answer(const std::string& target) {
+    Answers answers;
+    answers.palette = "Norvik";
+    answers.addOn = false;
+    for (size_t i = 0; i < kAnswerCategories.size(); ++i) {
+      answers.categories[i].install = true;
+      answers.categories[i].folder = target + "\\" + kAnswerCategories[i];
+    }
+    std::string error;
+    if (!SaveAnswers(answers_, answers, &error)) std::printf("answers file: %s\n", error.c_str());
+    return error.empty();
+  }
+
+  // Seconds from CreateProcess to the end of the run; negative when it did not start.
+  double Install(DWORD* exitCode) {
+    return Run("/Silent /AcceptLicense \"/Answers=" + answers_ + "\" \"/Log=" + log_ + "\"", exitCode);
+  }
+  double Remove(DWORD* exitCode) { return Run("/Silent /Remove \"/Log=" + log_ + "\"", exitCode); }
+
+ private:
+  double Run(const std::string& options, DWORD* exitCode) {
+    // Without a console or standard handles, as a deployment tool starts it: the log lines go
+    // to the log file only.
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    PROCESS_INFORMATION process = {};
+    std::string commandLine = "\"" + program_ + "\" " + options;
+    std::string folder = program_.substr(0, program_.rfind('\\'));
+    *exitCode = DWORD(-1);
+    DeleteFileA(log_.c_str());  // each run writes its log afresh, as on a machine deployed once
+    double start = Now();
+    if (!CreateProcessA(program_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                        folder.c_str(), &startup, &process))
+      return -1;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    double seconds = Now() - start;
+    GetExitCodeProcess(process.hProcess, exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return seconds;
+  }
+
+  std::string program_;
+  std::string answers_;
+  std::string log_;
+  Win32Registry registry_;
+  SimulatedIde ide_;
+  bool ready_ = false;
+  bool madeIde_ = false;
 };
 
 // --- raw ----------------------------------------------------------------------------------
@@ -388,7 +473,8 @@ void ReadLoggedTree(Registry& registry, std::vector<std::string>* files, std::ve
       list->push_back(ValueAsAnsi(value));
 }
 
-bool RunSize(const std::string& work, int scale, int rounds) {
+// setupExe empty: no silent side.
+bool RunSize(const std::string& work, int scale, int rounds, const std::string& setupExe) {
   const std::string medium = work + "\\medium";
   RemoveTree(work);
   CreateDirectoryA(work.c_str(), nullptr);
@@ -403,7 +489,10 @@ bool RunSize(const std::string& work, int scale, int rounds) {
   Series removeOurs{"remove, ours (DeleteObsolete, RemoveInstallation)", {}};
   Series removeRaw{"remove, raw (DeleteFileA loop) of the raw copy", {}};
   Series removeControl{"remove, raw (DeleteFileA loop) of our install", {}};
+  Series installSilent{"install, silent (Setup.exe /Silent /AcceptLicense)", {}};
+  Series removeSilent{"remove, silent (Setup.exe /Silent /Remove)", {}};
   bool sound = true;
+  std::unique_ptr<SilentSetup> silent;
   {
     char scratch[64];
     std::snprintf(scratch, sizeof scratch, "Software\\SetupBench\\%lu", GetCurrentProcessId());
@@ -411,9 +500,16 @@ bool RunSize(const std::string& work, int scale, int rounds) {
     Win32Registry real;
     const std::string ourTarget = work + "\\ours";
     const std::string rawTarget = work + "\\raw";
+    const std::string silentTarget = work + "\\silent";
     // The targets' parents exist already, as a user's chosen folder usually does.
     CreateDirectoryA(ourTarget.c_str(), nullptr);
     CreateDirectoryA(rawTarget.c_str(), nullptr);
+    CreateDirectoryA(silentTarget.c_str(), nullptr);
+    if (!setupExe.empty()) {
+      silent = std::make_unique<SilentSetup>(setupExe, work, medium);
+      if (!silent->ready() || !silent->Answer(silentTarget)) return false;
+    }
+    const int sides = silent ? 4 : 3;
     auto installOurs_ = [&](int round) {
       int logged = 0;
       std::string finish;
@@ -426,9 +522,9 @@ bool RunSize(const std::string& work, int scale, int rounds) {
       return install;
     };
     for (int round = 0; round < rounds; ++round) {
-      // Three sides in rotating order, so the cache and the prefix's state favour none.
-      for (int turn = 0; turn < 3; ++turn) {
-        int side = (turn + round) % 3;
+      // The sides in rotating order, so the cache and the prefix's state favour none.
+      for (int turn = 0; turn < sides; ++turn) {
+        int side = (turn + round) % sides;
         if (side == 0) {
           double install = installOurs_(round);
           RegistryTime installRegistry = world.registryTime;
@@ -454,6 +550,21 @@ bool RunSize(const std::string& work, int scale, int rounds) {
           installRaw.seconds.push_back(install);
           removeRaw.seconds.push_back(remove);
           std::printf("round %d raw:     install %7.3f s, remove %7.3f s\n", round, install, remove);
+        } else if (side == 3) {
+          DWORD installCode = 0, removeCode = 0;
+          double install = silent->Install(&installCode);
+          int logged = LoggedFileCount(real);
+          double remove = silent->Remove(&removeCode);
+          if (install < 0 || installCode != 0 || logged != int(library.files) || remove < 0 || removeCode != 0 ||
+              CountEntries(silentTarget) != 0) {
+            std::printf("round %d: silent FAILED (install exit code %ld, %d files logged; remove exit code %ld, %zu "
+                        "entries left)\n",
+                        round, long(installCode), logged, long(removeCode), CountEntries(silentTarget));
+            sound = false;
+          }
+          installSilent.seconds.push_back(install);
+          removeSilent.seconds.push_back(remove);
+          std::printf("round %d silent:  install %7.3f s, remove %7.3f s\n", round, install, remove);
         } else {
           // Our installation removed by the bare loop: how much of the removal's time is the
           // removal's own work, apart from how the files were made.
@@ -474,12 +585,18 @@ bool RunSize(const std::string& work, int scale, int rounds) {
     }
     if (world.recycled()) std::printf("files recycled during removal: %d (expected 0)\n", world.recycled());
   }
-  std::printf("\n%zu files, %d rounds of three sides in rotating order (ours installs twice a round), load average %s:\n",
-              library.files, rounds, LoadAverage().c_str());
+  std::printf("\n%zu files, %d rounds of %s sides in rotating order (ours installs twice a round), load average %s:\n",
+              library.files, rounds, silent ? "four" : "three", LoadAverage().c_str());
   for (const Series* s : {&installOurs, &installRaw, &removeOurs, &removeRaw, &removeControl}) Print(*s);
+  if (silent) {
+    Print(installSilent);
+    Print(removeSilent);
+  }
   PrintRatio("install: ours / raw copy", installOurs, installRaw);
+  if (silent) PrintRatio("install: silent Setup.exe / raw copy", installSilent, installRaw);
   PrintRatio("remove: ours / raw delete of the raw copy", removeOurs, removeRaw);
   PrintRatio("remove: ours / raw delete of the same installed files", removeOurs, removeControl);
+  if (silent) PrintRatio("remove: silent Setup.exe / raw delete of the raw copy", removeSilent, removeRaw);
   std::fflush(stdout);
   RemoveTree(work);
   return sound;
@@ -490,16 +607,18 @@ bool RunSize(const std::string& work, int scale, int rounds) {
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   int largeRounds = argc > 2 ? std::max(0, std::atoi(argv[2])) : 3;
+  // The silent side needs the program itself; "-" leaves it out.
+  std::string setupExe = argc > 3 && std::strcmp(argv[3], "-") != 0 ? argv[3] : "";
   std::string work;
-  if (argc > 3) {
-    work = argv[3];
+  if (argc > 4) {
+    work = argv[4];
   } else {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     work = std::string(temp) + "install-bench";
   }
   std::printf("load average at start: %s\n", LoadAverage().c_str());
-  bool sound = RunSize(work, 1, rounds);
-  if (largeRounds > 0) sound = RunSize(work, 10, largeRounds) && sound;
+  bool sound = RunSize(work, 1, rounds, setupExe);
+  if (largeRounds > 0) sound = RunSize(work, 10, largeRounds, "") && sound;
   return sound ? 0 : 1;
 }

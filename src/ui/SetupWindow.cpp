@@ -17,6 +17,12 @@ std::string WindowText(HWND window) {
   return text;
 }
 
+// A text set again unchanged is left alone: each new text makes the control lay out and redraw
+// it (a combo box its edit field too), which costs trips to the window server at start-up.
+void SetTextIfChanged(HWND window, const std::string& text) {
+  if (WindowText(window) != text) SetWindowTextA(window, text.c_str());
+}
+
 std::vector<std::string> ComboItems(HWND combo) {
   std::vector<std::string> items;
   LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
@@ -316,11 +322,11 @@ void SetupWindow::OnCommand(int id, int code) {
   }
 }
 
-void SetupWindow::SetCaption(const std::string& caption) { SetWindowTextA(window_, caption.c_str()); }
+void SetupWindow::SetCaption(const std::string& caption) { SetTextIfChanged(window_, caption); }
 std::string SetupWindow::Caption() const { return WindowText(window_); }
 
 void SetupWindow::SetCheckCaption(Category c, const std::string& caption) {
-  SetWindowTextA(CheckOf(c), caption.c_str());
+  SetTextIfChanged(CheckOf(c), caption);
 }
 std::string SetupWindow::CheckCaption(Category c) const { return WindowText(CheckOf(c)); }
 
@@ -340,14 +346,14 @@ void SetupWindow::AddChoice(Category c, const std::string& choice) {
   SendMessageA(EditOf(c), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice.c_str()));
 }
 std::vector<std::string> SetupWindow::Choices(Category c) const { return ComboItems(EditOf(c)); }
-void SetupWindow::SetPathText(Category c, const std::string& text) { SetWindowTextA(EditOf(c), text.c_str()); }
+void SetupWindow::SetPathText(Category c, const std::string& text) { SetTextIfChanged(EditOf(c), text); }
 std::string SetupWindow::PathText(Category c) const { return WindowText(EditOf(c)); }
 
 void SetupWindow::AddPaletteChoice(const std::string& page) {
   SendMessageA(Control("PaletteEdit"), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(page.c_str()));
 }
 std::vector<std::string> SetupWindow::PaletteChoices() const { return ComboItems(Control("PaletteEdit")); }
-void SetupWindow::SetPaletteText(const std::string& text) { SetWindowTextA(Control("PaletteEdit"), text.c_str()); }
+void SetupWindow::SetPaletteText(const std::string& text) { SetTextIfChanged(Control("PaletteEdit"), text); }
 std::string SetupWindow::PaletteText() const { return WindowText(Control("PaletteEdit")); }
 void SetupWindow::SetPaletteEnabled(bool enabled) { EnableWindow(Control("PaletteEdit"), enabled); }
 bool SetupWindow::PaletteEnabled() const { return IsWindowEnabled(Control("PaletteEdit")) != FALSE; }

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "Categories.h"
@@ -165,6 +166,47 @@ TEST_P(SetupWindowTest, KeepsEveryKindOfStateLikeTheMemoryView) {
   EXPECT_FALSE(IsWindowEnabled(window_->Control("OKBtn")));
   window_->SetInstallEnabled(true);
   EXPECT_TRUE(IsWindowEnabled(window_->Control("OKBtn")));
+}
+
+// Counts the texts a control is sent, through a window procedure put in front of its own.
+struct TextCounter {
+  static int count;
+  static WNDPROC original;
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTEXT) ++count;
+    return CallWindowProcA(original, window, message, wParam, lParam);
+  }
+};
+int TextCounter::count = 0;
+WNDPROC TextCounter::original = nullptr;
+
+// Each new text makes a control lay itself out and redraw; the same text again must not.
+TEST_P(SetupWindowTest, TextSetAgainUnchangedIsNotSentAgain) {
+  struct Case {
+    const char* control;
+    std::function<void(SetupView&, const std::string&)> set;
+  };
+  const Case cases[] = {
+      {"", [](SetupView& v, const std::string& t) { v.SetCaption(t); }},
+      {"DocCheck", [](SetupView& v, const std::string& t) { v.SetCheckCaption(Category::Doc, t); }},
+      {"SourceEdit", [](SetupView& v, const std::string& t) { v.SetPathText(Category::Source, t); }},
+      {"PaletteEdit", [](SetupView& v, const std::string& t) { v.SetPaletteText(t); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.control ? c.control : "window");
+    HWND control = *c.control ? window_->Control(c.control) : window_->hwnd();
+    ASSERT_NE(control, nullptr);
+    TextCounter::count = 0;
+    TextCounter::original = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TextCounter::Proc)));
+    c.set(*window_, "C:\\Components\\Norvik");
+    c.set(*window_, "C:\\Components\\Norvik");
+    EXPECT_EQ(TextCounter::count, 1);
+    c.set(*window_, "C:\\Components\\Other");
+    EXPECT_EQ(TextCounter::count, 2);
+    EXPECT_EQ(TextOf(control), "C:\\Components\\Other");
+    SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TextCounter::original));
+  }
 }
 
 TEST_P(SetupWindowTest, ShowsOnePageAtATime) {
