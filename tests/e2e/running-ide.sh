@@ -98,8 +98,8 @@ answer_licence "I Agree" later
 reg_dump HKCU "$later" >"$out/later.before"
 reg_dump HKCU 'Software\Calderix' >"$out/later-product.before"
 drive page "$title" >"$out/later-page.before"
-# Bound to the later key: the package folder is offered below its installation folder.
-expect_contains "$out/later-page.before" 'C:\Program Files\Embarcadero\Studio\23.0\Lib' "the page of the later IDE"
+# Bound to the later key: the package folder offered first is its Win32 package output folder.
+expect_contains "$out/later-page.before" 'combo|Packages|$(BDSCOMMONDIR)\Bpl|1|' "the page of the later IDE"
 ANSWER_NOTE=No
 drive click "$title" Install >>"$out/run.log" || fail "no Install button for the later IDE"
 answer_warning_no later "Delphi 12"
