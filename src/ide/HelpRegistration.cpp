@@ -17,16 +17,16 @@ namespace {
 const char kMarker[] = "THIRD-PARTY HELP";
 
 // The lines of a text file; false when it cannot be read.
-bool LoadLines(const std::string& path, std::vector<std::string>* lines) {
+bool LoadLines(Disk& disk, const std::string& path, std::vector<std::string>* lines) {
   std::string text;
-  if (!ReadWholeFile(path, &text, nullptr)) return false;
+  if (!disk.ReadText(path, &text)) return false;
   *lines = SplitLines(text);
   return true;
 }
 
 // Writes the lines, each ended by CR LF, in place of the existing file; never creates one.
-bool SaveLines(const std::string& path, const std::vector<std::string>& lines) {
-  return IsFile(path) && WriteFileSafely(path, JoinLines(lines));
+bool SaveLines(Disk& disk, const std::string& path, const std::vector<std::string>& lines) {
+  return disk.IsFile(path) && disk.WriteText(path, JoinLines(lines));
 }
 
 // "C:\\IDE\\\\Help" and "C:\\IDE\\Help" name the same folder; a leading "\\\\" of a share stays.
@@ -52,10 +52,9 @@ void DropTrailingEmptyLines(std::vector<std::string>* lines) {
 
 // Clears the attributes of the help system's index file and deletes it; true when it is gone
 // or was never there.
-bool DeleteIndexFile(const std::string& path) {
-  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  return DeleteFileA(path.c_str()) != 0;
+bool DeleteIndexFile(Disk& disk, const std::string& path) {
+  if (disk.Attributes(path) == INVALID_FILE_ATTRIBUTES) return true;
+  return disk.RemoveFile(path, true);
 }
 
 }  // namespace
@@ -165,7 +164,7 @@ IdeChange TComponentInstall::InstallHelp(const std::string& helpFile, const std:
   // The help system rebuilds its index files when they are gone; only after a change that
   // worked, and a file that stays makes the whole step fail.
   if (result)
-    for (const std::string& indexFile : plan.indexFilesToDelete) result = step(DeleteIndexFile(indexFile)) && result;
+    for (const std::string& indexFile : plan.indexFilesToDelete) result = step(DeleteIndexFile(*disk_, indexFile)) && result;
   if (result) return {};
   return IdeChange::Failure(error ? error : ERROR_GEN_FAILURE);
 }
@@ -174,7 +173,7 @@ bool TComponentInstall::AddHelpLink(const std::string& file, const std::string& 
   if (IsBds) return true;
   const std::string link = ":LINK " + helpFile;
   std::vector<std::string> lines;
-  if (!LoadLines(file, &lines)) return false;
+  if (!LoadLines(*disk_, file, &lines)) return false;
   TrimAll(&lines);
   for (const std::string& line : lines)
     if (SameTextAscii(line, link)) return true;
@@ -182,14 +181,14 @@ bool TComponentInstall::AddHelpLink(const std::string& file, const std::string& 
   lines.push_back(link);
   lines.push_back(std::string());
   TrimAll(&lines);
-  return SaveLines(file, lines);
+  return SaveLines(*disk_, file, lines);
 }
 
 bool TComponentInstall::AddHelpIndex(const std::string& file, const std::string& helpFile,
                                      const std::string& title) {
   if (IsBds) return true;
   std::vector<std::string> lines;
-  if (!LoadLines(file, &lines)) return false;
+  if (!LoadLines(*disk_, file, &lines)) return false;
   TrimAll(&lines);
   // Any index line for the same help file counts, whatever its title.
   long last = -1;
@@ -203,13 +202,13 @@ bool TComponentInstall::AddHelpIndex(const std::string& file, const std::string&
   DropTrailingEmptyLines(&lines);
   lines.push_back(std::string());
   TrimAll(&lines);
-  return SaveLines(file, lines);
+  return SaveLines(*disk_, file, lines);
 }
 
 bool TComponentInstall::AddToHelpSection(const std::string& file, const std::string& marker,
                                          const std::string& line) {
   std::vector<std::string> lines;
-  if (!LoadLines(file, &lines)) return false;
+  if (!LoadLines(*disk_, file, &lines)) return false;
   TrimAll(&lines);
   for (const std::string& existing : lines)
     if (SameTextAscii(existing, line)) return false;
@@ -224,7 +223,7 @@ bool TComponentInstall::AddToHelpSection(const std::string& file, const std::str
     }
   }
   TrimAll(&changed);
-  return inserted && SaveLines(file, changed);
+  return inserted && SaveLines(*disk_, file, changed);
 }
 
 std::string TComponentInstall::HelpFolder() const { return AddBackslash(RootDir) + "Help\\"; }
@@ -243,22 +242,23 @@ void TComponentInstall::UninstallHelp(const std::string& helpFile,
   // The files that registration edits are named differently from Delphi 7 on and for BCB 1.
   for (const std::string& file : HelpConfigFiles()) configFiles.push_back(file);
   bool changed = false;
-  for (const std::string& file : configFiles) changed = RemoveHelpLines(file, helpFile) || changed;
+  for (const std::string& file : configFiles) changed = RemoveHelpLines(file, helpFile, *disk_) || changed;
   // As after registration: the help system's index still names the help file until rebuilt.
   if (changed)
-    for (const std::string& indexFile : PlanHelp().indexFilesToDelete) DeleteIndexFile(indexFile);
+    for (const std::string& indexFile : PlanHelp().indexFilesToDelete) DeleteIndexFile(*disk_, indexFile);
 
   removeFile(helpDir + helpFile);
   for (const char* extension : {".gid", ".fts", ".cnt"}) removeFile(helpDir + ExtensionReplaced(helpFile, extension));
   removeFile(helpDir + prefix + ".gid");
 }
 
-bool RemoveHelpLines(const std::string& configFile, const std::string& helpFile) {
+bool RemoveHelpLines(const std::string& configFile, const std::string& helpFile, Disk& disk) {
   if (helpFile.empty()) return false;
   // An installation killed while it rewrote the file leaves its unfinished copy beside it.
-  DiscardUnfinishedWrite(configFile);
+  const std::string unfinished = configFile + kUnfinishedWriteSuffix;
+  if (disk.Attributes(unfinished) != INVALID_FILE_ATTRIBUTES) disk.RemoveFile(unfinished, true);
   std::vector<std::string> lines;
-  if (!LoadLines(configFile, &lines)) return false;
+  if (!LoadLines(disk, configFile, &lines)) return false;
   bool removed = false;
   for (size_t i = lines.size(); i-- > 0;) {
     if (ContainsAscii(lines[i], helpFile)) {
@@ -266,5 +266,5 @@ bool RemoveHelpLines(const std::string& configFile, const std::string& helpFile)
       removed = true;
     }
   }
-  return removed && SaveLines(configFile, lines);
+  return removed && SaveLines(disk, configFile, lines);
 }

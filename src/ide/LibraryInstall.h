@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Disk.h"
 #include "Edition.h"
 #include "IdeReleases.h"
 #include "Registry.h"
@@ -87,6 +88,8 @@ class TComponentInstall {
   bool NeverStarted = false;
 
   SetupEdition edition() const { return edition_; }
+  // The disk on which the IDE's help files are edited: the real one unless set.
+  void SetDisk(Disk& disk) { disk_ = &disk; }
 
   // BaseKey + key when key begins with "\", else key; BaseKey itself for an empty key.
   std::string FullKey(const std::string& key) const;
@@ -233,6 +236,7 @@ class TComponentInstall {
   Registry& registry_;
   UserInteraction& ui_;
   SetupEdition edition_;
+  Disk* disk_ = &TheSystemDisk();
 };
 
 // Takes every entry naming className (with or without a "Unit." prefix, ignoring case) out of
@@ -243,7 +247,7 @@ bool RemoveClassFromList(std::string& list, const std::string& className);
 // Deletes every line of a help configuration file that contains helpFile ignoring case, and
 // saves the file (lines ended by CR LF) only when a line went. True when it was rewritten.
 // An empty helpFile matches nothing.
-bool RemoveHelpLines(const std::string& configFile, const std::string& helpFile);
+bool RemoveHelpLines(const std::string& configFile, const std::string& helpFile, Disk& disk = TheSystemDisk());
 
 // Whether the path still holds a directory macro "$(" after expansion: such a path is never
 // used as a target.

@@ -239,3 +239,16 @@ RegStatus OverlayRegistry::DeleteTree(RegRoot root, const std::string& path) {
   changes.deleted = true;
   return RegStatus::Ok;
 }
+
+std::vector<std::pair<RegRoot, std::string>> OverlayRegistry::ChangedKeys() const {
+  std::vector<std::pair<RegRoot, std::string>> keys;
+  // In map order a key comes before the keys below it.
+  for (const auto& entry : changes_) {
+    const auto& key = entry.first;
+    bool below = std::any_of(keys.begin(), keys.end(), [&](const std::pair<RegRoot, std::string>& top) {
+      return top.first == key.first && (top.second.empty() || StartsWithAscii(key.second, top.second + "\\"));
+    });
+    if (!below) keys.push_back(key);
+  }
+  return keys;
+}

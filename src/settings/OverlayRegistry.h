@@ -22,6 +22,11 @@ class OverlayRegistry : public Registry {
                                     RegStatus* status = nullptr) override;
   RegStatus DeleteTree(RegRoot root, const std::string& path) override;
 
+  // The keys whose subtree the overlay changed: made, deleted, or with values set or deleted
+  // here; only the topmost of them (one below another is left out), as root and path in upper
+  // case.
+  std::vector<std::pair<RegRoot, std::string>> ChangedKeys() const;
+
   // What the overlay knows of one key: whether it is gone (deleted, not made again), made here,
   // and its values set or deleted here. Keyed by root and the path in upper case.
   struct KeyChanges {

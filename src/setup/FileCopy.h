@@ -10,19 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "Disk.h"
+
 // The time-of-day half of the file's last-write time as a DOS date-time in local time (hours in
 // bits 11-15, minutes in bits 5-10, seconds / 2 in bits 0-4). With reset, the last-write time
 // becomes 00:00:00 of the same local date. 0 for a missing file or one that cannot be opened
 // for reading and writing; never fails otherwise.
 uint16_t FileTimeOfDay(const std::string& path, bool reset);
 
-// The same value read from the directory entry, without opening the file (cheaper under Wine).
-// A read-only file reads as 0, as FileTimeOfDay cannot open it for writing.
-uint16_t LastWriteTimeOfDay(const std::string& path);
-
-// The last-write time that an installed copy of a file with this last-write time carries:
-// 00:00:00 local time of its local date. False when the time has no DOS date (before 1980).
-bool InstalledFileTime(const FILETIME& sourceTime, FILETIME* installedTime);
 
 // The number of files that CopyTree would copy from sourceDir (names that begin with "." and
 // everything below such folders, refused names and linked folders left out); 0 for a missing
@@ -60,6 +55,8 @@ class FileCopier {
   explicit FileCopier(LogFunction log, ProgressFunction progress = nullptr, FailFunction fail = nullptr,
                       KeepFunction keep = nullptr);
   void SetDoneFunction(DoneFunction done) { done_ = std::move(done); }
+  // The disk the copy makes its folders and files on; the real one unless set.
+  void SetDisk(Disk& disk) { disk_ = &disk; }
 
   // Copies everything below sourceDir into targetDir, depth first, skipping names that begin
   // with "."; true when every attempted file copy succeeded. A package category's copy names
@@ -84,9 +81,6 @@ class FileCopier {
  private:
   bool CopyFolder(const std::string& sourceDir, const std::string& targetDir,
                   const std::string& skipFolder);
-  // ERROR_SUCCESS when copied; otherwise the system's error code where the copy failed.
-  DWORD CopyOneFile(const std::string& source, const std::string& dest, DWORD sourceAttributes,
-                   const FILETIME& sourceWriteTime);
   void Refuse(const std::string& sourceDir, const std::wstring& name);
   void Fail(const std::string& what, DWORD error);
 
@@ -102,5 +96,5 @@ class FileCopier {
   PackageFolders packages_;  // of the tree being copied
   std::vector<std::string> refusedNames_;
   std::vector<std::string> keptFiles_;
-  std::vector<char> buffer_;
+  Disk* disk_ = &TheSystemDisk();
 };

@@ -36,9 +36,9 @@ void TInstallation::CreateTargetDir(const std::string& dir) {
   // Only a folder this run makes is the installation's, for the removal to delete once empty.
   // Logged before it is made, as everything a run changes: a run cut short in between leaves
   // nothing that the next removal does not know of.
-  bool existed = IsDirectory(dir);
+  bool existed = run_.disk->IsDirectory(dir);
   if (!existed) run_.Log.Item("Dir", run_.DirCounter, dir);
-  if (!ForceDirectories(dir))
+  if (!run_.disk->MakeFolders(dir))
     run_.Fail("The folder " + dir + " could not be created", GetLastError());
   else if (!existed)
     run_.Changed("Folder created: " + dir);
@@ -89,14 +89,14 @@ std::string TInstallation::RegisterPackageEntry(const std::string& value) {
   const std::string packageDir = ide_.ExpandPath(view_.PathText(Category::Package));
   std::string path = AddBackslash(places_.packages.TargetDirFor(packageDir, fileName)) + fileName;
   // A medium with platform folders put the Win32 build below the package folder's Win32.
-  if (!IsFile(path) && ide_.Release)
+  if (!run_.disk->IsFile(path) && ide_.Release)
     path = AddBackslash(places_.packages.TargetDirFor(AddBackslash(packageDir) + "Win32", fileName)) + fileName;
   std::string path64;
   if (ide_.Release && ide_.Has64BitIde()) {
     path64 = AddBackslash(PackageFoldersOf("Win64").TargetDirFor(AddBackslash(packageDir) + "Win64", fileName)) + fileName;
-    if (!IsFile(path64)) path64.clear();
+    if (!run_.disk->IsFile(path64)) path64.clear();
   }
-  const bool found32 = IsFile(path);
+  const bool found32 = run_.disk->IsFile(path);
   if (found32) {
     path = ide_.CollapsePath(path);
     run_.Log.Item("Package", run_.PackageCounter, path);
@@ -141,7 +141,7 @@ void TInstallation::RegisterComponents() {
     } else if (entry.keyword == "HELP") {
       helpMessage = "Failed to register helpfile " + value + " !!";
       std::string dir = UpperAscii(ide_.ExpandPath(AddBackslash(view_.PathText(Category::Help))));
-      if (IsBareFileName(value) && IsFile(dir + value)) {
+      if (IsBareFileName(value) && run_.disk->IsFile(dir + value)) {
         // The IDE's own help folder, however its root is written ("C:\IDE\" + "\Help").
         if (ide_.IsHelpFolder(dir)) dir.clear();
         run_.Log.Item("Help", run_.HelpCounter, value);
@@ -213,7 +213,7 @@ void TInstallation::CopyPlatforms(Category category, const std::string& text, co
     const std::string platformTarget = AddBackslash(target) + folder;
     // A platform folder that is there already, such as the IDE's own Bpl\Win64 when the packages
     // go to the IDE's output folder, is not this installation's: unlogged, removal leaves it.
-    if (!IsDirectory(platformTarget)) CreateTargetDir(platformTarget);
+    if (!run_.disk->IsDirectory(platformTarget)) CreateTargetDir(platformTarget);
     if (category == Category::Unit) AddIdePath(LibraryPath::Search, AddBackslash(text) + folder, platform);
     if (category == Category::Source) AddIdePath(LibraryPath::Browsing, AddBackslash(text) + folder, platform);
     if (copied)

@@ -110,6 +110,7 @@ bool TSetupForm::FormCreate() {
     Ide = std::make_unique<TComponentInstall>(registry_, ui_, edition_, later);
   else
     Ide = std::make_unique<TComponentInstall>(registry_, ui_, edition_, target.name, target.version);
+  Ide->SetDisk(*Run.disk);
   Run.Log.SetSection(LogSection());
 
   DplDir = Ide->PackageDplFolder();
@@ -355,6 +356,12 @@ TRemoval TSetupForm::Removal() {
 void TSetupForm::DeleteObsolete() { Removal().DeleteObsolete(); }
 
 void TSetupForm::RemoveInstallation() { Removal().RemoveInstallation(); }
+
+void TSetupForm::UseDisk(Disk& disk) {
+  Run.disk = &disk;
+  copier_.SetDisk(disk);
+  if (Ide) Ide->SetDisk(disk);
+}
 
 bool TSetupForm::DeleteOrRecycle(const std::string& path) { return Removal().DeleteOrRecycle(path); }
 

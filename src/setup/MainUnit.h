@@ -67,6 +67,9 @@ class TSetupForm {
   bool HasInstallation();
   // The install log's key below HKEY_CURRENT_USER, once start-up knows the IDE.
   std::string InstallLogKey() const;
+  // The disk that the runs change, the real one unless set (a preview's keeps the changes in
+  // memory); set before start-up.
+  void UseDisk(Disk& disk);
   // Called when "Install" has run, before the add-on is offered.
   std::function<void()> AfterInstall;
 

@@ -76,7 +76,7 @@ void TRemoval::RemoveInstallation() {
     }
     if (!DeleteOrRecycle(file)) {
       DWORD error = GetLastError();
-      if (IsFile(file)) {
+      if (run_.disk->IsFile(file)) {
         run_.KeptFiles.push_back(file);
         run_.Fail("The file " + file + " could not be removed", error);
       }
@@ -87,11 +87,11 @@ void TRemoval::RemoveInstallation() {
   backwards("File", removeFile);
   auto removeDir = [&](const std::string& dir) {
     if (dir.empty()) return;
-    if (RemoveDirectoryA(dir.c_str())) {
+    if (run_.disk->RemoveFolder(dir)) {
       run_.Changed("Folder deleted: " + dir);
       return;
     }
-    if (!IsDirectory(dir)) return;
+    if (!run_.disk->IsDirectory(dir)) return;
     for (const std::string& file : run_.KeptFiles)
       if (StartsWithAscii(file, AddBackslash(dir))) {
         run_.KeptDirs.push_back(dir);
@@ -153,7 +153,8 @@ std::vector<std::string> TRemoval::InstalledFolders(const std::vector<std::strin
 }
 
 bool TRemoval::DeleteOrRecycle(const std::string& path) {
-  FileRemoval result = RemoveInstalledFile(path, places_.setupDir, places_.loggedSetupDir, run_.RecycledCount);
+  FileRemoval result =
+      RemoveInstalledFile(path, places_.setupDir, places_.loggedSetupDir, run_.RecycledCount, *run_.disk);
   if (result == FileRemoval::Deleted) run_.Changed("File deleted: " + path);
   if (result == FileRemoval::Recycled) run_.Changed("File moved to the recycle bin: " + path);
   if (result == FileRemoval::Kept) {
@@ -179,7 +180,7 @@ void TRemoval::DeleteLibraryFiles(const std::string& mask) {
     // Only folders that are named in full: an empty item, an unknown macro or a relative path
     // would point at the current directory.
     if (HasUnresolvedMacro(expanded) || !IsAbsoluteFolder(expanded)) continue;
-    for (const std::string& file : FindLibraryFiles(AddBackslash(expanded), mask)) DeleteOrRecycle(file);
+    for (const std::string& file : run_.disk->FindFiles(AddBackslash(expanded), mask)) DeleteOrRecycle(file);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Disk.h"
 #include "EasyRegistry.h"
 #include "Edition.h"
 
@@ -62,6 +63,8 @@ class RunState {
   RunState(TRegistry& settings, SetupEdition edition) : Log(settings, edition) {}
 
   InstallLog Log;
+  // The disk the run changes: the real one, or a preview's.
+  Disk* disk = &TheSystemDisk();
   int32_t DirCounter = 0;
   int32_t FileCounter = 0;
   int32_t PackageCounter = 0;

@@ -1,0 +1,286 @@
+#include "Disk.h"
+
+#include <shellapi.h>
+
+#include <optional>
+
+#include "AnsiText.h"
+#include "FileSystem.h"
+#include "PathList.h"
+#include "TextFile.h"
+#include "UniqueHandle.h"
+
+bool Disk::IsFile(const std::string& path) {
+  DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Disk::IsDirectory(const std::string& path) {
+  DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Disk::MakeFolders(const std::string& dir) {
+  std::string path = dir;
+  while (path.size() > 1 && path.back() == '\\') path.pop_back();
+  if (path.empty()) return false;
+  if (IsDirectory(path)) return true;
+  std::string parent = ExtractFilePath(path);
+  // Stop at a drive ("C:\") or a share root; those cannot be created.
+  if (!parent.empty() && parent.size() < path.size() && parent.size() > 3) MakeFolders(parent);
+  return MakeFolder(path) || IsDirectory(path);
+}
+
+DWORD SystemDisk::Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+uint16_t SystemDisk::TimeOfDay(const std::string& path) { return LastWriteTimeOfDay(path); }
+
+bool SystemDisk::ReadText(const std::string& path, std::string* content) {
+  return ReadWholeFile(path, content, nullptr);
+}
+
+std::vector<std::string> SystemDisk::FindFiles(const std::string& dir, const std::string& mask) {
+  return FindLibraryFiles(dir, mask);
+}
+
+bool SystemDisk::MakeFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+
+bool SystemDisk::RemoveFolder(const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }
+
+DWORD SystemDisk::CopyFileIn(const std::string& source, const std::string& dest, DWORD sourceAttributes,
+                             const FILETIME& sourceWriteTime) {
+  return CopyInstalledFile(source, dest, sourceAttributes, sourceWriteTime, buffer_);
+}
+
+bool SystemDisk::RemoveFile(const std::string& path, bool clearAttributes) {
+  if (clearAttributes) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return DeleteFileA(path.c_str()) != 0;
+}
+
+bool SystemDisk::Recycle(const std::string& path) { return RecycleOrKeep(path); }
+
+bool SystemDisk::WriteText(const std::string& path, const std::string& content) {
+  return WriteFileSafely(path, content);
+}
+
+Disk& TheSystemDisk() {
+  static SystemDisk disk;
+  return disk;
+}
+
+namespace {
+
+// Large enough that most library files are read in one call.
+constexpr size_t kCopyBufferSize = 1 << 20;
+
+bool MidnightOfDosDate(WORD date, FILETIME* utc) {
+  FILETIME localTime;
+  SYSTEMTIME local;
+  SYSTEMTIME universal;
+  return DosDateTimeToFileTime(date, 0, &localTime) && FileTimeToSystemTime(&localTime, &local) &&
+         TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal) && SystemTimeToFileTime(&universal, utc);
+}
+
+// The copy's write time and attributes in one call on the handle that wrote it, where Windows
+// has that call (Vista on); false where it has not, and the caller sets them the older way.
+bool SetTimeAndAttributes(HANDLE file, const FILETIME& writeTime, DWORD attributes) {
+  using SetInfo = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+  static const SetInfo setInfo = reinterpret_cast<SetInfo>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetFileInformationByHandle")));
+  if (!setInfo) return false;
+  FILE_BASIC_INFO info = {};
+  info.LastWriteTime.LowPart = writeTime.dwLowDateTime;
+  info.LastWriteTime.HighPart = static_cast<LONG>(writeTime.dwHighDateTime);
+  info.FileAttributes = attributes;
+  setInfo(file, FileBasicInfo, &info, sizeof info);
+  return true;
+}
+
+bool WriteAll(HANDLE file, const char* data, DWORD size) {
+  while (size > 0) {
+    DWORD written = 0;
+    if (!WriteFile(file, data, size, &written, nullptr)) return false;
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+// Opened without truncating, so that the file's own attributes can be checked first: a
+// read-only destination refuses the copy (Wine lets an administrator write it regardless), a
+// hidden or system one is replaced (CREATE_ALWAYS would refuse it on Windows).
+UniqueFile OpenDestination(const std::string& dest, bool* existed) {
+  UniqueFile out(CreateFileA(dest.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  *existed = out && GetLastError() == ERROR_ALREADY_EXISTS;
+  if (!out || !*existed) return out;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(out.get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    out.reset();
+    SetLastError(ERROR_ACCESS_DENIED);
+  }
+  return out;
+}
+
+}  // namespace
+
+uint16_t LastWriteTimeOfDay(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return 0;
+  WORD date = 0;
+  WORD time = 0;
+  if (!LocalDosDateTime(data.ftLastWriteTime, &date, &time)) return 0;
+  return time;
+}
+
+bool InstalledFileTime(const FILETIME& sourceTime, FILETIME* installedTime) {
+  WORD date = 0;
+  WORD time = 0;
+  return LocalDosDateTime(sourceTime, &date, &time) && MidnightOfDosDate(date, installedTime);
+}
+
+// One pass through two handles: the data, then the attributes and the installed-file time set
+// on the handle that wrote it. Reopening the copy to set its time costs far more under Wine.
+DWORD CopyInstalledFile(const std::string& source, const std::string& dest, DWORD sourceAttributes,
+                        const FILETIME& sourceWriteTime, std::vector<char>& buffer) {
+  UniqueFile in(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!in) return GetLastError();
+  bool existed = false;
+  UniqueFile out = OpenDestination(dest, &existed);
+  if (!out) return GetLastError();
+  // A partial copy is no installed file; the error is taken before the clean-up changes it.
+  auto discard = [&](DWORD error) {
+    out.reset();
+    DeleteFileA(dest.c_str());
+    return error;
+  };
+  if (buffer.empty()) buffer.resize(kCopyBufferSize);
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) ||
+        (read > 0 && !WriteAll(out.get(), buffer.data(), read)))
+      return discard(GetLastError());
+    if (read == 0) break;
+  }
+  // What is left of a longer file that was replaced.
+  if (existed && !SetEndOfFile(out.get())) return discard(GetLastError());
+  FILETIME installed;
+  const FILETIME& time = InstalledFileTime(sourceWriteTime, &installed) ? installed : sourceWriteTime;
+  DWORD attributes = sourceAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  // As after a plain copy, a failure to set the time or the attributes leaves the copy valid.
+  if (!SetTimeAndAttributes(out.get(), time, attributes ? attributes : FILE_ATTRIBUTE_NORMAL)) {
+    SetFileTime(out.get(), nullptr, nullptr, &time);
+    out.reset();
+    SetFileAttributesA(dest.c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL);
+  }
+  return ERROR_SUCCESS;
+}
+
+namespace {
+
+// "*" and "?" against the whole name, ignoring the case of a to z.
+bool WildcardMatch(const char* name, const char* mask) {
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*name) {
+    if (*mask == '*') {
+      star = mask++;
+      resume = name;
+    } else if (*mask == '?' || (*mask && UpperAsciiChar(*mask) == UpperAsciiChar(*name))) {
+      ++mask;
+      ++name;
+    } else if (star) {
+      mask = star + 1;
+      name = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*mask == '*') ++mask;
+  return *mask == '\0';
+}
+
+// The items in the recycle bin of the drive that holds path; nothing when that drive has none.
+std::optional<int64_t> RecycleBinItems(const std::string& path) {
+  std::string root = path.substr(0, 3);  // "C:\"
+  if (root.size() != 3 || root[1] != ':' || root[2] != '\\') return std::nullopt;
+  SHQUERYRBINFO info = {};
+  info.cbSize = sizeof info;
+  if (FAILED(SHQueryRecycleBinA(root.c_str(), &info))) return std::nullopt;
+  return static_cast<int64_t>(info.i64NumItems);
+}
+
+// A second name for the file's data beside it, so that it can be put back if the shell deletes
+// it outright: a hard link, or a copy where the drive has none.
+bool KeepSecondName(const std::string& path, const std::string& spare) {
+  // A file of that name is never replaced: without a second name the file simply stays.
+  if (GetFileAttributesA(spare.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  if (CreateHardLinkA(spare.c_str(), path.c_str(), nullptr)) return true;
+  return CopyFileA(path.c_str(), spare.c_str(), TRUE) != 0;
+}
+
+}  // namespace
+
+bool MaskMatchesLongName(const std::string& name, const std::string& mask) {
+  if (WildcardMatch(name.c_str(), mask.c_str())) return true;
+  // "*.*" and "Name.*" also take names without an extension, as the system's search does.
+  return EndsWithAscii(mask, ".*") && name.find('.') == std::string::npos &&
+         WildcardMatch((name + ".").c_str(), mask.c_str());
+}
+
+bool SendToRecycleBin(const std::string& path, HWND owner) {
+  std::string from = path;
+  from.push_back('\0');  // the list ends with a second NUL after the name's own
+  SHFILEOPSTRUCTA operation = {};
+  operation.hwnd = owner;
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = from.c_str();
+  operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+  return SHFileOperationA(&operation) == 0;
+}
+
+bool HasRecycleBin(const std::string& path) { return RecycleBinItems(path).has_value(); }
+
+bool RecycleOrKeep(const std::string& path) {
+  std::optional<int64_t> before = RecycleBinItems(path);
+  if (!before) return false;  // a drive without a bin: the shell would delete outright
+  const std::string spare = path + ".setup-keep";
+  if (!KeepSecondName(path, spare)) return false;
+  SendToRecycleBin(path);
+  bool gone = GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+  // The bin must hold one more item: otherwise the shell deleted the file outright.
+  std::optional<int64_t> after = RecycleBinItems(path);
+  bool arrived = gone && after && *after > *before;
+  if (!(gone && !arrived && MoveFileA(spare.c_str(), path.c_str()))) {
+    SetFileAttributesA(spare.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(spare.c_str());
+  }
+  return arrived;
+}
+
+std::vector<std::string> FindLibraryFiles(const std::string& dir, const std::string& mask) {
+  std::vector<std::string> found;
+  if (dir.empty() || mask.empty()) return found;
+  const std::string folder = AddBackslash(dir);
+  WIN32_FIND_DATAA entry;
+  UniqueFind find(FindFirstFileExA((folder + mask).c_str(), FindExInfoBasic, &entry,
+                                   FindExSearchNameMatch, nullptr, 0));
+  if (!find) return found;
+  const DWORD excluded = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  do {
+    std::string name = entry.cFileName;
+    if (name.empty() || name[0] == '.' || (entry.dwFileAttributes & excluded)) continue;
+    // The search also matches generated short names: "*.dcu" finds "Grid.dcuold" through
+    // "GRID~1.DCU". Only the name itself may match.
+    if (!MaskMatchesLongName(name, mask)) continue;
+    found.push_back(folder + name);
+  } while (FindNextFileA(find.get(), &entry));
+  return found;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The file system as an installation and a removal change it: the folders they make and remove,
+// the files they copy, edit, delete or recycle, and the reads that must see those changes. The
+// runs go through a Disk, so that a preview can lay its changes over the real disk in memory
+// (PreviewDisk) while the same code runs; SystemDisk is the real one. The medium is only read,
+// and is read directly.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Disk {
+ public:
+  virtual ~Disk() = default;
+
+  // The entry's attributes; INVALID_FILE_ATTRIBUTES when nothing is there.
+  virtual DWORD Attributes(const std::string& path) = 0;
+  bool IsFile(const std::string& path);
+  bool IsDirectory(const std::string& path);
+  // LastWriteTimeOfDay of the file as it is now.
+  virtual uint16_t TimeOfDay(const std::string& path) = 0;
+  // The whole file; false when it cannot be read.
+  virtual bool ReadText(const std::string& path, std::string* content) = 0;
+  // FindLibraryFiles in the folder as it is now.
+  virtual std::vector<std::string> FindFiles(const std::string& dir, const std::string& mask) = 0;
+
+  // One folder whose parent exists; false with the system's error (GetLastError) otherwise.
+  virtual bool MakeFolder(const std::string& path) = 0;
+  // The folder and every missing parent; true when it exists afterwards.
+  bool MakeFolders(const std::string& path);
+  // An empty folder; false with the system's error otherwise.
+  virtual bool RemoveFolder(const std::string& path) = 0;
+  // CopyInstalledFile: ERROR_SUCCESS, or the system's error where the copy failed.
+  virtual DWORD CopyFileIn(const std::string& source, const std::string& dest, DWORD sourceAttributes,
+                           const FILETIME& sourceWriteTime) = 0;
+  // Deletes a file; with clearAttributes, a read-only one too. False with the system's error.
+  virtual bool RemoveFile(const std::string& path, bool clearAttributes = false) = 0;
+  // RecycleOrKeep: true when the file went to the recycle bin.
+  virtual bool Recycle(const std::string& path) = 0;
+  // Replaces an existing file's content through WriteFileSafely.
+  virtual bool WriteText(const std::string& path, const std::string& content) = 0;
+};
+
+// The real disk.
+class SystemDisk : public Disk {
+ public:
+  DWORD Attributes(const std::string& path) override;
+  uint16_t TimeOfDay(const std::string& path) override;
+  bool ReadText(const std::string& path, std::string* content) override;
+  std::vector<std::string> FindFiles(const std::string& dir, const std::string& mask) override;
+  bool MakeFolder(const std::string& path) override;
+  bool RemoveFolder(const std::string& path) override;
+  DWORD CopyFileIn(const std::string& source, const std::string& dest, DWORD sourceAttributes,
+                   const FILETIME& sourceWriteTime) override;
+  bool RemoveFile(const std::string& path, bool clearAttributes = false) override;
+  bool Recycle(const std::string& path) override;
+  bool WriteText(const std::string& path, const std::string& content) override;
+
+ private:
+  std::vector<char> buffer_;  // the copy's, kept between files
+};
+
+// The real disk, for code that is given none.
+Disk& TheSystemDisk();
+
+// The time-of-day half of the file's last-write time as a DOS date-time in local time, read from
+// the directory entry (hours in bits 11-15, minutes in bits 5-10, seconds / 2 in bits 0-4). A
+// missing file, a folder or a read-only file reads as 0.
+uint16_t LastWriteTimeOfDay(const std::string& path);
+
+// The last-write time that an installed copy of a file with this last-write time carries:
+// 00:00:00 local time of its local date. False when the time has no DOS date (before 1980).
+bool InstalledFileTime(const FILETIME& sourceTime, FILETIME* installedTime);
+
+// Copies one file as an installed file, through two handles: the data, then the attributes
+// (read-only taken off) and the installed-file time set on the handle that wrote it. A read-only
+// destination refuses the copy; a partial copy is deleted. ERROR_SUCCESS, or the system's error
+// code where it failed. buffer is reused between calls.
+DWORD CopyInstalledFile(const std::string& source, const std::string& dest, DWORD sourceAttributes,
+                        const FILETIME& sourceWriteTime, std::vector<char>& buffer);
+
+// Moves one file to the recycle bin without any dialog, progress window or error box; true
+// when the shell reported success.
+bool SendToRecycleBin(const std::string& path, HWND owner = nullptr);
+
+// Whether the drive that holds path has a recycle bin.
+bool HasRecycleBin(const std::string& path);
+
+// Moves one file to the recycle bin only when a bin takes it: the drive must have a bin, and
+// the file must arrive there (the shell deletes outright on drives without one, or over the
+// bin's size). A file that did not arrive is put back in place from a link made beforehand.
+// True when the file is in the bin.
+bool RecycleOrKeep(const std::string& path);
+
+// The full paths (dir with "\" + name) of the ordinary files matching dir + mask: no folders,
+// no hidden or system files, no names beginning with ".". An empty dir names no folder and
+// finds nothing. A name matches by itself, never through its generated short name.
+std::vector<std::string> FindLibraryFiles(const std::string& dir, const std::string& mask);
+
+// Whether mask ("*" and "?" wildcards) matches the whole name, ignoring the case of a to z;
+// "*.*" and "Name.*" also match names without an extension.
+bool MaskMatchesLongName(const std::string& name, const std::string& mask);
