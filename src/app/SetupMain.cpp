@@ -14,8 +14,13 @@
 #include "FileSystem.h"
 #include "JournalingRegistry.h"
 #include "MainUnit.h"
+#include "OverlayRegistry.h"
+#include "PlanWindow.h"
+#include "Preview.h"
+#include "PreviewDisk.h"
 #include "Resample.h"
 #include "SetupWindow.h"
+#include "TextFile.h"
 #include "UnattendedRun.h"
 #include "Win32Interaction.h"
 #include "Win32Registry.h"
@@ -62,7 +67,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   // First of all: the shell and COM libraries are loaded later, on their first call.
   LimitLibrarySearchToSystemFolder();
   const std::vector<std::string> arguments = Arguments();
-  const CommandLineResult command = RefusePreview(ParseCommandLine(arguments));
+  const CommandLineResult command = ParseCommandLine(arguments);
   const CommandLineOptions& options = command.options;
   int dpi = SetupWindow::ScreenDpi();
   Win32Registry registry;
@@ -91,9 +96,24 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   if (!window.Create()) return 1;
   interaction.SetOwner(window.hwnd());
 
-  Registry& pageRegistry = report.active() ? static_cast<Registry&>(journal) : registry;
+  // A preview runs over a registry and a disk that keep every change in memory.
+  OverlayRegistry overlay(registry);
+  PreviewDisk previewDisk;
+  Registry& pageRegistry = options.preview  ? static_cast<Registry&>(overlay)
+                           : report.active() ? static_cast<Registry&>(journal)
+                                             : registry;
   TSetupForm form(pageRegistry, interaction, window, kEdition, ModulePath(), arguments);
-  if (report.active()) form.Run.Journal = report.Sink();
+  if (options.preview) {
+    form.UseDisk(previewDisk);
+    form.SetPreview([&](const std::string& end) {
+      const std::string plan = PreviewPlan(form, options.remove, overlay, registry, previewDisk, end);
+      for (const std::string& line : SplitLines(plan)) report.Line(line);
+      ShowPlanWindow(instance, window.hwnd(), title + " - Preview", plan, dpi);
+      interaction.RequestEnd();
+    });
+  } else if (report.active()) {
+    form.Run.Journal = report.Sink();
+  }
   if (!options.saveAnswersFile.empty())
     form.AfterInstall = [&] {
       if (!SaveAnswers(options.saveAnswersFile, AnswersOf(window), &error)) form.AddFinishLine(error);
@@ -125,7 +145,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   }
   if (!options.interactiveAsBefore() && !(options.remove && arguments.size() == 1)) {
     exitCode = static_cast<int>(ExitCodeOf(form.outcome(), form.Run));
-    report.Finish(window.FinishText(), static_cast<ExitCode>(exitCode));
+    report.Finish(options.preview ? std::string() : window.FinishText(), static_cast<ExitCode>(exitCode));
   }
   form.FormDestroy();
   return exitCode;

@@ -197,12 +197,17 @@ void TSetupForm::SetUnattended(bool ignoreRunningIde) {
   ignoreRunningIde_ = ignoreRunningIde;
 }
 
-std::string TSetupForm::InstallLogKey() const {
+std::string TSetupForm::ProductKey() const {
   std::string path;
-  for (const std::string& part : {ComponentRegistry.RootSection(), ComponentRegistry.CompanyName(),
-                                  ComponentRegistry.ProductName(), LogSection()})
+  for (const std::string& part :
+       {ComponentRegistry.RootSection(), ComponentRegistry.CompanyName(), ComponentRegistry.ProductName()})
     if (!part.empty()) path += (path.empty() ? "" : "\\") + part;
   return path;
+}
+
+std::string TSetupForm::InstallLogKey() const {
+  std::string product = ProductKey();
+  return product.empty() ? LogSection() : product + "\\" + LogSection();
 }
 
 bool TSetupForm::HasInstallation() {
@@ -246,8 +251,9 @@ void TSetupForm::RemoveOnRequest() {
     if (!MayGoOnWhileIdeRuns(false)) return;
   }
   std::string language = ConfigValue("Language");
-  // Unattended, the command line has asked already, and the end goes to the finish text.
-  if (!unattended_ &&
+  // Unattended, the command line has asked already, and the end goes to the finish text; a
+  // preview changes nothing to ask about.
+  if (!unattended_ && !preview_ &&
       ui_.ShowMessage("Confirm",
                       "Remove all " + language + " " + ConfigValue("Component") + " components \r\nand delete all files?",
                       MessageIcon::Warning, MessageButtons::YesNo) != MessageAnswer::Yes) {
@@ -260,9 +266,11 @@ void TSetupForm::RemoveOnRequest() {
   bool complete = Run.Failures.empty();
   std::string end = complete ? ConfigValue("Component") + " is removed"
                              : RemovalLeftovers(ConfigValue("Component"), Run.Failures, programPath_);
-  if (unattended_)
+  if (unattended_ || preview_)
     view_.SetFinishText(end);
-  else
+  if (preview_)
+    preview_(end);
+  else if (!unattended_)
     ui_.ShowMessage(complete ? "Info" : "Note", end, complete ? MessageIcon::Information : MessageIcon::Warning,
                     MessageButtons::Ok);
 }
@@ -380,6 +388,10 @@ TInstallation TSetupForm::Installation() {
 
 void TSetupForm::OKBtnClick() {
   if (!Install()) return;
+  if (preview_) {
+    preview_(view_.FinishText());
+    return;
+  }
   if (AfterInstall) AfterInstall();
   addOn_->OfferAddOnSetup();
 }

@@ -65,11 +65,18 @@ class TSetupForm {
   RunOutcome outcome() const { return outcome_; }
   // Whether the install log holds anything a removal would take.
   bool HasInstallation();
+  // The setup's own key below HKEY_CURRENT_USER, which holds its saved choices and install logs.
+  std::string ProductKey() const;
   // The install log's key below HKEY_CURRENT_USER, once start-up knows the IDE.
   std::string InstallLogKey() const;
   // The disk that the runs change, the real one unless set (a preview's keeps the changes in
   // memory); set before start-up.
   void UseDisk(Disk& disk);
+  // A preview, over a registry and disk that keep every change in memory: "Install" and
+  // "/Remove" ask nothing and offer no add-on, and at their end showPlan gets the text the
+  // finish page or the removal's end message would show.
+  void SetPreview(std::function<void(const std::string& endText)> showPlan) { preview_ = std::move(showPlan); }
+  bool previewing() const { return static_cast<bool>(preview_); }
   // Called when "Install" has run, before the add-on is offered.
   std::function<void()> AfterInstall;
 
@@ -159,6 +166,7 @@ class TSetupForm {
   bool unattended_ = false;
   bool ignoreRunningIde_ = false;
   RunOutcome outcome_ = RunOutcome::Started;
+  std::function<void(const std::string&)> preview_;
 };
 
 // The end message of a removal that could not take everything: what failed, and how to finish.

@@ -105,7 +105,7 @@ std::string CommandLineHelpText() {
          "/SaveAnswers=FILE\twrite the choices made on the page to an ini file\r\n"
          "/Log=FILE\twrite a UTF-8 text log of the run\r\n"
          "/Remove\tremove the installation\r\n"
-         "/Preview\tnot available in this version (exit code 1)\r\n"
+         "/Preview\tchange nothing: show the plan of the installation or removal (silent: in the log)\r\n"
          "/AddOn\tinstall the add-on in a silent run\r\n"
          "/IgnoreRunningIde\tgo on in a silent run although the IDE is running\r\n"
          "/?\tshow this text";

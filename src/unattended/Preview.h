@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "MainUnit.h"
 #include "OverlayRegistry.h"
 #include "PreviewDisk.h"
 #include "Registry.h"
@@ -46,3 +47,8 @@ struct PlanSubject {
 // The whole plan as text, lines ended by CR LF.
 std::string PlanText(const PlanSubject& subject, const std::vector<PreviewDisk::Change>& files,
                      const std::vector<RegistryChange>& registry);
+
+// The plan of the installation (or, with removal, the removal) that form has just run over
+// overlay and disk; endText is what its finish page or end message says.
+std::string PreviewPlan(const TSetupForm& form, bool removal, OverlayRegistry& overlay, Registry& base,
+                        const PreviewDisk& disk, const std::string& endText);

@@ -5,9 +5,13 @@
 #include "AnsiText.h"
 #include "FileSystem.h"
 #include "JournalingRegistry.h"
+#include "OverlayRegistry.h"
+#include "Preview.h"
+#include "PreviewDisk.h"
 #include "MemorySetupView.h"
 #include "SettingsFile.h"
 #include "SilentInteraction.h"
+#include "TextFile.h"
 
 namespace {
 
@@ -77,14 +81,29 @@ int RunSilently(const CommandLineOptions& options, const std::vector<std::string
     return static_cast<int>(kAnswersErrorExitCode);
   }
 
+  // A preview runs over a registry and a disk that keep every change in memory; the plan then
+  // compares them with the real ones. Any other run reports each change as it makes it.
   JournalingRegistry journal(registry, log);
+  OverlayRegistry overlay(registry);
+  PreviewDisk previewDisk;
   SilentInteraction ui(desktop, log, options.acceptLicense);
   MemorySetupView view(edition);
   std::vector<std::string> formArguments;
   if (options.remove) formArguments.push_back("/Remove");
-  TSetupForm form(journal, ui, view, edition, programPath, formArguments);
+  TSetupForm form(options.preview ? static_cast<Registry&>(overlay) : journal, ui, view, edition, programPath,
+                  formArguments);
   form.SetUnattended(options.ignoreRunningIde);
-  form.Run.Journal = log;
+  bool previewed = false;
+  std::string previewEnd;
+  if (options.preview) {
+    form.UseDisk(previewDisk);
+    form.SetPreview([&](const std::string& end) {
+      previewed = true;
+      previewEnd = end;
+    });
+  } else {
+    form.Run.Journal = log;
+  }
 
   form.FormCreate();
   ExitCode code = ExitCodeOf(form.outcome(), form.Run);
@@ -104,26 +123,29 @@ int RunSilently(const CommandLineOptions& options, const std::vector<std::string
       ApplyAnswers(answers, view, log);
       LogChoices(view, log);
       if (form.Install()) {
-        log("The install log is kept in " + JournalingRegistry::KeyName(RegRoot::CurrentUser, form.InstallLogKey()));
-        if (options.addOn || answers.addOn.value_or(false)) form.AddOn()->OfferAddOnSetup();
+        if (options.preview) {
+          previewed = true;
+          previewEnd = view.FinishText();
+        } else {
+          log("The install log is kept in " + JournalingRegistry::KeyName(RegRoot::CurrentUser, form.InstallLogKey()));
+          if (options.addOn || answers.addOn.value_or(false)) form.AddOn()->OfferAddOnSetup();
+        }
       }
       code = ExitCodeOf(form.outcome(), form.Run);
     }
   }
-  report.Finish(view.FinishText(), code);
+  if (previewed) {
+    for (const std::string& line : SplitLines(PreviewPlan(form, options.remove, overlay, registry, previewDisk, previewEnd)))
+      log(line);
+    report.Finish("", code);
+  } else {
+    report.Finish(view.FinishText(), code);
+  }
   form.FormDestroy();
   return static_cast<int>(code);
 }
 
 }  // namespace
-
-CommandLineResult RefusePreview(CommandLineResult command) {
-  if (!command.ok || !command.options.preview) return command;
-  command.ok = false;
-  command.error = "Option /Preview is not available in this version of Setup: nothing was done.";
-  command.exitCode = ExitCode::BadCommandLine;
-  return command;
-}
 
 ExitCode ExitCodeOf(RunOutcome outcome, const RunState& run) {
   switch (outcome) {

@@ -19,10 +19,6 @@
 
 using LineFunction = std::function<void(const std::string&)>;
 
-// This version shows no preview: a command line that asks for one is refused like a wrong one,
-// before anything is done.
-CommandLineResult RefusePreview(CommandLineResult command);
-
 // How the run ended, for a deployment tool.
 ExitCode ExitCodeOf(RunOutcome outcome, const RunState& run);
 

@@ -5,6 +5,13 @@
 //                                       "[KEY\SUB]" lines, then "name=data" ("dword:N", "hex:..")
 //   PrefixProbe files FOLDER            every file and folder below FOLDER, one line each:
 //                                       "relative path|hh:mm:ss|attributes" (R H S A D)
+//   PrefixProbe state ROOT:KEY... FOLDER...
+//                                       everything below each key (HKCU:KEY, HKLM:KEY) and
+//                                       folder, one "what|state" line each, as a preview's plan
+//                                       names it: "key HKEY_...\KEY", "value [HKEY_...\KEY] NAME",
+//                                       "folder PATH", "file PATH"; state is the value's type and
+//                                       data, or the file's size, write time and a hash of its
+//                                       bytes. Folders named "Temp" or "windows" are left out.
 //   PrefixProbe uninstall NAME          runs the UninstallString of the Add/Remove Programs entry
 //                                       NAME (HKLM, else HKCU) with CreateProcess, as it is
 //                                       stored, and waits for the program to end
@@ -82,6 +89,64 @@ void ListFiles(const std::string& folder, const std::string& relative, std::vect
   } while (FindNextFileA(find.get(), &found));
 }
 
+std::string HexOf(const std::vector<uint8_t>& bytes) {
+  std::string hex;
+  char buffer[4];
+  for (uint8_t byte : bytes) {
+    snprintf(buffer, sizeof(buffer), "%02x", byte);
+    hex += buffer;
+  }
+  return hex;
+}
+
+void StateOfKey(Registry& registry, RegRoot root, const std::string& path) {
+  auto key = registry.OpenKey(root, path, RegAccess::Read);
+  if (!key) return;
+  const std::string name =
+      std::string(root == RegRoot::LocalMachine ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\") + path;
+  printf("key %s|\n", name.c_str());
+  std::string valueName;
+  RegValue value;
+  for (uint32_t i = 0; key->EnumValue(i, &valueName, &value) == RegStatus::Ok; ++i)
+    printf("value [%s] %s|%u:%s\n", name.c_str(), valueName.empty() ? "@" : valueName.c_str(), value.type,
+           HexOf(value.data).c_str());
+  std::vector<std::string> subkeys;
+  key->SubKeyNames(&subkeys);
+  for (const std::string& sub : subkeys) StateOfKey(registry, root, path + "\\" + sub);
+}
+
+// FNV-1a over the file's bytes.
+uint64_t HashOfFile(const std::string& path) {
+  uint64_t hash = 14695981039346656037ull;
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return 0;
+  char buffer[65536];
+  DWORD read = 0;
+  while (ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr) && read > 0)
+    for (DWORD i = 0; i < read; ++i) hash = (hash ^ static_cast<uint8_t>(buffer[i])) * 1099511628211ull;
+  return hash;
+}
+
+void StateOfFolder(const std::string& folder) {
+  WIN32_FIND_DATAA found;
+  UniqueFind find(FindFirstFileA((folder + "\\*").c_str(), &found));
+  if (!find) return;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == ".." || _stricmp(name.c_str(), "Temp") == 0 || _stricmp(name.c_str(), "windows") == 0)
+      continue;
+    const std::string path = folder + "\\" + name;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      printf("folder %s|\n", path.c_str());
+      StateOfFolder(path);
+    } else {
+      printf("file %s|%lu:%lu:%lu:%016llx\n", path.c_str(), found.nFileSizeLow, found.ftLastWriteTime.dwHighDateTime,
+             found.ftLastWriteTime.dwLowDateTime, static_cast<unsigned long long>(HashOfFile(path)));
+    }
+  } while (FindNextFileA(find.get(), &found));
+}
+
 RegRoot RootOf(const std::string& name) {
   return name == "HKLM" ? RegRoot::LocalMachine : RegRoot::CurrentUser;
 }
@@ -136,7 +201,18 @@ int main(int argc, char** argv) {
     for (const std::string& line : lines) printf("%s\n", line.c_str());
     return 0;
   }
+  if (command == "state") {
+    Win32Registry registry;
+    for (int i = 2; i < argc; ++i) {
+      const std::string what = argv[i];
+      if (what.compare(0, 5, "HKCU:") == 0 || what.compare(0, 5, "HKLM:") == 0)
+        StateOfKey(registry, RootOf(what.substr(0, 4)), what.substr(5));
+      else
+        StateOfFolder(what);
+    }
+    return 0;
+  }
   if (command == "uninstall" && argc == 3) return RunUninstall(argv[2]);
-  fprintf(stderr, "usage: PrefixProbe reg HKCU|HKLM KEY | files FOLDER | uninstall NAME\n");
+  fprintf(stderr, "usage: PrefixProbe reg HKCU|HKLM KEY | files FOLDER | state ROOT:KEY|FOLDER... | uninstall NAME\n");
   return 2;
 }

@@ -60,7 +60,7 @@ expect_logged_files() { # BEFORE AFTER LOG
 
 say "-- command lines that are wrong"
 expect_stop unknown 1 'Unknown option "/Bogus"' /Silent /AcceptLicense /Bogus
-expect_stop preview 1 'Option /Preview is not available' /Silent /AcceptLicense /Preview
+expect_stop preview-save 1 'cannot be used with /Preview' /Silent /AcceptLicense /Preview '/SaveAnswers=C:\a.ini'
 expect_stop no-answers 1 'does not exist' /Silent /AcceptLicense '/Answers=C:\none.ini'
 expect_stop no-log-folder 1 'Cannot open log file "C:\none\setup.log"' /Silent /AcceptLicense '/Log=C:\none\setup.log'
 printf '[Source]\r\nInstall=perhaps\r\n' >"$drive_c/bad.ini"

@@ -1,0 +1,143 @@
+#include "PlanWindow.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const char kClassName[] = "TPlanForm";
+
+}  // namespace
+
+PlanWindow::~PlanWindow() {
+  if (window_) {
+    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+  }
+}
+
+bool PlanWindow::Create(const std::string& title, const std::string& plan) {
+  plan_ = plan;
+  WNDCLASSEXA windowClass = {};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance_;
+  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  windowClass.hIcon = LoadIconA(instance_, MAKEINTRESOURCEA(1));
+  windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  windowClass.lpszClassName = kClassName;
+  WNDCLASSEXA existing = {};
+  existing.cbSize = sizeof(existing);
+  if (!GetClassInfoExA(instance_, kClassName, &existing) && !RegisterClassExA(&windowClass)) return false;
+
+  RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  int width = std::min<int>(Scaled(760), work.right - work.left);
+  int height = std::min<int>(Scaled(520), work.bottom - work.top);
+  window_ = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, kClassName, title.c_str(),
+                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, work.left + (work.right - work.left - width) / 2,
+                            work.top + (work.bottom - work.top - height) / 2, width, height, nullptr, nullptr,
+                            instance_, this);
+  if (!window_) return false;
+  font_.reset(CreateFontA(-Scaled(13), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier New"));
+  HFONT buttonFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  text_ = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_READONLY |
+                              ES_AUTOHSCROLL | ES_AUTOVSCROLL,
+                          0, 0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)), instance_,
+                          nullptr);
+  copy_ = CreateWindowExA(0, "BUTTON", "&Copy", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
+                          window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCopyId)), instance_, nullptr);
+  close_ = CreateWindowExA(0, "BUTTON", "Close", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0,
+                           window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCloseId)), instance_, nullptr);
+  if (!text_ || !copy_ || !close_) return false;
+  SendMessageA(text_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  SendMessageA(copy_, WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont), FALSE);
+  SendMessageA(close_, WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont), FALSE);
+  SendMessageA(text_, EM_SETLIMITTEXT, plan.size() + 1, 0);
+  SetWindowTextA(text_, plan.c_str());
+  Arrange();
+  return true;
+}
+
+void PlanWindow::Arrange() {
+  RECT client;
+  GetClientRect(window_, &client);
+  const int margin = Scaled(8), buttonWidth = Scaled(88), buttonHeight = Scaled(26);
+  const int buttonTop = client.bottom - margin - buttonHeight;
+  MoveWindow(text_, margin, margin, client.right - 2 * margin, buttonTop - 2 * margin, TRUE);
+  MoveWindow(close_, client.right - margin - buttonWidth, buttonTop, buttonWidth, buttonHeight, TRUE);
+  MoveWindow(copy_, client.right - 2 * (margin + buttonWidth), buttonTop, buttonWidth, buttonHeight, TRUE);
+}
+
+bool PlanWindow::CopyToClipboard() {
+  if (!OpenClipboard(window_)) return false;
+  bool copied = false;
+  if (EmptyClipboard()) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, plan_.size() + 1);
+    if (void* data = memory ? GlobalLock(memory) : nullptr) {
+      memcpy(data, plan_.c_str(), plan_.size() + 1);
+      GlobalUnlock(memory);
+      copied = SetClipboardData(CF_TEXT, memory) != nullptr;
+    }
+    if (memory && !copied) GlobalFree(memory);  // the clipboard owns it once it took it
+  }
+  CloseClipboard();
+  return copied;
+}
+
+void PlanWindow::ShowModal(HWND owner) {
+  if (!window_) return;
+  bool ownerEnabled = owner && IsWindowEnabled(owner);
+  if (ownerEnabled) EnableWindow(owner, FALSE);
+  ShowWindow(window_, SW_SHOW);
+  SetForegroundWindow(window_);
+  SetFocus(close_);
+  done_ = false;
+  MSG message;
+  while (!done_) {
+    BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    if (!IsDialogMessageA(window_, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+  if (ownerEnabled) EnableWindow(owner, TRUE);
+  ShowWindow(window_, SW_HIDE);
+}
+
+LRESULT CALLBACK PlanWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<PlanWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (self && self->Handle(message, wParam, lParam)) return 0;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool PlanWindow::Handle(UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kCopyId && HIWORD(wParam) == BN_CLICKED) CopyToClipboard();
+      if (LOWORD(wParam) == kCloseId) done_ = true;  // the button, Enter or Esc
+      return LOWORD(wParam) == kCopyId || LOWORD(wParam) == kCloseId;
+    case WM_SIZE:
+      if (text_) Arrange();
+      return false;
+    case WM_CLOSE:
+      done_ = true;
+      return true;
+  }
+  return false;
+}
+
+void ShowPlanWindow(HINSTANCE instance, HWND owner, const std::string& title, const std::string& plan, int dpi) {
+  PlanWindow window(instance, dpi);
+  if (window.Create(title, plan)) window.ShowModal(owner);
+}
