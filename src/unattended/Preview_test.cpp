@@ -151,3 +151,91 @@ TEST_F(PreviewRuns, ThePlanIsWhatTheRunThenChanges) {
 }
 
 }  // namespace
+
+// The preview disk answers later reads as the real disk would after the same steps, refuses
+// what the real one refuses, and counts only net changes; the real disk never changes.
+TEST(PreviewDisk, LaterReadsSeeTheChangesAndOnlyNetChangesAreListed) {
+  TempDir temp;
+  const std::string lib = temp / "Lib";
+  ASSERT_TRUE(ForceDirectories(lib));
+  ASSERT_TRUE(WriteTextFile(lib + "\\Old.dcu", "old"));
+  ASSERT_TRUE(WriteTextFile(lib + "\\Locked.dcu", "locked"));
+  SetFileAttributesA((lib + "\\Locked.dcu").c_str(), FILE_ATTRIBUTE_READONLY);
+  ASSERT_TRUE(WriteTextFile(temp / "Grid.dcu", "new"));
+  WIN32_FILE_ATTRIBUTE_DATA source = {};
+  GetFileAttributesExA((temp / "Grid.dcu").c_str(), GetFileExInfoStandard, &source);
+
+  PreviewDisk disk;
+  EXPECT_TRUE(disk.MakeFolder(lib + "\\Sub"));
+  EXPECT_FALSE(disk.MakeFolder(lib + "\\Sub"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_FALSE(disk.MakeFolder(lib + "\\Missing\\Deeper"));
+  EXPECT_EQ(disk.CopyFileIn(temp / "Grid.dcu", lib + "\\\\Sub\\Grid.dcu", source.dwFileAttributes, source.ftLastWriteTime),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(disk.CopyFileIn(temp / "Grid.dcu", lib + "\\Locked.dcu", source.dwFileAttributes, source.ftLastWriteTime),
+            static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(disk.IsFile(lib + "\\Sub\\Grid.dcu"));
+  EXPECT_EQ(disk.TimeOfDay(lib + "\\Sub\\Grid.dcu"), 0);  // the installed-file mark
+  EXPECT_FALSE(disk.RemoveFolder(lib + "\\Sub"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
+  EXPECT_EQ(disk.FindFiles(lib + "\\Sub", "*.dcu"), Lines{lib + "\\Sub\\Grid.dcu"});
+
+  EXPECT_TRUE(disk.RemoveFile(lib + "\\Old.dcu"));
+  EXPECT_FALSE(disk.IsFile(lib + "\\Old.dcu"));
+  EXPECT_EQ(disk.FindFiles(lib, "*.dcu"), Lines{lib + "\\Locked.dcu"});
+  EXPECT_FALSE(disk.RemoveFile(lib + "\\Locked.dcu"));
+  std::string text;
+  EXPECT_FALSE(disk.ReadText(lib + "\\Old.dcu", &text));
+  EXPECT_TRUE(disk.WriteText(lib + "\\Notes.txt", "planned"));
+  EXPECT_TRUE(disk.ReadText(lib + "\\Notes.txt", &text));
+  EXPECT_EQ(text, "planned");
+  // Made and taken away again: no change.
+  EXPECT_TRUE(disk.MakeFolder(lib + "\\Gone"));
+  EXPECT_TRUE(disk.RemoveFolder(lib + "\\Gone"));
+
+  Lines changes;
+  for (const PreviewDisk::Change& change : disk.Changes()) changes.push_back(PlanLine(change));
+  EXPECT_EQ(changes, (Lines{"+ file " + lib + "\\Notes.txt", "- file " + lib + "\\Old.dcu",
+                            "+ folder " + lib + "\\Sub", "+ file " + lib + "\\Sub\\Grid.dcu"}));
+  EXPECT_TRUE(FileExists(lib + "\\Old.dcu"));
+  EXPECT_FALSE(DirectoryExists(lib + "\\Sub"));
+  EXPECT_FALSE(FileExists(lib + "\\Notes.txt"));
+  SetFileAttributesA((lib + "\\Locked.dcu").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A value set back to what it held, or a key made and deleted again, is no change; a deleted key
+// names itself and each value it held.
+TEST(RegistryChanges, NetChangesWithWhatWasThereBefore) {
+  MemoryRegistry base;
+  base.CreateKey(RegRoot::CurrentUser, "Software\\Ide\\Library", RegAccess::All)
+      ->SetValue("Search Path", MakeAnsiString("C:\\Lib"));
+  base.CreateKey(RegRoot::CurrentUser, "Software\\Ide\\Old", RegAccess::All)->SetValue("", MakeDword(7));
+  OverlayRegistry overlay(base);
+  auto library = overlay.OpenKey(RegRoot::CurrentUser, "Software\\Ide\\Library", RegAccess::All);
+  library->SetValue("Search Path", MakeAnsiString("C:\\Lib;C:\\Grid"));
+  library->SetValue("Browsing Path", MakeAnsiString("C:\\Src"));
+  library->SetValue("Browsing Path", MakeAnsiString("C:\\Src2"));
+  overlay.CreateKey(RegRoot::CurrentUser, "Software\\Ide\\Temp", RegAccess::All)->SetValue("x", MakeDword(1));
+  overlay.DeleteTree(RegRoot::CurrentUser, "Software\\Ide\\Temp");
+  overlay.DeleteTree(RegRoot::CurrentUser, "Software\\Ide\\Old");
+  overlay.CreateKey(RegRoot::CurrentUser, "Software\\Vendor\\Grid", RegAccess::All)->SetValue("Dir1", MakeAnsiString("C:\\Grid"));
+  auto undo = overlay.CreateKey(RegRoot::CurrentUser, "Software\\Ide\\Library", RegAccess::All);
+
+  Lines lines;
+  for (const RegistryChange& change : RegistryChanges(overlay, base)) lines.push_back(PlanLine(change));
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (Lines{
+                       "+ key HKEY_CURRENT_USER\\Software\\Vendor",
+                       "+ key HKEY_CURRENT_USER\\Software\\Vendor\\Grid",
+                       "+ value [HKEY_CURRENT_USER\\Software\\Ide\\Library] Browsing Path = \"C:\\Src2\"",
+                       "+ value [HKEY_CURRENT_USER\\Software\\Vendor\\Grid] Dir1 = \"C:\\Grid\"",
+                       "- key HKEY_CURRENT_USER\\Software\\Ide\\Old",
+                       "- value [HKEY_CURRENT_USER\\Software\\Ide\\Old] @ (was 7)",
+                       "~ value [HKEY_CURRENT_USER\\Software\\Ide\\Library] Search Path = \"C:\\Lib;C:\\Grid\" (was \"C:\\Lib\")",
+                   }));
+  library->SetValue("Search Path", MakeAnsiString("C:\\Lib"));
+  lines.clear();
+  for (const RegistryChange& change : RegistryChanges(overlay, base))
+    if (change.key.find("Library") != std::string::npos) lines.push_back(PlanLine(change));
+  EXPECT_EQ(lines, Lines{"+ value [HKEY_CURRENT_USER\\Software\\Ide\\Library] Browsing Path = \"C:\\Src2\""});
+}

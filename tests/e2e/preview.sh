@@ -109,4 +109,17 @@ prefix_bytes "$out/window-prefix-after"
 expect_same "window: the prefix after the preview" "$out/window-prefix-before" "$out/window-prefix-after"
 expect_contains "$out/window.log" "Preview of the installation of Norvik for Delphi 7" "the window's log"
 expect_contains "$out/window.log" 'file C:\Program Files\Borland\Delphi7\Norvik\PelmoraGrid.pas' "the window's log"
+
+say "-- the removal's preview through the window: no question, the plan, nothing changed"
+silent installed /Silent /AcceptLicense
+prefix_bytes "$out/window-removal-before"
+start_program "$medium" Setup.exe /Remove /Preview "/Log=$logs\\window-removal.log"
+shot_window window-removal-plan "Setup - Preview" || fail "window removal: no plan window"
+drive click "Setup - Preview" Close >>"$out/run.log" || fail "window removal: no Close button in the plan window"
+wait_program
+prefix_bytes "$out/window-removal-after"
+expect_same "window removal: the prefix after the preview" "$out/window-removal-before" "$out/window-removal-after"
+expect_contains "$out/window-removal.log" "Preview of the removal of Norvik for Delphi 7" "the window removal's log"
+expect_contains "$out/window-removal.log" 'file C:\Program Files\Borland\Delphi7\Norvik\PelmoraGrid.pas' \
+  "the window removal's log"
 e2e_end
