@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "AnsiText.h"
+#include "Disk.h"
 #include "UniqueHandle.h"
 
 #include <vector>
@@ -46,16 +47,7 @@ bool IsDirectory(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool ForceDirectories(const std::string& dir) {
-  std::string path = dir;
-  while (path.size() > 1 && path.back() == '\\') path.pop_back();
-  if (path.empty()) return false;
-  if (IsDirectory(path)) return true;
-  std::string parent = ExtractFilePath(path);
-  // Stop at a drive ("C:\") or a share root; those cannot be created.
-  if (!parent.empty() && parent.size() < path.size() && parent.size() > 3) ForceDirectories(parent);
-  return CreateDirectoryA(path.c_str(), nullptr) || IsDirectory(path);
-}
+bool ForceDirectories(const std::string& dir) { return TheSystemDisk().MakeFolders(dir); }
 
 // Local time by the rule of the time's own date: FileTimeToLocalFileTime would take today's
 // offset, and a time taken in winter would read an hour off in summer.

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "ModalLoop.h"
+
 namespace {
 
 const char kClassName[] = "TLicenseForm";
@@ -128,30 +130,10 @@ void TLicenseForm::LoadContent(const std::string& content) {
 
 bool TLicenseForm::ShowModal(HWND owner) {
   if (!window_) return false;
-  bool ownerEnabled = owner && IsWindowEnabled(owner);
-  if (ownerEnabled) EnableWindow(owner, FALSE);
-  ShowWindow(window_, SW_SHOW);
-  SetForegroundWindow(window_);
-  SetFocus(Control("RichEdit"));
   done_ = false;
   agreed_ = false;
-  MSG message;
-  while (!done_) {
-    BOOL got = GetMessageA(&message, nullptr, 0, 0);
-    if (got <= 0) {
-      if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
-      agreed_ = false;
-      break;
-    }
-    if (!IsDialogMessageA(window_, &message)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-  }
-  if (ownerEnabled) EnableWindow(owner, TRUE);
-  ShowWindow(window_, SW_HIDE);
-  if (owner) SetForegroundWindow(owner);
-  return agreed_;
+  // A WM_QUIT meanwhile declines.
+  return RunModalLoop(window_, owner, Control("RichEdit"), done_) && agreed_;
 }
 
 void TLicenseForm::Finish(bool agreed) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ModalLoop.h"
+
 namespace {
 
 const char kClassName[] = "TPlanForm";
@@ -89,26 +91,8 @@ bool PlanWindow::CopyToClipboard() {
 
 void PlanWindow::ShowModal(HWND owner) {
   if (!window_) return;
-  bool ownerEnabled = owner && IsWindowEnabled(owner);
-  if (ownerEnabled) EnableWindow(owner, FALSE);
-  ShowWindow(window_, SW_SHOW);
-  SetForegroundWindow(window_);
-  SetFocus(close_);
   done_ = false;
-  MSG message;
-  while (!done_) {
-    BOOL got = GetMessageA(&message, nullptr, 0, 0);
-    if (got <= 0) {
-      if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
-      break;
-    }
-    if (!IsDialogMessageA(window_, &message)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-  }
-  if (ownerEnabled) EnableWindow(owner, TRUE);
-  ShowWindow(window_, SW_HIDE);
+  RunModalLoop(window_, owner, close_, done_);
 }
 
 LRESULT CALLBACK PlanWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
