@@ -93,6 +93,14 @@ void TInstallation::MarkIdePathsChanged() {
 
 namespace {
 
+// The path's full form (GetFullPathNameA: one "\" where it was doubled), or the path itself when
+// the system cannot make one.
+std::string FullFormOf(const std::string& path) {
+  char buffer[MAX_PATH * 2];
+  DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+  return length == 0 || length >= sizeof buffer ? path : std::string(buffer, length);
+}
+
 // Whether the folder holds a package file (".bpl") directly.
 bool HoldsPackages(const std::string& dir) {
   WIN32_FIND_DATAA entry;
@@ -254,8 +262,9 @@ void TInstallation::RegisterComponents() {
       helpMessage = "Failed to register helpfile " + value + " !!";
       std::string dir = UpperAscii(ide_.ExpandPath(AddBackslash(view_.PathText(Category::Help))));
       if (ide_.Release) {
-        // Named as the copy named it: the IDE's help list keeps the path as written there.
-        const std::string installed = ide_.ExpandPath(AddBackslash(view_.PathText(Category::Help))) + value;
+        // In its full form: "$(BDS)\Help" expands with a doubled "\", which the IDE's list and
+        // the page would show as it is.
+        const std::string installed = FullFormOf(ide_.ExpandPath(AddBackslash(view_.PathText(Category::Help))) + value);
         if (IsBareFileName(value) && IsFile(installed)) helpMessage = RegisterLaterHelp(value, installed);
         AddFinishLine(helpMessage);
         return;

@@ -338,10 +338,11 @@ TEST_F(PlatformInstall, HtmlHelpFromXE8OnAndByHandBefore) {
     SimulatedIde later;
     const char* helpTitle;  // empty: none in the settings
     const char* valueName;  // nullptr: not registered
+    bool belowRoot;         // the help folder named through $(BDS), which expands with a doubled "\"
   } cases[] = {
-      {Delphi12(temp.path(), false), "", "Pelmora"},
-      {Delphi13(temp.path()), "Norvik Pelmora Reference", "Norvik Pelmora Reference"},
-      {DelphiXE2(temp.path()), "", nullptr},
+      {Delphi12(temp.path(), false), "", "Pelmora", false},
+      {Delphi13(temp.path()), "Norvik Pelmora Reference", "Norvik Pelmora Reference", true},
+      {DelphiXE2(temp.path()), "", nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.later.language);
@@ -355,9 +356,10 @@ TEST_F(PlatformInstall, HtmlHelpFromXE8OnAndByHandBefore) {
     AddMediumFile("Help\\Pelmora.chm");
     const std::vector<std::string> before = IdeKeys();
     auto form = StartAndPoint();
+    if (c.belowRoot) view->SetPathText(Category::Help, "$(BDS)\\Norvik Help");
     form->OKBtnClick();
     ASSERT_EQ(view->CurrentPage(), SetupPage::Finish);
-    const std::string chm = target + "\\Help\\Pelmora.chm";
+    const std::string chm = c.belowRoot ? ide.rootDir + "Norvik Help\\Pelmora.chm" : target + "\\Help\\Pelmora.chm";
     const std::string list = ide.baseKey() + "\\Help\\HtmlHelp1Files";
     if (c.valueName) {
       EXPECT_EQ(Value(RegRoot::CurrentUser, list, c.valueName), chm);

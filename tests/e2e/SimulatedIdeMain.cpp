@@ -3,6 +3,7 @@
 //
 //   SimulatedIde NAME BASE   NAME: Delphi3, Delphi5, Delphi7, BCB6, BDS2006, Delphi2005,
 //                            Delphi2009, DelphiXE2, Delphi10_4, Delphi12, Delphi12x64, Delphi13,
+//                            Delphi13Only32 (without the 64-bit IDE),
 //                            or Delphi12Fresh (installed, never started)
 //
 // Prints the IDE's key and root folder.
@@ -22,6 +23,11 @@ struct Description {
 
 SimulatedIde Delphi12Only32(const std::string& base) { return Delphi12(base, false); }
 SimulatedIde Delphi12With64(const std::string& base) { return Delphi12(base, true); }
+SimulatedIde Delphi13Only32(const std::string& base) {
+  SimulatedIde ide = Delphi13(base);
+  ide.ide64 = false;
+  return ide;
+}
 SimulatedIde Delphi12Fresh(const std::string& base) {
   SimulatedIde ide = Delphi12(base, false);
   ide.started = false;
@@ -33,7 +39,7 @@ const Description kIdes[] = {
     {"BCB6", BCB6},               {"BDS2006", BDS2006},         {"Delphi2005", Delphi2005},
     {"Delphi2009", Delphi2009},   {"DelphiXE2", DelphiXE2},     {"Delphi10_4", Delphi10_4},
     {"Delphi12", Delphi12Only32}, {"Delphi12x64", Delphi12With64}, {"Delphi13", Delphi13},
-    {"Delphi12Fresh", Delphi12Fresh},
+    {"Delphi12Fresh", Delphi12Fresh}, {"Delphi13Only32", Delphi13Only32},
 };
 
 }  // namespace
