@@ -86,8 +86,8 @@ void TInstallation::MarkIdePathsChanged() {
   if (change.kind == IdeChange::Failed) {
     run_.Fail("The IDE could not be told to read its changed library paths", change.systemError,
               FailureKind::Registration);
-    AddFinishLine("Restart " + ide_.ReleaseTitle +
-                  " twice if it does not show the new library paths: it could not be told to read them again");
+    AddFinishLine(ide_.ReleaseTitle + " could not be told to read its changed library paths: if it does not show " +
+                  "them, open its library options and confirm them once");
   }
 }
 
@@ -122,16 +122,17 @@ void TInstallation::AddPackageFoldersToIdePath() {
   struct Went {
     std::string platform, from, to;
   };
-  std::vector<Went> went = {{"Win32", source, places_.packages.TargetDirFor(target, "x.bpl")}};
+  const char anyPackage[] = "package.bpl";  // TargetDirFor goes by the extension alone
+  std::vector<Went> went = {{"Win32", source, places_.packages.TargetDirFor(target, anyPackage)}};
   for (const std::string& folder : platforms) {
     const std::string platform = PlatformKeyName(folder);
     const std::string from = AddBackslash(source) + folder;
     const std::string platformTarget = AddBackslash(target) + folder;
     if (platform == "Win32")
-      went.push_back({platform, from, places_.packages.TargetDirFor(platformTarget, "x.bpl")});
+      went.push_back({platform, from, places_.packages.TargetDirFor(platformTarget, anyPackage)});
     // The 64-bit IDE loads the Win64 builds; without it nobody loads them.
     else if (platform == "Win64" && ide_.Has64BitIde() && ide_.HasPlatform(platform))
-      went.push_back({platform, from, PackageFoldersOf(platform).TargetDirFor(platformTarget, "x.bpl")});
+      went.push_back({platform, from, PackageFoldersOf(platform).TargetDirFor(platformTarget, anyPackage)});
   }
   std::vector<std::string> done;
   for (const Went& w : went) {
@@ -152,9 +153,8 @@ void TInstallation::AddPackageFoldersToIdePath() {
     });
     if (change == PathOverrideChange::NoKey || change == PathOverrideChange::Unreadable) {
       run_.Fail("The IDE's PATH could not be changed", 0, FailureKind::Registration);
-      AddFinishLine("Add " + entry + " to the PATH of " + ide_.ReleaseTitle +
-                    " (Tools > Options > Environment Variables): its packages are there, and the IDE's PATH "
-                    "could not be changed");
+      AddFinishLine("Add " + entry + " to PATH among the environment variables in the options of " +
+                    ide_.ReleaseTitle + ": its packages are there, and Setup could not change that PATH");
     }
   }
 }

@@ -459,6 +459,25 @@ TEST_F(PlatformInstall, PackageFoldersOutsideTheIdesOwnGoOnItsPath) {
   EXPECT_EQ(Value(RegRoot::CurrentUser, env, "PATH"), "<none>");
   EXPECT_EQ(LaterLog("PathOverride"), "<none>");
   Remove();
+
+  // A PATH that cannot be read whole as text is left as it is: the page says what to do instead.
+  registry = MemoryRegistry();
+  ui = ScriptedInteraction();
+  Prepare(Delphi12(temp.path(), false));
+  registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Library\\Win32", RegAccess::Write)
+      ->SetValue("Package DPL Output", MakeAnsiString(bpl32));
+  const char bytes[] = {1, 2};
+  registry.OpenKey(RegRoot::CurrentUser, env, RegAccess::Write)->SetValue("PATH", MakeBinary(bytes, sizeof bytes));
+  const std::vector<std::string> unreadable = IdeKeys();
+  auto noKey = StartAndPoint();
+  noKey->OKBtnClick();
+  EXPECT_TRUE(Contains(view->FinishText(), "Add " + bpl32 + " to PATH among the environment variables in the options "
+                                           "of Delphi 12 Athens: its packages are there, and Setup could not change "
+                                           "that PATH"))
+      << view->FinishText();
+  EXPECT_EQ(LaterLog("PathOverride"), "<none>");
+  Remove();
+  EXPECT_EQ(IdeKeys(), unreadable);
 }
 
 // [DELETE] of a later release: a FILE mask is looked for in every platform's search path folders,
