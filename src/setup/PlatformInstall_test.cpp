@@ -519,15 +519,32 @@ struct CutShort {};
 class PlatformInstallCut : public PlatformInstall {
  protected:
   // The IDE as freshly installed, its output folders empty, no trace of the product.
+  // Every kind of change a run makes in a later IDE: both IDEs' package lists, each platform's
+  // search and include path, the paths flag, the HTML Help list (with the keys it makes) and the
+  // PATH override (the Win64 packages go to a folder of the user's).
   void Reset() {
     registry = MemoryRegistry();
     RemoveTree(target);
     RemoveTree(common);
+    RemoveTree(bpl64);
     Prepare(Delphi12(temp.path(), true));
+    WriteIni("Component=Norvik\r\nLanguage=Delphi 12\r\nRegistrySection=Norvik\\Install\r\n\r\n"
+             "[REGISTER]\r\nPACKAGE=dclNorvik.bpl Norvik Components\r\nHELP=Pelmora.chm\r\n");
+    ForceDirectories(bpl64);
+    registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Library\\Win64", RegAccess::Write)
+        ->SetValue("Package DPL Output", MakeAnsiString(bpl64));
   }
+  void FillWholeMedium() {
+    FillPlatformMedium();
+    AddMediumFile("Include\\Win32\\PelmoraGrid.hpp");
+    AddMediumFile("Include\\Win64\\PelmoraGrid.hpp");
+    AddMediumFile("Help\\Pelmora.chm");
+  }
+  std::string bpl64 = temp / "Bpl64";
   std::vector<std::string> Files() {
     std::vector<std::string> files;
-    for (const std::string& dir : {common + "\\Bpl", common + "\\Bpl\\Win64", common + "\\Dcp", common + "\\Dcp\\Win64"})
+    for (const std::string& dir :
+         {common + "\\Bpl", common + "\\Bpl\\Win64", common + "\\Dcp", common + "\\Dcp\\Win64", bpl64})
       for (const std::string& name : FolderNames(dir))
         if (!DirectoryExists(dir + "\\" + name)) files.push_back(dir + "\\" + name);
     return files;
@@ -559,12 +576,19 @@ class PlatformInstallCut : public PlatformInstall {
 // installation and removal leave, the target's parent that the first target folder was made in,
 // may stay.
 TEST_F(PlatformInstallCut, ARunCutBeforeAnyWriteIsRemovedWhole) {
-  FillPlatformMedium();
+  FillWholeMedium();
   Reset();
   const std::vector<std::string> fresh = IdeKeys();
   const long writes = Install(0);
   ASSERT_EQ(view->CurrentPage(), SetupPage::Finish);
   ASSERT_GE(writes, 20);
+  // The whole run made every kind of change it is cut in below.
+  ASSERT_EQ(Value(RegRoot::CurrentUser, ide.baseKey() + "\\Environment Variables", "PATH"), bpl64 + ";$(PATH)");
+  ASSERT_EQ(Value(RegRoot::CurrentUser, ide.baseKey() + "\\Help\\HtmlHelp1Files", "Pelmora"),
+            target + "\\Help\\Pelmora.chm");
+  ASSERT_NE(Value(RegRoot::CurrentUser, ide.baseKey() + "\\C++\\Paths\\Win64", "IncludePath").find(target + "\\Include\\Win64"),
+            std::string::npos);
+  ASSERT_EQ(EnvOptionsFlag(), "1");
   Remove();
   ASSERT_EQ(IdeKeys(), fresh);
   const std::vector<std::string> leftByWholeRun = DirectoryExists(target) ? FolderNames(target) : Strings{};
