@@ -88,10 +88,19 @@ void TComponentInstall::RemoveKnownPackages(const std::string& text) {
 
 void TComponentInstall::RemoveObsoletePackages(const std::string& text) {
   if (text.empty() || text == "." || text == "\\") return;
-  std::string ideBin = AddBackslash(RootDir) + "Bin";
-  for (const std::string& name : ReadValueNames(RegRoot::CurrentUser, kKnownPackagesKey)) {
-    if (!ContainsAscii(name, text)) continue;
-    if (IsBelowFolder(ExpandPath(name), ideBin)) continue;
-    DeleteRegValue(RegRoot::CurrentUser, kKnownPackagesKey, name);
+  const std::string ideBin = AddBackslash(RootDir) + "Bin";
+  const std::string ideBin64 = AddBackslash(RootDir) + "bin64";
+  std::vector<PackageIde> ides = {PackageIde::Ide32};
+  // The 64-bit IDE's list only where it is installed; it is never made here.
+  if (Release && Has64BitIde()) ides.push_back(PackageIde::Ide64);
+  for (PackageIde ide : ides) {
+    const std::string known = KnownPackagesKey(ide);
+    for (const std::string& name : ReadValueNames(RegRoot::CurrentUser, known)) {
+      if (!ContainsAscii(name, text)) continue;
+      const std::string expanded = ExpandPath(name);
+      if (IsBelowFolder(expanded, ideBin)) continue;
+      if (ide == PackageIde::Ide64 && IsBelowFolder(expanded, ideBin64)) continue;
+      DeleteRegValue(RegRoot::CurrentUser, known, name);
+    }
   }
 }

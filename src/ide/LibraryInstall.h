@@ -39,19 +39,29 @@ struct IdeChange {
   explicit operator bool() const { return kind == Done; }
 };
 
-// The IDE's two library paths.
-enum class LibraryPath { Search, Browsing };
+// The IDE's library paths: search and browsing, and from 2009 on the C++ include path.
+enum class LibraryPath { Search, Browsing, Include };
 
 // What AddToLibraryPath did.
 enum class LibraryPathChange {
   Unreadable,  // the path could not be read whole: nothing was written
   Present,     // an entry named the folder already
   Added,
+  NoKey,       // the IDE has no key for this path (the include path's C++\Paths): nothing written
 };
 
-// The install log value that records the entries a run added to the path: "SearchPath" and
-// "BrowsePath" for the IDE's default platform (an empty platform, or Win32), "SearchPath_Win64"
-// and the like for the others.
+// What a change to the IDE's PATH override (Environment Variables, PATH) did.
+enum class PathOverrideChange {
+  NoKey,       // the IDE has no Environment Variables key: nothing written
+  Unreadable,  // PATH could not be read whole: nothing written
+  Present,     // an entry named the folder already
+  Added,       // put in front of the value there
+  Created,     // the value was made as "<folder>;$(PATH)"
+};
+
+// The install log value that records the entries a run added to the path: "SearchPath",
+// "BrowsePath" and "IncludePath" for the IDE's default platform (an empty platform, or Win32),
+// "SearchPath_Win64" and the like for the others.
 std::string LibraryPathLogName(LibraryPath which, const std::string& platform = std::string());
 
 // The two IDEs that load design-time packages from 12.3 on: the 32-bit IDE, which reads
@@ -142,12 +152,50 @@ class TComponentInstall {
                                      const std::function<void(const std::string&)>& beforeWrite,
                                      const std::string& platform = std::string());
   // Takes every entry that equals one of entries, ignoring case, out of the path; a path that
-  // cannot be read whole is never written back.
-  void RemoveFromLibraryPath(LibraryPath which, const std::vector<std::string>& entries,
+  // cannot be read whole is never written back. True when an entry was taken out.
+  bool RemoveFromLibraryPath(LibraryPath which, const std::vector<std::string>& entries,
                              const std::string& platform = std::string());
   // The folders where removal looks for library files: the search path as stored (whatever
   // the IDE's version calls it) and the IDE's include and lib folders. Unexpanded.
   std::vector<std::string> LibraryFileFolders() const;
+  // The same, expanded, for the releases from 2009 on: each platform's search path with its
+  // own $(Platform), then the include and lib folders. Items that do not resolve stay as they
+  // are (with "$(" in them).
+  std::vector<std::string> PlatformLibraryFileFolders() const;
+  // Whether the C++ include path key of the platform exists: C++\Paths\<platform> from XE2 on,
+  // C++\Paths (Win32 only) from 2009 to XE. Never for the IDEs up to 2007.
+  bool HasIncludePath(const std::string& platform = std::string()) const;
+
+  // The IDE's own copy of its paths (EnvOptions.proj of the releases from 2009 on) is rebuilt
+  // from the registry at its next start when Globals\ForceEnvOptionsUpdate is "1". Sets it
+  // below the user's key (the Globals key is made when missing); LeftAlone up to 2007 and for
+  // an IDE without the user's key.
+  IdeChange ForceEnvOptionsUpdate();
+  // The IDE's own default Package DPL Output of the platform, expanded:
+  // $(BDSCOMMONDIR)\Bpl for Win32, $(BDSCOMMONDIR)\Bpl\<platform> for the others. The IDE puts
+  // it on its own search path for packages. Empty up to 2007.
+  std::string DefaultPackageDplFolder(const std::string& platform) const;
+  // Puts dir in front of the user's PATH override of the IDE (Environment Variables, PATH),
+  // making the value "<dir>;$(PATH)" when there is none. beforeWrite gets whether the value is
+  // to be made, just before it is written. Never creates the Environment Variables key.
+  PathOverrideChange AddToPathOverride(const std::string& dir, const std::function<void(bool created)>& beforeWrite);
+  // Takes the entries out of PATH; deletes the value when it is then exactly "$(PATH)" and
+  // created says this program made it. A value that cannot be read whole is left alone.
+  void RemoveFromPathOverride(const std::vector<std::string>& entries, bool created);
+
+  // Help in the IDE's HTML Help list (Help\HtmlHelp1Files: value name the title, data the full
+  // path of the .chm), from XE8 (16.0) on.
+  bool RegistersHtmlHelp() const;
+  // The highest of Help and Help\HtmlHelp1Files that RegisterHtmlHelp would have to make below
+  // the user's key, as FullKey takes it ("\Help" or "\Help\HtmlHelp1Files"), or empty when
+  // both are there.
+  std::string HtmlHelpKeyToMake() const;
+  // Writes the value, making the keys below the user's key that are missing (never the user's
+  // key itself). LeftAlone when the IDE takes no HTML Help or has no user's key.
+  IdeChange RegisterHtmlHelp(const std::string& title, const std::string& chmPath);
+  // Deletes the value only when it still names chmPath (ignoring case); then deletes madeKey
+  // (as HtmlHelpKeyToMake gave it) and the keys between, each only when it is empty.
+  void UnregisterHtmlHelp(const std::string& title, const std::string& chmPath, const std::string& madeKey);
 
   // The package output folders named in the IDE's library settings (of the platform, from XE2
   // on), expanded with $(Platform) too; empty when not named, named through an unknown macro,
@@ -173,11 +221,15 @@ class TComponentInstall {
   // text deletes nothing.
   void RemoveKnownPackages(const std::string& text);
   // The same for a settings file's [DELETE] text, which names another vendor's old release:
-  // the IDE's own packages (below RootDir\Bin) always stay, and a text that is empty, "." or
-  // "\" (part of nearly every entry) deletes nothing.
+  // the IDE's own packages (below RootDir\Bin, and RootDir\bin64 for the 64-bit IDE) always
+  // stay, and a text that is empty, "." or "\" (part of nearly every entry) deletes nothing.
+  // For a release from 2009 on the 64-bit IDE's Known Packages x64 is cleaned the same way
+  // when that key exists.
   void RemoveObsoletePackages(const std::string& text);
 
-  // The component palette.
+  // The component palette. The releases from 2009 on take the page from the package's own
+  // registration: nothing is written to their palette.
+  bool WritesPalette() const { return Release == nullptr; }
   bool AddToPalette(const std::string& page, const std::string& className);
   // Moves the page right after "Data Controls", never risking the page list.
   void PlacePalettePage(const std::string& page);

@@ -14,6 +14,8 @@ namespace {
 
 const char kLibraryKey[] = "\\Library";
 const char kBrowsingPath[] = "Browsing Path";
+const char kCppPathsKey[] = "\\C++\\Paths";
+const char kIncludePath[] = "IncludePath";
 
 // The folder named by the first of the two values that is set, expanded; empty when it names
 // nothing usable. A folder named through a macro nobody knows is a relative path: it counts
@@ -31,7 +33,9 @@ std::string ExistingFolder(const TComponentInstall& ide, const std::string& plat
 }  // namespace
 
 std::string LibraryPathLogName(LibraryPath which, const std::string& platform) {
-  std::string name = which == LibraryPath::Search ? "SearchPath" : "BrowsePath";
+  std::string name = which == LibraryPath::Search     ? "SearchPath"
+                     : which == LibraryPath::Browsing ? "BrowsePath"
+                                                      : "IncludePath";
   if (!platform.empty() && !SameTextAscii(platform, "Win32")) name += "_" + platform;
   return name;
 }
@@ -85,15 +89,42 @@ void TComponentInstall::SetBrowsingPath(const std::string& path, const std::stri
   if (IdeVersion > 3) WriteRegString(RegRoot::CurrentUser, LibraryKey(platform), kBrowsingPath, path);
 }
 
+namespace {
+
+// The key of a platform's C++ paths: C++\Paths\<platform> from XE2 on, C++\Paths (Win32's)
+// before; empty where there is none.
+std::string CppPathsKey(const TComponentInstall& ide, const std::string& platform) {
+  if (!ide.Release) return std::string();
+  const std::string name = platform.empty() ? std::string("Win32") : PlatformKeyName(platform);
+  if (name.empty()) return std::string();
+  if (ide.LibraryPerPlatform()) return std::string(kCppPathsKey) + "\\" + name;
+  return name == "Win32" ? std::string(kCppPathsKey) : std::string();
+}
+
+}  // namespace
+
+bool TComponentInstall::HasIncludePath(const std::string& platform) const {
+  const std::string key = CppPathsKey(*this, platform);
+  return !key.empty() && KeyExists(RegRoot::CurrentUser, FullKey(key));
+}
+
 RegText TComponentInstall::ReadLibraryPath(LibraryPath which, const std::string& platform) const {
+  if (which == LibraryPath::Include) {
+    const std::string key = CppPathsKey(*this, platform);
+    return key.empty() ? RegText() : TryReadRegString(RegRoot::CurrentUser, key, kIncludePath);
+  }
   return which == LibraryPath::Search ? ReadSearchPath(platform) : ReadBrowsingPath(platform);
 }
 
 void TComponentInstall::SetLibraryPath(LibraryPath which, const std::string& path, const std::string& platform) {
-  if (which == LibraryPath::Search)
+  if (which == LibraryPath::Include) {
+    const std::string key = CppPathsKey(*this, platform);
+    if (!key.empty()) WriteRegString(RegRoot::CurrentUser, key, kIncludePath, path);
+  } else if (which == LibraryPath::Search) {
     SetSearchPath(path, platform);
-  else
+  } else {
     SetBrowsingPath(path, platform);
+  }
 }
 
 LibraryPathChange TComponentInstall::AddToLibraryPath(LibraryPath which, const std::string& dirText,
@@ -101,6 +132,8 @@ LibraryPathChange TComponentInstall::AddToLibraryPath(LibraryPath which, const s
                                                       const std::string& platform) {
   std::string dir = dirText;
   if (!dir.empty() && dir.back() == '\\') dir.pop_back();
+  // The C++ paths key is the IDE's: an IDE without it (no C++ personality) gets none.
+  if (which == LibraryPath::Include && !HasIncludePath(platform)) return LibraryPathChange::NoKey;
   RegText current = ReadLibraryPath(which, platform);
   // Writing back what could not be read would drop the IDE's own entries.
   if (!current.readable()) return LibraryPathChange::Unreadable;
@@ -113,22 +146,42 @@ LibraryPathChange TComponentInstall::AddToLibraryPath(LibraryPath which, const s
   return LibraryPathChange::Added;
 }
 
-void TComponentInstall::RemoveFromLibraryPath(LibraryPath which, const std::vector<std::string>& entries,
+bool TComponentInstall::RemoveFromLibraryPath(LibraryPath which, const std::vector<std::string>& entries,
                                               const std::string& platform) {
-  if (entries.empty()) return;
+  if (entries.empty()) return false;
   RegText current = ReadLibraryPath(which, platform);
-  if (!current.readable()) return;  // never write back a list that lost the IDE's own entries
+  if (!current.readable()) return false;  // never write back a list that lost the IDE's own entries
+  if (which == LibraryPath::Include && current.status == RegReadStatus::Missing) return false;
   std::vector<std::string> items = SplitPathList(current.text);
+  bool removed = false;
   for (std::string& entry : items)
     for (const std::string& mine : entries)
-      if (!mine.empty() && SameTextAscii(entry, mine)) entry.clear();
+      if (!mine.empty() && !entry.empty() && SameTextAscii(entry, mine)) {
+        entry.clear();
+        removed = true;
+      }
   SetLibraryPath(which, JoinPathList(items), platform);
+  return removed;
 }
 
 std::vector<std::string> TComponentInstall::LibraryFileFolders() const {
   std::string searchPath = ReadRegString(RegRoot::CurrentUser, LibraryKey(), "Search Path");
   if (searchPath.empty()) searchPath = ReadRegString(RegRoot::CurrentUser, LibraryKey(), "SearchPath");
   std::vector<std::string> dirs = SplitPathList(searchPath);
+  if (!RootDir.empty())
+    for (const char* sub : {"include", "include\\vcl", "lib", "lib\\obj"}) dirs.push_back(AddBackslash(RootDir) + sub);
+  return dirs;
+}
+
+std::vector<std::string> TComponentInstall::PlatformLibraryFileFolders() const {
+  std::vector<std::string> dirs;
+  std::vector<std::string> platforms = {"Win32"};
+  if (LibraryPerPlatform())
+    for (const std::string& platform : PlatformNames())
+      if (platform != "Win32" && HasPlatform(platform)) platforms.push_back(platform);
+  for (const std::string& platform : platforms)
+    for (const std::string& item : SplitPathList(ReadSearchPath(platform).text))
+      dirs.push_back(ExpandPlatformPath(item, platform));
   if (!RootDir.empty())
     for (const char* sub : {"include", "include\\vcl", "lib", "lib\\obj"}) dirs.push_back(AddBackslash(RootDir) + sub);
   return dirs;

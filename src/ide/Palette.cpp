@@ -47,7 +47,7 @@ bool RewriteLast(RegKey& key, RegKey& backup, const PaletteEntry& entry) {
 }  // namespace
 
 bool TComponentInstall::AddToPalette(const std::string& page, const std::string& className) {
-  if (className.empty()) return true;
+  if (className.empty() || !WritesPalette()) return true;
   std::string qualified = className;
   if (IdeVersion > 5 && className.find('.') == std::string::npos) {
     std::string module = ModuleOf(className);
@@ -65,7 +65,7 @@ bool TComponentInstall::AddToPalette(const std::string& page, const std::string&
 }
 
 void TComponentInstall::PlacePalettePage(const std::string& page) {
-  if (page.empty() || UpperAscii(page) == "DATA ACCESS") return;
+  if (!WritesPalette() || page.empty() || UpperAscii(page) == "DATA ACCESS") return;
   const std::string key = FullKey(kPaletteKey);
 
   std::vector<PaletteEntry> entries;
@@ -115,6 +115,7 @@ void TComponentInstall::PlacePalettePage(const std::string& page) {
 }
 
 void TComponentInstall::RestorePalettePages() {
+  if (!WritesPalette()) return;
   std::unique_ptr<RegKey> backup = registry_.OpenKey(RegRoot::CurrentUser, FullKey(kPaletteBackupKey), RegAccess::Read);
   if (!backup) return;
   std::unique_ptr<RegKey> palette = registry_.OpenKey(RegRoot::CurrentUser, FullKey(kPaletteKey), RegAccess::All);
@@ -130,12 +131,14 @@ void TComponentInstall::RestorePalettePages() {
 
 std::vector<std::string> TComponentInstall::PalettePageChoices() const {
   std::vector<std::string> pages;
+  if (!WritesPalette()) return pages;
   for (const std::string& page : ReadValueNames(RegRoot::CurrentUser, kPaletteKey))
     if (page.size() > 1 && page[0] != '.' && page.find(".Hidden") == std::string::npos) pages.push_back(page);
   return pages;
 }
 
 void TComponentInstall::RemoveFromPalette(const std::string& className) {
+  if (!WritesPalette()) return;
   for (const std::string& page : ReadValueNames(RegRoot::CurrentUser, kPaletteKey)) {
     RegText list = TryReadRegString(RegRoot::CurrentUser, kPaletteKey, page);
     if (!list.readable()) continue;

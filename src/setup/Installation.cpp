@@ -64,15 +64,119 @@ bool TInstallation::AddIdePath(LibraryPath which, const std::string& dir, const 
         run_.Log.Write(logValue, Variant::String(JoinPathList(logged)));
       },
       platform);
+  if (change == LibraryPathChange::Added) idePathsChanged_ = true;
   if (change == LibraryPathChange::Unreadable) {
     std::string shown = dir;
     if (!shown.empty() && shown.back() == '\\') shown.pop_back();
-    std::string unread = std::string("The IDE's ") + (platform.empty() ? "" : platform + " ") +
-                         (which == LibraryPath::Search ? "library search path" : "browsing path") + " could not be read";
+    const char* path = which == LibraryPath::Search     ? "library search path"
+                       : which == LibraryPath::Browsing ? "browsing path"
+                                                        : "C++ include path";
+    std::string unread = std::string("The IDE's ") + (platform.empty() ? "" : platform + " ") + path + " could not be read";
     run_.Fail(unread, 0, FailureKind::Registration);
     AddFinishLine(unread + "; add " + shown + " to it by hand");
   }
   return change == LibraryPathChange::Present;
+}
+
+void TInstallation::MarkIdePathsChanged() {
+  if (!ide_.Release || !idePathsChanged_) return;
+  // Logged first, as every change: the removal knows the installation set it.
+  run_.Log.Write("EnvOptionsUpdate", Variant::String("1"));
+  IdeChange change = ide_.ForceEnvOptionsUpdate();
+  if (change.kind == IdeChange::Failed) {
+    run_.Fail("The IDE could not be told to read its changed library paths", change.systemError,
+              FailureKind::Registration);
+    AddFinishLine(ide_.ReleaseTitle + " could not be told to read its changed library paths: if it does not show " +
+                  "them, open its library options and confirm them once");
+  }
+}
+
+namespace {
+
+// The path's full form (GetFullPathNameA: one "\" where it was doubled), or the path itself when
+// the system cannot make one.
+std::string FullFormOf(const std::string& path) {
+  char buffer[MAX_PATH * 2];
+  DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+  return length == 0 || length >= sizeof buffer ? path : std::string(buffer, length);
+}
+
+// Whether the folder holds a package file (".bpl") directly.
+bool HoldsPackages(const std::string& dir) {
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((AddBackslash(dir) + "*.bpl").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  return true;
+}
+
+}  // namespace
+
+void TInstallation::AddPackageFoldersToIdePath() {
+  if (!ide_.Release || !CategoryTaken(Category::Package)) return;
+  const std::string source = places_.setupDir + InfoOf(Category::Package).sourceFolder;
+  const std::string target = ExpandedTarget(Category::Package);
+  if (HasUnresolvedMacro(target)) return;
+  const std::vector<std::string> platforms = PlatformFolders(Category::Package, source);
+  // Where each IDE's runtime packages went: (platform, medium folder, folder they went to).
+  struct Went {
+    std::string platform, from, to;
+  };
+  const char anyPackage[] = "package.bpl";  // TargetDirFor goes by the extension alone
+  std::vector<Went> went = {{"Win32", source, places_.packages.TargetDirFor(target, anyPackage)}};
+  for (const std::string& folder : platforms) {
+    const std::string platform = PlatformKeyName(folder);
+    const std::string from = AddBackslash(source) + folder;
+    const std::string platformTarget = AddBackslash(target) + folder;
+    if (platform == "Win32")
+      went.push_back({platform, from, places_.packages.TargetDirFor(platformTarget, anyPackage)});
+    // The 64-bit IDE loads the Win64 builds; without it nobody loads them.
+    else if (platform == "Win64" && ide_.Has64BitIde() && ide_.HasPlatform(platform))
+      went.push_back({platform, from, PackageFoldersOf(platform).TargetDirFor(platformTarget, anyPackage)});
+  }
+  std::vector<std::string> done;
+  for (const Went& w : went) {
+    if (!HoldsPackages(w.from) || !HoldsPackages(w.to)) continue;
+    // The IDE finds the packages in its own package folder by itself.
+    const std::string standard = ide_.DefaultPackageDplFolder(w.platform);
+    if (!HasUnresolvedMacro(standard) && IsSamePath(AddBackslash(w.to), AddBackslash(standard))) continue;
+    const std::string entry = ide_.CollapsePath(w.to);
+    bool seen = false;
+    for (const std::string& d : done) seen = seen || SameTextAscii(d, entry);
+    if (seen) continue;
+    done.push_back(entry);
+    PathOverrideChange change = ide_.AddToPathOverride(entry, [&](bool created) {
+      std::vector<std::string> logged = SplitPathList(run_.Log.Text("PathOverride"));
+      logged.push_back(entry);
+      run_.Log.Write("PathOverride", Variant::String(JoinPathList(logged)));
+      if (created) run_.Log.Write("PathOverrideMade", Variant::String("1"));
+    });
+    if (change == PathOverrideChange::NoKey || change == PathOverrideChange::Unreadable) {
+      run_.Fail("The IDE's PATH could not be changed", 0, FailureKind::Registration);
+      AddFinishLine("Add " + entry + " to PATH among the environment variables in the options of " +
+                    ide_.ReleaseTitle + ": its packages are there, and Setup could not change that PATH");
+    }
+  }
+}
+
+std::string TInstallation::RegisterLaterHelp(const std::string& name, const std::string& fullPath) {
+  size_t dot = name.rfind('.');
+  const bool chm = dot != std::string::npos && SameTextAscii(name.substr(dot), ".chm");
+  if (!chm || !ide_.RegistersHtmlHelp())
+    return "Helpfile " + name + " is not registered: " + ide_.ReleaseTitle +
+           " cannot list it among its help files; open " + fullPath + " by hand";
+  std::string title = config_.Value("HelpTitle");
+  if (title.empty()) title = name.substr(0, dot);
+  // Logged first, with the keys this run makes, so that the removal takes out exactly these.
+  const std::string keyToMake = ide_.HtmlHelpKeyToMake();
+  if (!keyToMake.empty() && run_.Log.Text("HtmlHelpKeyMade").empty())
+    run_.Log.Write("HtmlHelpKeyMade", Variant::String(keyToMake));
+  run_.Log.Item("HtmlHelp", run_.HtmlHelpCounter, title + "|" + fullPath);
+  IdeChange change = ide_.RegisterHtmlHelp(title, fullPath);
+  if (change.kind == IdeChange::Done) return "Helpfile " + name + " registered";
+  if (change.kind == IdeChange::LeftAlone)
+    return "Helpfile " + name + " is not registered: open " + fullPath + " by hand";
+  return Unregistered("Helpfile " + name, change.systemError, "Open " + fullPath + " by hand.");
 }
 
 std::string TInstallation::Unregistered(const std::string& what, uint32_t systemError, const std::string& remedy) {
@@ -95,6 +199,16 @@ std::string TInstallation::RegisterPackageEntry(const std::string& value) {
   if (ide_.Release && ide_.Has64BitIde()) {
     path64 = AddBackslash(PackageFoldersOf("Win64").TargetDirFor(AddBackslash(packageDir) + "Win64", fileName)) + fileName;
     if (!run_.disk->IsFile(path64)) path64.clear();
+  }
+  // From 12.3 on the 64-bit IDE loads the Win64 builds; where it is not installed, a Win64
+  // build is there for compiling only, and the page says so.
+  std::string unloaded64;
+  if (ide_.Release && ide_.Release->keyNumber >= 23 && !ide_.Has64BitIde() && ide_.HasPlatform("Win64")) {
+    const std::string built =
+        AddBackslash(PackageFoldersOf("Win64").TargetDirFor(AddBackslash(packageDir) + "Win64", fileName)) + fileName;
+    if (run_.disk->IsFile(built))
+      unloaded64 = "The Win64 build of " + fileName + " was copied but not registered: " + ide_.ReleaseTitle +
+                   " has no 64-bit IDE installed";
   }
   const bool found32 = run_.disk->IsFile(path);
   if (found32) {
@@ -119,6 +233,10 @@ std::string TInstallation::RegisterPackageEntry(const std::string& value) {
       message = Unregistered("Package " + fileName + " (64-bit IDE)", change.systemError,
                              "Add it in the 64-bit IDE with Component > Install Packages.");
   }
+  if (!unloaded64.empty()) {
+    AddFinishLine(message);
+    message = unloaded64;
+  }
   return message;
 }
 
@@ -133,6 +251,8 @@ void TInstallation::RegisterComponents() {
     // Each entry is logged before the IDE learns of it, so that a run cut short in between
     // leaves nothing in the IDE that removal does not undo.
     if (entry.keyword == "COMPONENT") {
+      // The releases from 2009 on take the page from the package's own registration.
+      if (!ide_.WritesPalette()) return;
       run_.Log.Item("Component", run_.ComponentCounter, value);
       ide_.AddToPalette(page, value);
     } else if (entry.keyword == "PACKAGE") {
@@ -141,6 +261,14 @@ void TInstallation::RegisterComponents() {
     } else if (entry.keyword == "HELP") {
       helpMessage = "Failed to register helpfile " + value + " !!";
       std::string dir = UpperAscii(ide_.ExpandPath(AddBackslash(view_.PathText(Category::Help))));
+      if (ide_.Release) {
+        // In its full form: "$(BDS)\Help" expands with a doubled "\", which the IDE's list and
+        // the page would show as it is.
+        const std::string installed = FullFormOf(ide_.ExpandPath(AddBackslash(view_.PathText(Category::Help))) + value);
+        if (IsBareFileName(value) && run_.disk->IsFile(installed)) helpMessage = RegisterLaterHelp(value, installed);
+        AddFinishLine(helpMessage);
+        return;
+      }
       if (IsBareFileName(value) && run_.disk->IsFile(dir + value)) {
         // The IDE's own help folder, however its root is written ("C:\IDE\" + "\Help").
         if (ide_.IsHelpFolder(dir)) dir.clear();
@@ -170,7 +298,9 @@ bool TInstallation::CategoryTaken(Category category) const {
 std::vector<std::string> TInstallation::PlatformFolders(Category category, const std::string& sourceDir) const {
   std::vector<std::string> platforms;
   if (!ide_.Release) return platforms;
-  if (category != Category::Package && category != Category::Unit && category != Category::Source) return platforms;
+  if (category != Category::Package && category != Category::Unit && category != Category::Header &&
+      category != Category::Source)
+    return platforms;
   WIN32_FIND_DATAA entry;
   HANDLE find = FindFirstFileA((AddBackslash(sourceDir) + "*").c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) return platforms;
@@ -216,6 +346,7 @@ void TInstallation::CopyPlatforms(Category category, const std::string& text, co
     if (!run_.disk->IsDirectory(platformTarget)) CreateTargetDir(platformTarget);
     if (category == Category::Unit) AddIdePath(LibraryPath::Search, AddBackslash(text) + folder, platform);
     if (category == Category::Source) AddIdePath(LibraryPath::Browsing, AddBackslash(text) + folder, platform);
+    if (category == Category::Header) AddIdePath(LibraryPath::Include, AddBackslash(text) + folder, platform);
     if (copied)
       copied = copier_.CopyTree(AddBackslash(source) + folder, platformTarget,
                                 packages ? PackageFoldersOf(platform) : PackageFolders{});
@@ -280,6 +411,8 @@ void TInstallation::Install() {
     }
     if (category == Category::Unit) AddSearchPath(text);
     if (category == Category::Source) AddBrowsePath(text);
+    // The C++ include path from 2009 on; without platform folders the files serve Win32.
+    if (category == Category::Header && ide_.Release) AddIdePath(LibraryPath::Include, text);
     if (category == Category::Help) WriteSetupValue("InstalledHelpPath", target);
     if (category == Category::Doc) WriteSetupValue("InstalledDocPath", target);
     if (copied)
@@ -287,6 +420,8 @@ void TInstallation::Install() {
                                 category == Category::Package ? places_.packages : PackageFolders{});
     view_.KeepResponsive();
   }
+  MarkIdePathsChanged();
+  AddPackageFoldersToIdePath();
   // Names the medium holds but the copy could not keep: each one is named, and the copy failed.
   for (size_t i = refusedBefore; i < copier_.RefusedNames().size(); ++i) {
     AddFinishLine("File not copied (its name cannot be kept): " + copier_.RefusedNames()[i]);
@@ -311,7 +446,8 @@ void TInstallation::Install() {
   run_.Log.Write("SourceDir", Variant::String(places_.setupDir));
 
   settings_.SetSection(places_.choicesSection);
-  settings_.WriteValue("SetupPalette", Variant::String(view_.PaletteText()));
+  // The releases from 2009 on have no page to remember: their packages place their components.
+  settings_.WriteValue("SetupPalette", Variant::String(ide_.WritesPalette() ? view_.PaletteText() : std::string()));
   for (const CategoryInfo& info : kCategories) {
     settings_.WriteValue(info.savedFlag, Variant::Boolean(view_.Checked(info.category)));
     settings_.WriteValue(info.savedPath, Variant::String(view_.PathText(info.category)));

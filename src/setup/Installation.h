@@ -47,6 +47,14 @@ class TInstallation {
 
  private:
   bool AddIdePath(LibraryPath which, const std::string& dir, const std::string& platform = std::string());
+  // Tells a release from 2009 on to rebuild its own copy of the paths, when this run changed one.
+  void MarkIdePathsChanged();
+  // Puts the folders that the Win32 (and, for the 64-bit IDE, the Win64) runtime packages went
+  // to on the IDE's PATH override, when they are not the IDE's own package folder.
+  void AddPackageFoldersToIdePath();
+  // Registers a .chm of the Help category in the IDE's HTML Help list, or says where to open
+  // it; returns the finish-page line.
+  std::string RegisterLaterHelp(const std::string& name, const std::string& fullPath);
   // The platform folders (Win32, Win64, ...) directly below a category's medium folder, for the
   // categories built per platform (packages, units, sources) of a release from 2009 on; none
   // otherwise.
@@ -78,4 +86,5 @@ class TInstallation {
   TRemoval removal_;
   InstallPlaces places_;
   std::function<void(const std::string&)> finishLine_;
+  bool idePathsChanged_ = false;  // an entry went into one of the IDE's library paths
 };

@@ -151,7 +151,11 @@ bool TSetupForm::FormCreate() {
     view_.SetChecked(info.category, checked.basicType() == varBoolean ? checked.boolean : true);
     view_.SetPathText(info.category, ReadText(info.savedPath, view_.PathText(info.category)));
   }
-  if (Ide->IsBds) {
+  if (Ide->Release) {
+    // The package's own registration names its page: nothing is written to the palette.
+    view_.SetPaletteText(kPaletteFromPackage);
+    view_.SetPaletteEnabled(false);
+  } else if (Ide->IsBds) {
     view_.SetPaletteText("Data Access");
     view_.SetPaletteEnabled(false);
   }

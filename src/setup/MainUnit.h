@@ -38,6 +38,10 @@ enum class RunOutcome {
   Removed,
 };
 
+// The palette field's text for the releases from 2009 on, whose packages place their own
+// components.
+inline constexpr char kPaletteFromPackage[] = "Set by the package itself";
+
 // "/Remove" or "-Remove" among the arguments, in any letter case.
 bool RemovalRequested(const std::vector<std::string>& arguments);
 

@@ -297,7 +297,9 @@ TEST_F(LaterIdeStartUp, EachSimulatedReleaseIsFoundUnderItsOwnKey) {
     EXPECT_FALSE(form->Ide->NeverStarted);
     EXPECT_EQ(view->StatusText(), c.status);
     EXPECT_TRUE(view->installEnabled());
-    EXPECT_EQ(view->PaletteText(), "Data Access");
+    // The package's own registration names the page: the field says so and cannot be changed.
+    EXPECT_EQ(view->PaletteText(), kPaletteFromPackage);
+    EXPECT_FALSE(view->PaletteEnabled());
     EXPECT_EQ(ui.beeps(), 0);  // the machine's personalities count
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(changes, Strings{});

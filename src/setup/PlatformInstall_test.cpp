@@ -58,10 +58,19 @@ class PlatformInstall : public SetupFixture {
   std::string Lib(const std::string& platform, const std::string& name) {
     return Value(RegRoot::CurrentUser, ide.baseKey() + "\\Library\\" + platform, name);
   }
+  // The IDE's keys, but for the flag that makes the IDE read its paths again: an installation that
+  // changed a path sets it, and its removal sets it again rather than deleting it.
   std::vector<std::string> IdeKeys() {
-    std::vector<std::string> dump = KeyDump(registry, RegRoot::CurrentUser, ide.baseKey());
+    std::vector<std::string> dump;
+    for (const std::string& line : KeyDump(registry, RegRoot::CurrentUser, ide.baseKey()))
+      if (line.rfind("\\Globals|FORCEENVOPTIONSUPDATE|", 0) != 0) dump.push_back(line);
     for (const std::string& line : KeyDump(registry, RegRoot::LocalMachine, ide.baseKey())) dump.push_back("HKLM" + line);
     return dump;
+  }
+  std::string EnvOptionsFlag() { return Value(RegRoot::CurrentUser, ide.baseKey() + "\\Globals", "ForceEnvOptionsUpdate"); }
+  std::string LaterLog(const std::string& name) {
+    return Value(RegRoot::CurrentUser, "software\\Calderix\\Norvik\\Install\\BDS" + std::to_string(ide.keyNumber) + "\\Log",
+                 name);
   }
 
   std::string common = temp / "Common";
@@ -141,7 +150,14 @@ TEST_F(PlatformInstall, WithoutThe64BitIdeOnlyThe32BitListChanges) {
     EXPECT_TRUE(FileExists(common + "\\Bpl\\Win64\\dclNorvik.bpl"));
     EXPECT_EQ(Value(RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages", common + "\\Bpl\\dclNorvik.bpl"),
               "Norvik Components");
-    EXPECT_FALSE(Contains(view->FinishText(), "64-bit IDE")) << view->FinishText();
+    // From 12.3 on a Win64 design package has an IDE to go to, which is not installed here: the page
+    // says so. XE2 has no 64-bit IDE at all.
+    EXPECT_EQ(Contains(view->FinishText(), "The Win64 build of dclNorvik.bpl was copied but not registered: Delphi 12 "
+                                           "Athens has no 64-bit IDE installed"),
+              !xe2)
+        << view->FinishText();
+    EXPECT_FALSE(Contains(view->FinishText(), "Installed in the 64-bit IDE")) << view->FinishText();
+    EXPECT_TRUE(Contains(view->FinishText(), "Package dclNorvik.bpl Installed\r\n")) << view->FinishText();
     EXPECT_TRUE(Contains(Lib("Win64", "Search Path"), target + "\\Units\\Win64"));
     Remove();
     EXPECT_EQ(IdeKeys(), before);
@@ -258,6 +274,240 @@ TEST_F(PlatformInstall, OlderIdesCopyPlatformFoldersAsAnyFolder) {
   EXPECT_FALSE(Contains(view->FinishText(), "platform")) << view->FinishText();
 }
 
+// A changed library path makes the IDE read its paths again at its next start: the flag is set,
+// logged, and set again by the removal (which took the entries out) even where the IDE had read
+// and cleared it meanwhile. An installation that changes no path leaves the flag alone.
+TEST_F(PlatformInstall, ChangedPathsMakeTheIdeReadThemAgain) {
+  Prepare(Delphi12(temp.path(), false));
+  FillPlatformMedium();
+  auto form = StartAndPoint();
+  form->OKBtnClick();
+  EXPECT_EQ(EnvOptionsFlag(), "1");
+  EXPECT_EQ(LaterLog("EnvOptionsUpdate"), "1");
+  registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Globals", RegAccess::Write)
+      ->SetValue("ForceEnvOptionsUpdate", MakeAnsiString("0"));  // as if the IDE had read them
+  Remove();
+  EXPECT_EQ(EnvOptionsFlag(), "1");
+
+  // Documentation only: no path changes, no flag.
+  registry = MemoryRegistry();
+  ui = ScriptedInteraction();
+  Prepare(Delphi12(temp.path(), false));
+  AddMediumFile("Doc\\Guide.pdf");
+  auto docs = StartAndPoint();
+  for (const CategoryInfo& info : kCategories) view->SetChecked(info.category, info.category == Category::Doc);
+  docs->OKBtnClick();
+  ASSERT_EQ(view->CurrentPage(), SetupPage::Finish);
+  EXPECT_EQ(EnvOptionsFlag(), "<none>");
+  Remove();
+  EXPECT_EQ(EnvOptionsFlag(), "<none>");
+}
+
+// The later releases take a component's palette page from its package: the page field is
+// disabled and says so, nothing is written to a Palette key even where one is left, and no
+// Component item is logged.
+TEST_F(PlatformInstall, NoPaletteWritesForTheLaterReleases) {
+  Prepare(Delphi13(temp.path()));
+  FillPlatformMedium();
+  WriteIni("Component=Norvik\r\nLanguage=Delphi 13\r\nRegistrySection=Norvik\\Install\r\n\r\n"
+           "[DELETE]\r\nCOMPONENT=TPelmoraOldGrid\r\n\r\n"
+           "[REGISTER]\r\nCOMPONENT=TPelmoraGrid\r\nPACKAGE=dclNorvik.bpl Norvik Components\r\n");
+  registry.CreateKey(RegRoot::CurrentUser, ide.baseKey() + "\\Palette", RegAccess::All)
+      ->SetValue("Samples", MakeAnsiString("TGauge;TPelmoraOldGrid;"));
+  const std::vector<std::string> before = IdeKeys();
+  auto form = StartAndPoint();
+  EXPECT_FALSE(view->PaletteEnabled());
+  EXPECT_EQ(view->PaletteText(), kPaletteFromPackage);
+  EXPECT_EQ(view->PaletteChoices(), Strings{""});
+  form->OKBtnClick();
+  ASSERT_EQ(view->CurrentPage(), SetupPage::Finish);
+  EXPECT_EQ(Value(RegRoot::CurrentUser, ide.baseKey() + "\\Palette", "Samples"), "TGauge;TPelmoraOldGrid;");
+  EXPECT_EQ(ValueLines(registry, RegRoot::CurrentUser, ide.baseKey() + "\\Palette").size(), 1u);
+  EXPECT_EQ(LaterLog("Component1"), "<none>");
+  EXPECT_EQ(LaterLog("PackageX1"), common + "\\Bpl\\Win64\\dclNorvik.bpl");  // the package itself went in
+  EXPECT_EQ(Value(RegRoot::CurrentUser, "software\\Calderix\\Norvik\\Install\\BDS37", "SetupPalette"), "");
+  Remove();
+  EXPECT_EQ(IdeKeys(), before);
+}
+
+// A .chm of the Help category goes into the HTML Help list from XE8 on, titled by the settings'
+// HelpTitle or else by its name, and out again with the keys made for it; before XE8 the page
+// says to open it by hand, and nothing is written.
+TEST_F(PlatformInstall, HtmlHelpFromXE8OnAndByHandBefore) {
+  struct Case {
+    SimulatedIde later;
+    const char* helpTitle;  // empty: none in the settings
+    const char* valueName;  // nullptr: not registered
+    bool belowRoot;         // the help folder named through $(BDS), which expands with a doubled "\"
+  } cases[] = {
+      {Delphi12(temp.path(), false), "", "Pelmora", false},
+      {Delphi13(temp.path()), "Norvik Pelmora Reference", "Norvik Pelmora Reference", true},
+      {DelphiXE2(temp.path()), "", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.later.language);
+    registry = MemoryRegistry();
+    ui = ScriptedInteraction();
+    RemoveTree(target);
+    Prepare(c.later);
+    WriteIni("Component=Norvik\r\nLanguage=" + ide.language + "\r\nRegistrySection=Norvik\\Install\r\n" +
+             (*c.helpTitle ? "HelpTitle=" + std::string(c.helpTitle) + "\r\n" : std::string()) +
+             "\r\n[REGISTER]\r\nHELP=Pelmora.chm\r\n");
+    AddMediumFile("Help\\Pelmora.chm");
+    const std::vector<std::string> before = IdeKeys();
+    auto form = StartAndPoint();
+    if (c.belowRoot) view->SetPathText(Category::Help, "$(BDS)\\Norvik Help");
+    form->OKBtnClick();
+    ASSERT_EQ(view->CurrentPage(), SetupPage::Finish);
+    const std::string chm = c.belowRoot ? ide.rootDir + "Norvik Help\\Pelmora.chm" : target + "\\Help\\Pelmora.chm";
+    const std::string list = ide.baseKey() + "\\Help\\HtmlHelp1Files";
+    if (c.valueName) {
+      EXPECT_EQ(Value(RegRoot::CurrentUser, list, c.valueName), chm);
+      EXPECT_EQ(ValueLines(registry, RegRoot::CurrentUser, list).size(), 1u);
+      EXPECT_TRUE(Contains(view->FinishText(), "Helpfile Pelmora.chm registered")) << view->FinishText();
+      EXPECT_EQ(LaterLog("HtmlHelp1"), std::string(c.valueName) + "|" + chm);
+    } else {
+      EXPECT_FALSE(registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Help", RegAccess::Read));
+      EXPECT_TRUE(Contains(view->FinishText(), "Helpfile Pelmora.chm is not registered: Delphi XE2 cannot list it "
+                                               "among its help files; open " + chm + " by hand"))
+          << view->FinishText();
+    }
+    Remove();
+    EXPECT_EQ(IdeKeys(), before);
+    EXPECT_FALSE(FileExists(chm));
+  }
+}
+
+// The C++ include path of each platform gets the Include category's platform folders; without
+// platform folders the category serves Win32. Out again exactly.
+TEST_F(PlatformInstall, IncludeFoldersGoIntoEachPlatformsCppPath) {
+  Prepare(Delphi12(temp.path(), false));
+  FillPlatformMedium();
+  AddMediumFile("Include\\Win32\\PelmoraGrid.hpp", "Win32\r\n");
+  AddMediumFile("Include\\Win64\\PelmoraGrid.hpp", "Win64\r\n");
+  const std::string cpp = ide.baseKey() + "\\C++\\Paths\\";
+  const std::string include32 = Value(RegRoot::CurrentUser, cpp + "Win32", "IncludePath");
+  const std::string include64 = Value(RegRoot::CurrentUser, cpp + "Win64", "IncludePath");
+  const std::vector<std::string> before = IdeKeys();
+  auto form = StartAndPoint();
+  form->OKBtnClick();
+  EXPECT_EQ(ReadTextFile(target + "\\Include\\Win64\\PelmoraGrid.hpp"), "Win64\r\n");
+  EXPECT_EQ(Value(RegRoot::CurrentUser, cpp + "Win32", "IncludePath"), include32 + ";" + target + "\\Include\\Win32");
+  EXPECT_EQ(Value(RegRoot::CurrentUser, cpp + "Win64", "IncludePath"), include64 + ";" + target + "\\Include\\Win64");
+  EXPECT_EQ(LaterLog("IncludePath_Win64"), target + "\\Include\\Win64");
+  Remove();
+  EXPECT_EQ(IdeKeys(), before);
+
+  // Without platform folders: Win32's path only; 2009 keeps one C++\Paths key.
+  for (bool d2009 : {false, true}) {
+    SCOPED_TRACE(d2009 ? "2009" : "12, no platform folders");
+    registry = MemoryRegistry();
+    ui = ScriptedInteraction();
+    RemoveTree(medium + "\\Include");
+    Prepare(d2009 ? Delphi2009(temp.path()) : Delphi12(temp.path(), false));
+    AddMediumFile("Include\\PelmoraGrid.hpp");
+    const std::string key = ide.baseKey() + (d2009 ? "\\C++\\Paths" : "\\C++\\Paths\\Win32");
+    const std::string was = Value(RegRoot::CurrentUser, key, "IncludePath");
+    const std::vector<std::string> fresh = IdeKeys();
+    auto again = StartAndPoint();
+    again->OKBtnClick();
+    EXPECT_EQ(Value(RegRoot::CurrentUser, key, "IncludePath"), was + ";" + target + "\\Include");
+    if (!d2009) {
+      EXPECT_EQ(Value(RegRoot::CurrentUser, cpp + "Win64", "IncludePath"), include64);
+    }
+    Remove();
+    EXPECT_EQ(IdeKeys(), fresh);
+  }
+}
+
+// Runtime packages in a folder that is not the IDE's own package folder go on the IDE's PATH
+// override, for each IDE that loads them; the removal takes exactly that entry out and deletes a
+// value it made. In the IDE's own folders nothing is added.
+TEST_F(PlatformInstall, PackageFoldersOutsideTheIdesOwnGoOnItsPath) {
+  Prepare(Delphi12(temp.path(), true));
+  FillPlatformMedium();
+  const std::string bpl32 = temp / "Bpl32", bpl64 = temp / "Bpl64";
+  ForceDirectories(bpl32);
+  ForceDirectories(bpl64);
+  registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Library\\Win32", RegAccess::Write)
+      ->SetValue("Package DPL Output", MakeAnsiString(bpl32));
+  registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Library\\Win64", RegAccess::Write)
+      ->SetValue("Package DPL Output", MakeAnsiString(bpl64));
+  const std::string env = ide.baseKey() + "\\Environment Variables";
+  const std::vector<std::string> before = IdeKeys();
+  auto form = StartAndPoint();
+  form->OKBtnClick();
+  EXPECT_TRUE(FileExists(bpl32 + "\\Norvik.bpl"));
+  EXPECT_EQ(Value(RegRoot::CurrentUser, env, "PATH"), bpl64 + ";" + bpl32 + ";$(PATH)");
+  EXPECT_EQ(LaterLog("PathOverride"), bpl32 + ";" + bpl64);
+  EXPECT_EQ(LaterLog("PathOverrideMade"), "1");
+  // The user adds a folder of their own meanwhile: it stays, and so does the value.
+  registry.OpenKey(RegRoot::CurrentUser, env, RegAccess::Write)
+      ->SetValue("PATH", MakeAnsiString(bpl64 + ";" + bpl32 + ";$(PATH);D:\\Mine"));
+  Remove();
+  EXPECT_EQ(Value(RegRoot::CurrentUser, env, "PATH"), "$(PATH);D:\\Mine");
+  registry.OpenKey(RegRoot::CurrentUser, env, RegAccess::Write)->DeleteValue("PATH");
+  EXPECT_EQ(IdeKeys(), before);
+
+  // Into the IDE's own Bpl and Bpl\Win64 (the fresh IDE's output folders): no PATH at all.
+  registry = MemoryRegistry();
+  ui = ScriptedInteraction();
+  Prepare(Delphi12(temp.path(), true));
+  auto own = StartAndPoint();
+  own->OKBtnClick();
+  EXPECT_TRUE(FileExists(common + "\\Bpl\\Norvik.bpl"));
+  EXPECT_EQ(Value(RegRoot::CurrentUser, env, "PATH"), "<none>");
+  EXPECT_EQ(LaterLog("PathOverride"), "<none>");
+  Remove();
+
+  // A PATH that cannot be read whole as text is left as it is: the page says what to do instead.
+  registry = MemoryRegistry();
+  ui = ScriptedInteraction();
+  Prepare(Delphi12(temp.path(), false));
+  registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Library\\Win32", RegAccess::Write)
+      ->SetValue("Package DPL Output", MakeAnsiString(bpl32));
+  const char bytes[] = {1, 2};
+  registry.OpenKey(RegRoot::CurrentUser, env, RegAccess::Write)->SetValue("PATH", MakeBinary(bytes, sizeof bytes));
+  const std::vector<std::string> unreadable = IdeKeys();
+  auto noKey = StartAndPoint();
+  noKey->OKBtnClick();
+  EXPECT_TRUE(Contains(view->FinishText(), "Add " + bpl32 + " to PATH among the environment variables in the options "
+                                           "of Delphi 12 Athens: its packages are there, and Setup could not change "
+                                           "that PATH"))
+      << view->FinishText();
+  EXPECT_EQ(LaterLog("PathOverride"), "<none>");
+  Remove();
+  EXPECT_EQ(IdeKeys(), unreadable);
+}
+
+// [DELETE] of a later release: a FILE mask is looked for in every platform's search path folders,
+// a PACKAGE text cleans the 64-bit IDE's list too; the IDE's own packages stay.
+TEST_F(PlatformInstall, ObsoleteFilesAndPackagesOfEveryPlatform) {
+  Prepare(Delphi13(temp.path()));
+  FillPlatformMedium();
+  WriteIni("Component=Norvik\r\nLanguage=Delphi 13\r\nRegistrySection=Norvik\\Install\r\n\r\n"
+           "[DELETE]\r\nFILE=PelmoraOld*.dcu\r\nPACKAGE=PelmoraOld\r\n\r\n"
+           "[REGISTER]\r\nPACKAGE=dclNorvik.bpl Norvik Components\r\n");
+  const std::string old64 = temp / "Old\\Win64";
+  ForceDirectories(old64);
+  WriteTextFile(old64 + "\\PelmoraOldGrid.dcu", "old\r\n");
+  WriteTextFile(old64 + "\\Unrelated.dcu", "keep\r\n");
+  auto win64 = registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Library\\Win64", RegAccess::All);
+  RegValue search;
+  win64->QueryValue("Search Path", &search);
+  win64->SetValue("Search Path", MakeAnsiString(ValueAsAnsi(search) + ";" + temp.path() + "\\Old\\$(Platform)"));
+  auto known64 = registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages x64", RegAccess::All);
+  known64->SetValue(old64 + "\\dclPelmoraOld.bpl", MakeAnsiString("old"));
+  known64->SetValue("$(BDS)\\bin64\\dclPelmoraOld370.bpl", MakeAnsiString("the IDE's own"));
+  auto form = StartAndPoint();
+  form->OKBtnClick();
+  EXPECT_FALSE(FileExists(old64 + "\\PelmoraOldGrid.dcu"));
+  EXPECT_TRUE(FileExists(old64 + "\\Unrelated.dcu"));
+  EXPECT_EQ(Value(RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages x64", old64 + "\\dclPelmoraOld.bpl"), "<none>");
+  EXPECT_EQ(Value(RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages x64", "$(BDS)\\bin64\\dclPelmoraOld370.bpl"),
+            "the IDE's own");
+}
+
 }  // namespace
 
 namespace {
@@ -269,15 +519,32 @@ struct CutShort {};
 class PlatformInstallCut : public PlatformInstall {
  protected:
   // The IDE as freshly installed, its output folders empty, no trace of the product.
+  // Every kind of change a run makes in a later IDE: both IDEs' package lists, each platform's
+  // search and include path, the paths flag, the HTML Help list (with the keys it makes) and the
+  // PATH override (the Win64 packages go to a folder of the user's).
   void Reset() {
     registry = MemoryRegistry();
     RemoveTree(target);
     RemoveTree(common);
+    RemoveTree(bpl64);
     Prepare(Delphi12(temp.path(), true));
+    WriteIni("Component=Norvik\r\nLanguage=Delphi 12\r\nRegistrySection=Norvik\\Install\r\n\r\n"
+             "[REGISTER]\r\nPACKAGE=dclNorvik.bpl Norvik Components\r\nHELP=Pelmora.chm\r\n");
+    ForceDirectories(bpl64);
+    registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Library\\Win64", RegAccess::Write)
+        ->SetValue("Package DPL Output", MakeAnsiString(bpl64));
   }
+  void FillWholeMedium() {
+    FillPlatformMedium();
+    AddMediumFile("Include\\Win32\\PelmoraGrid.hpp");
+    AddMediumFile("Include\\Win64\\PelmoraGrid.hpp");
+    AddMediumFile("Help\\Pelmora.chm");
+  }
+  std::string bpl64 = temp / "Bpl64";
   std::vector<std::string> Files() {
     std::vector<std::string> files;
-    for (const std::string& dir : {common + "\\Bpl", common + "\\Bpl\\Win64", common + "\\Dcp", common + "\\Dcp\\Win64"})
+    for (const std::string& dir :
+         {common + "\\Bpl", common + "\\Bpl\\Win64", common + "\\Dcp", common + "\\Dcp\\Win64", bpl64})
       for (const std::string& name : FolderNames(dir))
         if (!DirectoryExists(dir + "\\" + name)) files.push_back(dir + "\\" + name);
     return files;
@@ -309,12 +576,19 @@ class PlatformInstallCut : public PlatformInstall {
 // installation and removal leave, the target's parent that the first target folder was made in,
 // may stay.
 TEST_F(PlatformInstallCut, ARunCutBeforeAnyWriteIsRemovedWhole) {
-  FillPlatformMedium();
+  FillWholeMedium();
   Reset();
   const std::vector<std::string> fresh = IdeKeys();
   const long writes = Install(0);
   ASSERT_EQ(view->CurrentPage(), SetupPage::Finish);
   ASSERT_GE(writes, 20);
+  // The whole run made every kind of change it is cut in below.
+  ASSERT_EQ(Value(RegRoot::CurrentUser, ide.baseKey() + "\\Environment Variables", "PATH"), bpl64 + ";$(PATH)");
+  ASSERT_EQ(Value(RegRoot::CurrentUser, ide.baseKey() + "\\Help\\HtmlHelp1Files", "Pelmora"),
+            target + "\\Help\\Pelmora.chm");
+  ASSERT_NE(Value(RegRoot::CurrentUser, ide.baseKey() + "\\C++\\Paths\\Win64", "IncludePath").find(target + "\\Include\\Win64"),
+            std::string::npos);
+  ASSERT_EQ(EnvOptionsFlag(), "1");
   Remove();
   ASSERT_EQ(IdeKeys(), fresh);
   const std::vector<std::string> leftByWholeRun = DirectoryExists(target) ? FolderNames(target) : Strings{};

@@ -51,7 +51,7 @@ void TRemoval::RemoveInstallation() {
   // The items that the log holds, read once: its counts are only a record, which anyone may have
   // changed (or a run cut short not yet written), so they decide nothing here.
   std::map<std::string, std::vector<std::string>> items =
-      log.Items({"KeptFile", "File", "Dir", "KeptDir", "Help", "Component", "Package", "PackageX"});
+      log.Items({"KeptFile", "File", "Dir", "KeptDir", "Help", "Component", "Package", "PackageX", "HtmlHelp"});
   // Each prefix's items from the highest number down: subfolders before their parents.
   auto backwards = [&](const char* prefix, const std::function<void(const std::string&)>& undo) {
     const std::vector<std::string>& texts = items[prefix];
@@ -109,14 +109,31 @@ void TRemoval::RemoveInstallation() {
   });
   backwards("Package", [&](const std::string& package) { RemoveLoggedPackage(package); });
   backwards("PackageX", [&](const std::string& package) { ide_.UnregisterPackage(package, PackageIde::Ide64); });
-  for (LibraryPath which : {LibraryPath::Search, LibraryPath::Browsing}) {
-    ide_.RemoveFromLibraryPath(which, SplitPathList(log.Text(LibraryPathLogName(which))));
+  if (ide_.Release) {
+    const std::string madeKey = log.Text("HtmlHelpKeyMade");
+    backwards("HtmlHelp", [&](const std::string& item) {
+      // "<title>|<full path>": no path holds a "|".
+      const size_t bar = item.rfind('|');
+      if (bar != std::string::npos) ide_.UnregisterHtmlHelp(item.substr(0, bar), item.substr(bar + 1), madeKey);
+    });
+    ide_.RemoveFromPathOverride(SplitPathList(log.Text("PathOverride")), log.Text("PathOverrideMade") == "1");
+  }
+  bool pathsTakenOut = false;
+  for (LibraryPath which : {LibraryPath::Search, LibraryPath::Browsing, LibraryPath::Include}) {
+    // The IDEs up to 2007 have no C++ include path of ours.
+    if (which == LibraryPath::Include && !ide_.Release) continue;
+    pathsTakenOut = ide_.RemoveFromLibraryPath(which, SplitPathList(log.Text(LibraryPathLogName(which)))) || pathsTakenOut;
     // Each other platform's entries from its own value; a platform without entries is not read.
     if (ide_.LibraryPerPlatform())
       for (const std::string& platform : PlatformNames())
         if (platform != "Win32")
-          ide_.RemoveFromLibraryPath(which, SplitPathList(log.Text(LibraryPathLogName(which, platform))), platform);
+          pathsTakenOut = ide_.RemoveFromLibraryPath(which, SplitPathList(log.Text(LibraryPathLogName(which, platform))),
+                                                     platform) ||
+                          pathsTakenOut;
   }
+  // The IDE's own copy of the paths still names what was taken out: it must read them again.
+  // The flag stays set: whether the IDE read it since the installation cannot be known.
+  if (ide_.Release && pathsTakenOut) ide_.ForceEnvOptionsUpdate();
 
   log.Clear();
   int32_t keptFileCount = 0;
@@ -171,9 +188,17 @@ bool TRemoval::DeleteOrRecycle(const std::string& path) {
 void TRemoval::RemoveFromPalette(const std::string& className) { ide_.RemoveFromPalette(className); }
 
 void TRemoval::DeleteLibraryFiles(const std::string& mask) {
-  std::vector<std::string> dirs = ide_.LibraryFileFolders();
+  // A release from 2009 on: each platform's search path, expanded with its own $(Platform), and
+  // its package output folders.
+  std::vector<std::string> dirs = ide_.Release ? ide_.PlatformLibraryFileFolders() : ide_.LibraryFileFolders();
   dirs.push_back(places_.dplDir);
   dirs.push_back(places_.dcpDir);
+  if (ide_.LibraryPerPlatform())
+    for (const std::string& platform : PlatformNames())
+      if (platform != "Win32" && ide_.HasPlatform(platform)) {
+        dirs.push_back(ide_.PackageDplFolder(platform));
+        dirs.push_back(ide_.PackageDcpFolder(platform));
+      }
   for (const std::string& dir : dirs) {
     if (dir.empty()) continue;
     std::string expanded = ide_.ExpandPath(dir);

@@ -85,6 +85,7 @@ void RunState::WriteCounts() {
   Log.Write("HelpCount", Variant::Integer(HelpCounter));
   // Only where the 64-bit IDE got packages: the logs of every other IDE stay as they were.
   if (PackageXCounter) Log.Write("PackageXCount", Variant::Integer(PackageXCounter));
+  if (HtmlHelpCounter) Log.Write("HtmlHelpCount", Variant::Integer(HtmlHelpCounter));
 }
 
 bool RunState::Failed(FailureKind kind) const {

@@ -72,6 +72,9 @@ class RunState {
   int32_t HelpCounter = 0;
   // Packages registered with the 64-bit IDE (Known Packages x64), logged as "PackageX" items.
   int32_t PackageXCounter = 0;
+  // Help files in the HTML Help list of a release from XE8 on, logged as "HtmlHelp" items
+  // ("<title>|<full path>").
+  int32_t HtmlHelpCounter = 0;
   // Modified source files that removal moved to the recycle bin.
   int32_t RecycledCount = 0;
 
@@ -107,7 +110,7 @@ class RunState {
 
   // A new installation's items count from 1 again.
   void ResetCounters() {
-    DirCounter = FileCounter = PackageCounter = ComponentCounter = HelpCounter = PackageXCounter = 0;
+    DirCounter = FileCounter = PackageCounter = ComponentCounter = HelpCounter = PackageXCounter = HtmlHelpCounter = 0;
   }
   // Writes every counter's final count to the log.
   void WriteCounts();

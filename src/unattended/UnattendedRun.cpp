@@ -180,6 +180,8 @@ void ApplyAnswers(const Answers& answers, SetupView& view, const LineFunction& l
   if (answers.palette) {
     if (view.PaletteEnabled())
       view.SetPaletteText(*answers.palette);
+    else if (view.PaletteText() == kPaletteFromPackage)
+      log("Answer ignored: this IDE takes no palette page; each package places its own components.");
     else
       log("Answer ignored: this IDE takes no palette page.");
   }

@@ -81,6 +81,22 @@ TEST(UnattendedRun, AnswersChangeOnlyWhatTheyNameOnThePage) {
   EXPECT_EQ(again.PaletteText(), "Grids");
 }
 
+// A release from 2009 on takes the page from its packages: an answered page is ignored, and the
+// run's log says why.
+TEST(UnattendedRun, APalettePageAnswerIsIgnoredForTheLaterReleases) {
+  MemorySetupView view;
+  view.SetPaletteText(kPaletteFromPackage);
+  view.SetPaletteEnabled(false);
+  Answers answers;
+  std::string error;
+  ASSERT_TRUE(ParseAnswers("[Setup]\r\nPalette=Grids\r\n", "answers.ini", &answers, &error)) << error;
+  std::vector<std::string> lines;
+  ApplyAnswers(answers, view, [&](const std::string& line) { lines.push_back(line); });
+  EXPECT_EQ(view.PaletteText(), kPaletteFromPackage);
+  EXPECT_EQ(lines, std::vector<std::string>{
+                       "Answer ignored: this IDE takes no palette page; each package places its own components."});
+}
+
 // The answers file holds folders as the page shows them; only the IDE can say whether a macro
 // in one names a folder on this machine.
 TEST(UnattendedRun, AnsweredFoldersMustResolveOnThisIde) {

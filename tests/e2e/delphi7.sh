@@ -85,7 +85,8 @@ wait_program
 # copy marked with midnight, read-only dropped, hidden kept.
 files_of 'C:\Components\Norvik' >"$out/first-components.txt"
 files_of "$delphi" >"$out/first-delphi.txt"
-for f in 'Units\PelmoraGrid.dcu|00:00:00|A' 'Units\PelmoraGrid.dfm|00:00:00|HA' 'Source\Pelmora.inc|00:00:00|A' \
+for f in 'Units\PelmoraGrid.dcu|00:00:00|A' 'Units\Win32\PelmoraGrid.dcu|00:00:00|A' \
+  'Units\Win64\PelmoraGrid.dcu|00:00:00|A' 'Units\PelmoraGrid.dfm|00:00:00|HA' 'Source\Pelmora.inc|00:00:00|A' \
   'Source\PelmoraGrid.pas|00:00:00|A' 'Demos\Grid Demo\GridDemo.dpr|00:00:00|A' 'Doc\NorvikGuide.pdf|00:00:00|A'; do
   expect_contains "$out/first-components.txt" "$f" "C:\\Components\\Norvik"
 done
@@ -93,14 +94,20 @@ for f in 'Projects\Bpl\dclPelmoraD7.bpl|00:00:00|A' 'Projects\Bpl\PelmoraD7.dcp|
   'include\vcl\PelmoraGrid.hpp|00:00:00|A' 'Help\Pelmora.hlp|00:00:00|A'; do
   expect_contains "$out/first-delphi.txt" "$f" "the Delphi folder"
 done
-expect_lacks "$out/first-delphi.txt" 'Norvik\' "the Delphi folder (packages go to Projects\\Bpl)"
+# The medium's platform folders are ordinary folders to Delphi 7: made below the package folder,
+# their package files redirected like all others, so they stay empty.
+grep -v '|D$' "$out/first-delphi.txt" >"$out/first-delphi-files.txt"
+expect_lacks "$out/first-delphi-files.txt" 'Norvik\' "the Delphi folder's files (packages go to Projects\\Bpl)"
 expect_no_file "$d7/Help/d7.gid"
 
 reg_dump HKCU "$product" >"$out/first-product.reg"
 log_key="$product\\Delphi7\\Log"
-expect_eq "FileCount" "$(value_of "$out/first-product.reg" "$log_key" FileCount)" "dword:18"
-# The folders the installation made; the IDE's own Help and include\vcl folders are not among them.
-expect_eq "DirCount" "$(value_of "$out/first-product.reg" "$log_key" DirCount)" "dword:7"
+# 18 files and the 8 of the medium's platform folders (Package\Win32, Package\Win64, Units\Win32,
+# Units\Win64), which Delphi 7 copies as ordinary folders.
+expect_eq "FileCount" "$(value_of "$out/first-product.reg" "$log_key" FileCount)" "dword:26"
+# The folders the installation made, the four platform folders among them; the IDE's own Help and
+# include\vcl folders are not among them.
+expect_eq "DirCount" "$(value_of "$out/first-product.reg" "$log_key" DirCount)" "dword:11"
 expect_eq "Package1" "$(value_of "$out/first-product.reg" "$log_key" Package1)" '$(DELPHI)\Projects\Bpl\dclPelmoraD7.bpl'
 expect_eq "Component3" "$(value_of "$out/first-product.reg" "$log_key" Component3)" 'TPelmoraDataSet'
 expect_eq "Help1" "$(value_of "$out/first-product.reg" "$log_key" Help1)" 'Pelmora.hlp'

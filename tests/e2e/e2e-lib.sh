@@ -256,6 +256,12 @@ snapshot() { # NAME
   files_of 'C:\Program Files\Borland' >"$out/$1.files"
 }
 
+# A dump without the value that tells a later IDE to read its library paths again: set by an
+# installation that changed a path and again by its removal, never deleted.
+without_paths_flag() { # DUMPFILE
+  awk '/^\[/ { globals = ($0 ~ /\\Globals\]$/) } !(globals && index($0, "ForceEnvOptionsUpdate=") == 1)' "$1"
+}
+
 # Checks.
 expect_eq() { # WHAT ACTUAL EXPECTED
   if [ "$2" = "$3" ]; then log "ok: $1"; else fail "$1: got [$2], expected [$3]"; fi

@@ -77,11 +77,16 @@ expect_eq "Known Packages x64" \
   "$(value_of "$out/hkcu.installed" "$key\\Known Packages x64" "$common_win\\Bpl\\Win64\\dclPelmoraD7.bpl")" \
   'Norvik Pelmora Components'
 
+expect_eq "the IDE told to read its paths again" "$(value_of "$out/hkcu.installed" "$key\\Globals" ForceEnvOptionsUpdate)" 1
+
 remove_with_entry "Norvik for $language" removal
 expect_contains "$out/removal-dialogs.txt" 'Info|Norvik is removed|OK' "removal"
 reg_dump HKCU "$key" >"$out/hkcu.after"
 reg_dump HKLM "$key" >"$out/hklm.after"
-expect_same "the IDE's keys below HKCU after the removal" "$out/hkcu.before" "$out/hkcu.after"
+# The removal took paths out: the IDE is told again to read them, and the flag stays set.
+expect_eq "the IDE told again after the removal" "$(value_of "$out/hkcu.after" "$key\\Globals" ForceEnvOptionsUpdate)" 1
+without_paths_flag "$out/hkcu.after" >"$out/hkcu.after.compared"
+expect_same "the IDE's keys below HKCU after the removal" "$out/hkcu.before" "$out/hkcu.after.compared"
 expect_same "the IDE's keys below HKLM after the removal" "$out/hklm.before" "$out/hklm.after"
 for f in Bpl/dclPelmoraD7.bpl Bpl/Win64/dclPelmoraD7.bpl Bpl/Win64/PelmoraD7.bpl Dcp/Win64/PelmoraD7.dcp; do
   expect_no_file "$common/$f"

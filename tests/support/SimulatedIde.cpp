@@ -102,6 +102,7 @@ void SimulatedIde::BuildLater(Registry& registry) const {
     if (root == RegRoot::CurrentUser) {
       Set(registry, root, base, "RootDir", rootDir);
       Set(registry, root, base, "App", rootDir + "bin\\bds.exe");
+      MakeKey(registry, root, base + "\\Globals");  // the IDE's own settings, made at its first start
     }
     if (targets.empty()) {
       SetLibrary(registry, root, base + "\\Library", "");

@@ -1,0 +1,1 @@
+sample design package, Win32 build

@@ -1,0 +1,1 @@
+sample runtime package, Win64 build
