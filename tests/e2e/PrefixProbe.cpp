@@ -12,6 +12,7 @@
 //                                       "folder PATH", "file PATH"; state is the value's type and
 //                                       data, or the file's size, write time and a hash of its
 //                                       bytes. Folders named "Temp" or "windows" are left out.
+//   The three listings end with a line "#end": output without it is a probe that did not run.
 //   PrefixProbe uninstall NAME          runs the UninstallString of the Add/Remove Programs entry
 //                                       NAME (HKLM, else HKCU) with CreateProcess, as it is
 //                                       stored, and waits for the program to end
@@ -192,6 +193,7 @@ int main(int argc, char** argv) {
   if (command == "reg" && argc == 4) {
     Win32Registry registry;
     DumpKey(registry, RootOf(argv[2]), argv[3]);
+    printf("#end\n");
     return 0;
   }
   if (command == "files" && argc == 3) {
@@ -199,6 +201,7 @@ int main(int argc, char** argv) {
     ListFiles(argv[2], "", &lines);
     std::sort(lines.begin(), lines.end());
     for (const std::string& line : lines) printf("%s\n", line.c_str());
+    printf("#end\n");
     return 0;
   }
   if (command == "state") {
@@ -210,6 +213,7 @@ int main(int argc, char** argv) {
       else
         StateOfFolder(what);
     }
+    printf("#end\n");
     return 0;
   }
   if (command == "uninstall" && argc == 3) return RunUninstall(argv[2]);

@@ -234,8 +234,20 @@ answer_licence() { # BUTTON NAME
 # Registry and file views through the probe (32-bit view, like the program).
 # True when the 64-bit reg.exe finds the key: it sees the 32-bit view below Wow6432Node.
 reg64_has() { "$wine64" reg query "$1" >/dev/null 2>&1 </dev/null; }
-reg_dump() { winrun "$bin/PrefixProbe.exe" reg "$1" "$2" | tr -d "\r"; }
-files_of() { winrun "$bin/PrefixProbe.exe" files "$1" | tr -d "\r"; }
+# A listing of the probe without its end mark. Output without the mark is a probe that Wine did
+# not run to its end (seen now and then while both processors were busy): it is run again.
+probe() { # reg|files|state ARGS...
+  for attempt in 1 2 3; do
+    listing=$(winrun "$bin/PrefixProbe.exe" "$@" | tr -d "\r")
+    case "$listing" in
+    *"#end") printf '%s' "${listing%"#end"}"; return ;;
+    esac
+    log "probe $1: no end mark (attempt $attempt)"
+  done
+  fail "probe $1: no complete listing"
+}
+reg_dump() { probe reg "$1" "$2"; }
+files_of() { probe files "$1"; }
 # One value of a dump: the data of NAME in the dump's first key section named KEY.
 value_of() { # DUMPFILE KEY NAME
   # Through the environment: awk -v would read the backslashes of the key as escapes.

@@ -38,17 +38,10 @@ prefix_bytes() { # FILE
   wineserver -p5 >>"$out/run.log" 2>&1 </dev/null
 }
 # What a run may change, one "what|state" line each, as the plan names it.
-# The drive always holds folders: an empty state is a probe that Wine did not start (seen once
-# while the machine was busy), taken again.
 state() { # FILE
-  for attempt in 1 2 3; do
-    winrun "$bin/PrefixProbe.exe" state 'HKCU:Software\Borland' 'HKCU:Software\Calderix' \
-      'HKLM:Software\Microsoft\Windows\CurrentVersion\Uninstall' \
-      'HKCU:Software\Microsoft\Windows\CurrentVersion\Uninstall' 'C:' | tr -d '\r' >"$1"
-    [ -s "$1" ] && return
-    log "state: the probe printed nothing (attempt $attempt)"
-  done
-  fail "state: the probe printed nothing"
+  probe state 'HKCU:Software\Borland' 'HKCU:Software\Calderix' \
+    'HKLM:Software\Microsoft\Windows\CurrentVersion\Uninstall' \
+    'HKCU:Software\Microsoft\Windows\CurrentVersion\Uninstall' 'C:' >"$1"
 }
 # The change between two states in the plan's form, "+ file C:\...", upper case, sorted.
 changes() { # BEFORE AFTER
