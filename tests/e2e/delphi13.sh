@@ -16,17 +16,7 @@ common="$drive_c/users/Public/Documents/Embarcadero/Studio/37.0"
 common_win='C:\users\Public\Documents\Embarcadero\Studio\37.0'
 for dir in Bpl Bpl/Win64 Dcp Dcp/Win64; do mkdir -p "$common/$dir"; done
 
-make_medium "Norvik 13" "$language"
-for platform in Win32 Win64; do
-  mkdir -p "$medium/Package/$platform" "$medium/Units/$platform"
-  for f in "$medium"/Package/*.bpl "$medium"/Package/*.dcp; do
-    { cat "$f"; echo "$platform build"; } >"$medium/Package/$platform/$(basename "$f")"
-  done
-  for f in "$medium"/Units/*.dcu; do
-    { cat "$f"; echo "$platform build"; } >"$medium/Units/$platform/$(basename "$f")"
-  done
-done
-rm -f "$medium"/Package/*.bpl "$medium"/Package/*.dcp "$medium"/Units/*.dcu
+make_platform_medium "Norvik 13" "$language"
 title=$(page_title "$medium")
 
 reg_dump HKCU "$key" >"$out/hkcu.before"

@@ -148,6 +148,22 @@ make_medium() { # FOLDER-BELOW-C LANGUAGE
   done
 }
 
+# The demo medium with each of its package and unit files once per platform (Win32 and Win64),
+# marked with its platform; the form file stays beside the platform folders, shared by both.
+make_platform_medium() { # FOLDER-BELOW-C LANGUAGE
+  make_medium "$1" "$2"
+  for platform in Win32 Win64; do
+    mkdir -p "$medium/Package/$platform" "$medium/Units/$platform"
+    for f in "$medium"/Package/*.bpl "$medium"/Package/*.dcp; do
+      { cat "$f"; echo "$platform build"; } >"$medium/Package/$platform/$(basename "$f")"
+    done
+    for f in "$medium"/Units/*.dcu; do
+      { cat "$f"; echo "$platform build"; } >"$medium/Units/$platform/$(basename "$f")"
+    done
+  done
+  rm -f "$medium"/Package/*.bpl "$medium"/Package/*.dcp "$medium"/Units/*.dcu
+}
+
 # The title of the setup page from the medium's settings file.
 page_title() { # MEDIUM
   c=$(sed -n 's/^Component=\(.*\)\r\{0,1\}$/\1/p' "$1/Setup.ini" | head -n1)
