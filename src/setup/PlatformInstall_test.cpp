@@ -10,41 +10,11 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-const char kUninstall[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class PlatformInstall : public SetupFixture {
  protected:
-  // The IDE with its shared documents in a folder of the test, its package output folders made.
-  void Prepare(const SimulatedIde& later) {
-    ide = later;
-    ide.Build(registry);
-    registry.CreateKey(RegRoot::LocalMachine, kUninstall, RegAccess::All);
-    registry.CreateKey(RegRoot::CurrentUser, ide.baseKey() + "\\Environment Variables", RegAccess::All)
-        ->SetValue("BDSCOMMONDIR", MakeAnsiString(common));
-    for (const char* dir : {"Bpl", "Bpl\\Win64", "Dcp", "Dcp\\Win64"}) ForceDirectories(common + "\\" + dir);
-    WriteIni("Component=Norvik\r\n"
-             "Language=" + ide.language + "\r\n"
-             "PrimaryDirectory=C:\\Components\\Norvik\r\n"
-             "RegistrySection=Norvik\\Install\r\n"
-             "\r\n"
-             "[REGISTER]\r\n"
-             "PACKAGE=dclNorvik.bpl Norvik Components\r\n");
-  }
-  // Win32 and Win64 builds of a runtime and a design package and of the units, with a form
-  // file shared by all platforms and sources without platform folders.
-  void FillPlatformMedium() {
-    for (const char* platform : {"Win32", "Win64"}) {
-      const std::string p = platform;
-      AddMediumFile("Package\\" + p + "\\dclNorvik.bpl", p + " design\r\n");
-      AddMediumFile("Package\\" + p + "\\Norvik.bpl", p + " runtime\r\n");
-      AddMediumFile("Package\\" + p + "\\Norvik.dcp", p + "\r\n");
-      AddMediumFile("Units\\" + p + "\\PelmoraGrid.dcu", p + "\r\n");
-    }
-    AddMediumFile("Units\\PelmoraGrid.dfm");
-    AddMediumFile("Source\\PelmoraGrid.pas");
-  }
   std::unique_ptr<TSetupForm> StartAndPoint() {
     auto form = Start();
     for (const CategoryInfo& info : kCategories) view->SetPathText(info.category, target + "\\" + info.sourceFolder);
@@ -73,14 +43,13 @@ class PlatformInstall : public SetupFixture {
                  name);
   }
 
-  std::string common = temp / "Common";
 };
 
 // The whole way into 12 with the 64-bit IDE and out again: each platform's files in their own
 // folders, each platform's path, both IDEs' package lists; the removal leaves the IDE's keys as
 // they were, value for value.
 TEST_F(PlatformInstall, IntoTwelveWithBothIdesAndOutAgain) {
-  Prepare(Delphi12(temp.path(), true));
+  PrepareLaterRun(Delphi12(temp.path(), true));
   FillPlatformMedium();
   const std::vector<std::string> before = IdeKeys();
   const std::string search32 = Lib("Win32", "Search Path");
@@ -140,7 +109,7 @@ TEST_F(PlatformInstall, WithoutThe64BitIdeOnlyThe32BitListChanges) {
     SCOPED_TRACE(xe2 ? "XE2" : "12 without the 64-bit IDE");
     registry = MemoryRegistry();
     ui = ScriptedInteraction();
-    Prepare(xe2 ? DelphiXE2(temp.path()) : Delphi12(temp.path(), false));
+    PrepareLaterRun(xe2 ? DelphiXE2(temp.path()) : Delphi12(temp.path(), false));
     FillPlatformMedium();
     const std::vector<std::string> before = IdeKeys();
     auto form = StartAndPoint();
@@ -167,7 +136,7 @@ TEST_F(PlatformInstall, WithoutThe64BitIdeOnlyThe32BitListChanges) {
 
 // A platform the IDE does not have is not installed, and the page says so; the others are.
 TEST_F(PlatformInstall, APlatformTheIdeLacksIsNamedAndLeftOut) {
-  Prepare(DelphiXE2(temp.path()));
+  PrepareLaterRun(DelphiXE2(temp.path()));
   FillPlatformMedium();
   AddMediumFile("Units\\Linux64\\PelmoraGrid.o");
   const std::vector<std::string> before = IdeKeys();
@@ -186,7 +155,7 @@ TEST_F(PlatformInstall, APlatformTheIdeLacksIsNamedAndLeftOut) {
 // 2009 to XE keep one Library key, which is Win32's: the Win32 folder goes there, Win64 is left
 // out.
 TEST_F(PlatformInstall, ReleasesBeforeXE2UseTheirOneLibraryKeyForWin32) {
-  Prepare(Delphi2009(temp.path()));
+  PrepareLaterRun(Delphi2009(temp.path()));
   FillPlatformMedium();
   const std::vector<std::string> before = IdeKeys();
   const std::string search = Library("Search Path");
@@ -203,7 +172,7 @@ TEST_F(PlatformInstall, ReleasesBeforeXE2UseTheirOneLibraryKeyForWin32) {
 // A platform's output folder may lie anywhere the user set it: its files are installed there and
 // removed from there.
 TEST_F(PlatformInstall, APlatformsOwnOutputFolderAnywhere) {
-  Prepare(Delphi12(temp.path(), true));
+  PrepareLaterRun(Delphi12(temp.path(), true));
   FillPlatformMedium();
   const std::string bpl64 = temp / "Bpl64";
   ForceDirectories(bpl64);
@@ -223,7 +192,7 @@ TEST_F(PlatformInstall, APlatformsOwnOutputFolderAnywhere) {
 // Packages put into the IDE's own output folder, as the page proposes: its platform folders were
 // there before and stay after the removal.
 TEST_F(PlatformInstall, TheIdesOwnPlatformFoldersStay) {
-  Prepare(Delphi12(temp.path(), true));
+  PrepareLaterRun(Delphi12(temp.path(), true));
   FillPlatformMedium();
   AddMediumFile("Package\\Win64\\Norvik.dpk");  // no output folder of its own: to the package folder
   auto form = StartAndPoint();
@@ -239,7 +208,7 @@ TEST_F(PlatformInstall, TheIdesOwnPlatformFoldersStay) {
 // Removal takes out what the install log records, platform by platform: what the user added to
 // a path or to the 64-bit IDE's list meanwhile stays.
 TEST_F(PlatformInstall, RemovalTakesOnlyWhatTheLogRecords) {
-  Prepare(Delphi12(temp.path(), true));
+  PrepareLaterRun(Delphi12(temp.path(), true));
   FillPlatformMedium();
   auto form = StartAndPoint();
   form->OKBtnClick();
@@ -278,7 +247,7 @@ TEST_F(PlatformInstall, OlderIdesCopyPlatformFoldersAsAnyFolder) {
 // logged, and set again by the removal (which took the entries out) even where the IDE had read
 // and cleared it meanwhile. An installation that changes no path leaves the flag alone.
 TEST_F(PlatformInstall, ChangedPathsMakeTheIdeReadThemAgain) {
-  Prepare(Delphi12(temp.path(), false));
+  PrepareLaterRun(Delphi12(temp.path(), false));
   FillPlatformMedium();
   auto form = StartAndPoint();
   form->OKBtnClick();
@@ -292,7 +261,7 @@ TEST_F(PlatformInstall, ChangedPathsMakeTheIdeReadThemAgain) {
   // Documentation only: no path changes, no flag.
   registry = MemoryRegistry();
   ui = ScriptedInteraction();
-  Prepare(Delphi12(temp.path(), false));
+  PrepareLaterRun(Delphi12(temp.path(), false));
   AddMediumFile("Doc\\Guide.pdf");
   auto docs = StartAndPoint();
   for (const CategoryInfo& info : kCategories) view->SetChecked(info.category, info.category == Category::Doc);
@@ -307,7 +276,7 @@ TEST_F(PlatformInstall, ChangedPathsMakeTheIdeReadThemAgain) {
 // disabled and says so, nothing is written to a Palette key even where one is left, and no
 // Component item is logged.
 TEST_F(PlatformInstall, NoPaletteWritesForTheLaterReleases) {
-  Prepare(Delphi13(temp.path()));
+  PrepareLaterRun(Delphi13(temp.path()));
   FillPlatformMedium();
   WriteIni("Component=Norvik\r\nLanguage=Delphi 13\r\nRegistrySection=Norvik\\Install\r\n\r\n"
            "[DELETE]\r\nCOMPONENT=TPelmoraOldGrid\r\n\r\n"
@@ -349,7 +318,7 @@ TEST_F(PlatformInstall, HtmlHelpFromXE8OnAndByHandBefore) {
     registry = MemoryRegistry();
     ui = ScriptedInteraction();
     RemoveTree(target);
-    Prepare(c.later);
+    PrepareLaterRun(c.later);
     WriteIni("Component=Norvik\r\nLanguage=" + ide.language + "\r\nRegistrySection=Norvik\\Install\r\n" +
              (*c.helpTitle ? "HelpTitle=" + std::string(c.helpTitle) + "\r\n" : std::string()) +
              "\r\n[REGISTER]\r\nHELP=Pelmora.chm\r\n");
@@ -381,7 +350,7 @@ TEST_F(PlatformInstall, HtmlHelpFromXE8OnAndByHandBefore) {
 // The C++ include path of each platform gets the Include category's platform folders; without
 // platform folders the category serves Win32. Out again exactly.
 TEST_F(PlatformInstall, IncludeFoldersGoIntoEachPlatformsCppPath) {
-  Prepare(Delphi12(temp.path(), false));
+  PrepareLaterRun(Delphi12(temp.path(), false));
   FillPlatformMedium();
   AddMediumFile("Include\\Win32\\PelmoraGrid.hpp", "Win32\r\n");
   AddMediumFile("Include\\Win64\\PelmoraGrid.hpp", "Win64\r\n");
@@ -404,7 +373,7 @@ TEST_F(PlatformInstall, IncludeFoldersGoIntoEachPlatformsCppPath) {
     registry = MemoryRegistry();
     ui = ScriptedInteraction();
     RemoveTree(medium + "\\Include");
-    Prepare(d2009 ? Delphi2009(temp.path()) : Delphi12(temp.path(), false));
+    PrepareLaterRun(d2009 ? Delphi2009(temp.path()) : Delphi12(temp.path(), false));
     AddMediumFile("Include\\PelmoraGrid.hpp");
     const std::string key = ide.baseKey() + (d2009 ? "\\C++\\Paths" : "\\C++\\Paths\\Win32");
     const std::string was = Value(RegRoot::CurrentUser, key, "IncludePath");
@@ -424,7 +393,7 @@ TEST_F(PlatformInstall, IncludeFoldersGoIntoEachPlatformsCppPath) {
 // override, for each IDE that loads them; the removal takes exactly that entry out and deletes a
 // value it made. In the IDE's own folders nothing is added.
 TEST_F(PlatformInstall, PackageFoldersOutsideTheIdesOwnGoOnItsPath) {
-  Prepare(Delphi12(temp.path(), true));
+  PrepareLaterRun(Delphi12(temp.path(), true));
   FillPlatformMedium();
   const std::string bpl32 = temp / "Bpl32", bpl64 = temp / "Bpl64";
   ForceDirectories(bpl32);
@@ -452,7 +421,7 @@ TEST_F(PlatformInstall, PackageFoldersOutsideTheIdesOwnGoOnItsPath) {
   // Into the IDE's own Bpl and Bpl\Win64 (the fresh IDE's output folders): no PATH at all.
   registry = MemoryRegistry();
   ui = ScriptedInteraction();
-  Prepare(Delphi12(temp.path(), true));
+  PrepareLaterRun(Delphi12(temp.path(), true));
   auto own = StartAndPoint();
   own->OKBtnClick();
   EXPECT_TRUE(FileExists(common + "\\Bpl\\Norvik.bpl"));
@@ -463,7 +432,7 @@ TEST_F(PlatformInstall, PackageFoldersOutsideTheIdesOwnGoOnItsPath) {
   // A PATH that cannot be read whole as text is left as it is: the page says what to do instead.
   registry = MemoryRegistry();
   ui = ScriptedInteraction();
-  Prepare(Delphi12(temp.path(), false));
+  PrepareLaterRun(Delphi12(temp.path(), false));
   registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Library\\Win32", RegAccess::Write)
       ->SetValue("Package DPL Output", MakeAnsiString(bpl32));
   const char bytes[] = {1, 2};
@@ -483,7 +452,7 @@ TEST_F(PlatformInstall, PackageFoldersOutsideTheIdesOwnGoOnItsPath) {
 // [DELETE] of a later release: a FILE mask is looked for in every platform's search path folders,
 // a PACKAGE text cleans the 64-bit IDE's list too; the IDE's own packages stay.
 TEST_F(PlatformInstall, ObsoleteFilesAndPackagesOfEveryPlatform) {
-  Prepare(Delphi13(temp.path()));
+  PrepareLaterRun(Delphi13(temp.path()));
   FillPlatformMedium();
   WriteIni("Component=Norvik\r\nLanguage=Delphi 13\r\nRegistrySection=Norvik\\Install\r\n\r\n"
            "[DELETE]\r\nFILE=PelmoraOld*.dcu\r\nPACKAGE=PelmoraOld\r\n\r\n"
@@ -527,7 +496,7 @@ class PlatformInstallCut : public PlatformInstall {
     RemoveTree(target);
     RemoveTree(common);
     RemoveTree(bpl64);
-    Prepare(Delphi12(temp.path(), true));
+    PrepareLaterRun(Delphi12(temp.path(), true));
     WriteIni("Component=Norvik\r\nLanguage=Delphi 12\r\nRegistrySection=Norvik\\Install\r\n\r\n"
              "[REGISTER]\r\nPACKAGE=dclNorvik.bpl Norvik Components\r\nHELP=Pelmora.chm\r\n");
     ForceDirectories(bpl64);

@@ -81,7 +81,6 @@ std::string Comparable(std::string line) {
 
 class PreviewRuns : public SetupFixture {
  protected:
-  void SetUp() override { PrepareDelphi7Run(); }
 
   Snapshot Take() {
     Snapshot snapshot;
@@ -101,8 +100,10 @@ class PreviewRuns : public SetupFixture {
     form.UseDisk(disk);
     if (!form.FormCreate()) return;
     for (const CategoryInfo& info : kCategories) view->SetPathText(info.category, target + "\\" + info.sourceFolder);
-    view->SetPathText(Category::Help, "$(DELPHI)\\Help");
-    view->SetPaletteText("Norvik");
+    if (!ide.later()) {
+      view->SetPathText(Category::Help, "$(DELPHI)\\Help");
+      view->SetPaletteText("Norvik");
+    }
     ASSERT_TRUE(form.Install());
   }
 
@@ -131,6 +132,7 @@ class PreviewRuns : public SetupFixture {
 // The preview lists exactly what the same run then changes, line for line, and changes nothing
 // itself: a first installation, a second one over an edited source, and the removal.
 TEST_F(PreviewRuns, ThePlanIsWhatTheRunThenChanges) {
+  PrepareDelphi7Run();
   Lines plan = Preview();
   Lines real = RealRun();
   EXPECT_GT(real.size(), 30u);
@@ -151,6 +153,23 @@ TEST_F(PreviewRuns, ThePlanIsWhatTheRunThenChanges) {
 }
 
 }  // namespace
+
+// The same into 12 with the 64-bit IDE from a medium built per platform: each platform's folders
+// and paths, both IDEs' package lists, the paths flag.
+TEST_F(PreviewRuns, ThePlanIsWhatTheRunThenChangesInALaterIdePerPlatform) {
+  PrepareLaterRun(Delphi12(temp.path(), true));
+  FillPlatformMedium();
+  Lines plan = Preview();
+  Lines real = RealRun();
+  EXPECT_EQ(plan, real) << "installation";
+  for (const std::string& expected :
+       {"+ file " + common + "\\Bpl\\Win64\\dclNorvik.bpl", "+ value [HKEY_CURRENT_USER\\" + ide.baseKey() +
+                                                              "\\Known Packages x64] " + common + "\\Bpl\\Win64\\dclNorvik.bpl"})
+    EXPECT_NE(std::find(plan.begin(), plan.end(), UpperAscii(expected)), plan.end()) << expected;
+  plan = Preview({"/Remove"});
+  real = RealRun({"/Remove"});
+  EXPECT_EQ(plan, real) << "removal";
+}
 
 // The preview disk answers later reads as the real disk would after the same steps, refuses
 // what the real one refuses, and counts only net changes; the real disk never changes.

@@ -62,6 +62,36 @@ class SetupFixture : public testing::Test {
     FillMedium();
   }
 
+  // The IDE with its shared documents in a folder of the test, its package output folders made.
+  void PrepareLaterRun(const SimulatedIde& later) {
+    ide = later;
+    ide.Build(registry);
+    registry.CreateKey(RegRoot::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+                       RegAccess::All);
+    registry.CreateKey(RegRoot::CurrentUser, ide.baseKey() + "\\Environment Variables", RegAccess::All)
+        ->SetValue("BDSCOMMONDIR", MakeAnsiString(common));
+    for (const char* dir : {"Bpl", "Bpl\\Win64", "Dcp", "Dcp\\Win64"}) ForceDirectories(common + "\\" + dir);
+    WriteIni("Component=Norvik\r\n"
+             "Language=" + ide.language + "\r\n"
+             "PrimaryDirectory=C:\\Components\\Norvik\r\n"
+             "RegistrySection=Norvik\\Install\r\n"
+             "\r\n"
+             "[REGISTER]\r\n"
+             "PACKAGE=dclNorvik.bpl Norvik Components\r\n");
+  }
+  // Win32 and Win64 builds of a runtime and a design package and of the units, with a form
+  // file shared by all platforms and sources without platform folders.
+  void FillPlatformMedium() {
+    for (const char* platform : {"Win32", "Win64"}) {
+      const std::string p = platform;
+      AddMediumFile("Package\\" + p + "\\dclNorvik.bpl", p + " design\r\n");
+      AddMediumFile("Package\\" + p + "\\Norvik.bpl", p + " runtime\r\n");
+      AddMediumFile("Package\\" + p + "\\Norvik.dcp", p + "\r\n");
+      AddMediumFile("Units\\" + p + "\\PelmoraGrid.dcu", p + "\r\n");
+    }
+    AddMediumFile("Units\\PelmoraGrid.dfm");
+    AddMediumFile("Source\\PelmoraGrid.pas");
+  }
   // Starts the page and points every category at a folder below target, the help at the IDE's
   // own help folder, and the components at the page "Norvik".
   std::unique_ptr<TSetupForm> StartWithTargets() {
@@ -111,4 +141,5 @@ class SetupFixture : public testing::Test {
   std::string medium = temp / "Medium";
   SimulatedIde ide = Delphi7(temp.path());
   std::string target = temp / "Norvik";
+  std::string common = temp / "Common";  // a later release's shared documents
 };
