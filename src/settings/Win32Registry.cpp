@@ -9,8 +9,19 @@
 
 namespace {
 
-// The one place that decides the registry view.
-constexpr REGSAM kView = KEY_WOW64_32KEY;
+// The one place that decides the registry view. The IDEs are 32-bit programs: their keys below
+// HKEY_LOCAL_MACHINE, and the uninstall entry Add/Remove Programs shows for them, are in the
+// 32-bit view. HKEY_CURRENT_USER\Software is one key for both views but for its Classes, so a key
+// there is opened as it is: naming the view gives the same key on Windows, and under Wine costs
+// two trips to the server for every level of the path instead of one trip in all.
+REGSAM ViewOf(RegRoot root, const std::string& path) {
+  if (root != RegRoot::CurrentUser) return KEY_WOW64_32KEY;
+  static const char kClasses[] = "software\\classes";
+  const size_t length = sizeof(kClasses) - 1;
+  bool belowClasses = path.size() >= length && _strnicmp(path.c_str(), kClasses, length) == 0 &&
+                      (path.size() == length || path[length] == '\\');
+  return belowClasses ? KEY_WOW64_32KEY : 0;
+}
 
 HKEY RootHandle(RegRoot root) {
   switch (root) {
@@ -26,11 +37,11 @@ HKEY RootHandle(RegRoot root) {
 
 REGSAM Rights(RegAccess access) {
   switch (access) {
-    case RegAccess::Read: return KEY_READ | kView;
-    case RegAccess::Write: return KEY_WRITE | kView;
-    case RegAccess::All: return KEY_ALL_ACCESS | kView;
+    case RegAccess::Read: return KEY_READ;
+    case RegAccess::Write: return KEY_WRITE;
+    case RegAccess::All: return KEY_ALL_ACCESS;
   }
-  return KEY_READ | kView;
+  return KEY_READ;
 }
 
 RegStatus StatusOf(LONG error) {
@@ -136,17 +147,17 @@ class Win32Key : public RegKey {
     }
   }
 
-  // The key itself, through its handle of the 32-bit view (see DeleteSubkeys).
+  // The key itself, through its own handle, which names its view (see DeleteSubkeys).
   RegStatus DeleteSelf() override { return StatusOf(RegDeleteKeyW(key_.get(), L"")); }
 
  private:
   UniqueHkey key_;
 };
 
-// Deletes every subkey of key with everything below it. A name relative to a key opened in the
-// 32-bit view is a key of that view, so the plain RegDeleteKeyW serves, which Windows XP has
-// (RegDeleteTreeW and RegDeleteKeyExW came later).
-LONG DeleteSubkeys(HKEY key) {
+// Deletes every subkey of key, opened in view, with everything below it. A name relative to a
+// key opened in the 32-bit view is a key of that view, so the plain RegDeleteKeyW serves, which
+// Windows XP has (RegDeleteTreeW and RegDeleteKeyExW came later).
+LONG DeleteSubkeys(HKEY key, REGSAM view) {
   for (;;) {
     wchar_t name[256];
     DWORD length = 256;
@@ -154,9 +165,9 @@ LONG DeleteSubkeys(HKEY key) {
     if (error == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
     if (error != ERROR_SUCCESS) return error;
     UniqueHkey subkey;
-    error = RegOpenKeyExW(key, name, 0, KEY_ALL_ACCESS | kView, subkey.put());
+    error = RegOpenKeyExW(key, name, 0, KEY_ALL_ACCESS | view, subkey.put());
     if (error != ERROR_SUCCESS) return error;
-    error = DeleteSubkeys(subkey.get());
+    error = DeleteSubkeys(subkey.get(), view);
     if (error != ERROR_SUCCESS) return error;
     subkey.reset();
     error = RegDeleteKeyW(key, name);
@@ -169,7 +180,7 @@ LONG DeleteSubkeys(HKEY key) {
 std::unique_ptr<RegKey> Win32Registry::OpenKey(RegRoot root, const std::string& path, RegAccess access,
                                                RegStatus* status) {
   HKEY key = nullptr;
-  LONG error = RegOpenKeyExW(RootHandle(root), AnsiToWide(path).c_str(), 0, Rights(access), &key);
+  LONG error = RegOpenKeyExW(RootHandle(root), AnsiToWide(path).c_str(), 0, Rights(access) | ViewOf(root, path), &key);
   Report(status, StatusOf(error));
   if (error != ERROR_SUCCESS) return nullptr;
   return std::make_unique<Win32Key>(key);
@@ -179,7 +190,7 @@ std::unique_ptr<RegKey> Win32Registry::CreateKey(RegRoot root, const std::string
                                                  RegStatus* status) {
   HKEY key = nullptr;
   LONG error = RegCreateKeyExW(RootHandle(root), AnsiToWide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                               Rights(access), nullptr, &key, nullptr);
+                               Rights(access) | ViewOf(root, path), nullptr, &key, nullptr);
   Report(status, StatusOf(error));
   if (error != ERROR_SUCCESS) return nullptr;
   return std::make_unique<Win32Key>(key);
@@ -187,10 +198,11 @@ std::unique_ptr<RegKey> Win32Registry::CreateKey(RegRoot root, const std::string
 
 RegStatus Win32Registry::DeleteTree(RegRoot root, const std::string& path) {
   if (path.empty()) return RegStatus::Failed;  // never a whole root
+  const REGSAM view = ViewOf(root, path);
   UniqueHkey key;
-  LONG error = RegOpenKeyExW(RootHandle(root), AnsiToWide(path).c_str(), 0, KEY_ALL_ACCESS | kView, key.put());
+  LONG error = RegOpenKeyExW(RootHandle(root), AnsiToWide(path).c_str(), 0, KEY_ALL_ACCESS | view, key.put());
   if (error != ERROR_SUCCESS) return StatusOf(error);
-  error = DeleteSubkeys(key.get());
+  error = DeleteSubkeys(key.get(), view);
   if (error != ERROR_SUCCESS) return StatusOf(error);
   // The key's own values go with the key in one call; emptying it first would delete them one
   // by one, two trips to the server each under Wine: a second for 4,000 values.

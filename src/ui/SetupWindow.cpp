@@ -125,18 +125,55 @@ HWND SetupWindow::AddControl(const char* name, const char* className, const char
   if (!item) return nullptr;
   LayoutRect r = item->rect;
   if (item->pages & kPage1) style |= WS_VISIBLE;  // the page shown first; its window is still hidden
-  int height = r.height;
-  if (std::string(className) == WC_COMBOBOXA) height += layout_.comboListHeight;  // with its drop-down list
+  const bool combo = std::string(className) == WC_COMBOBOXA;
+  const int height = combo ? ComboBoxHeight(r.height) : r.height;  // a combo box with its drop-down list
   HWND control = CreateWindowExA(exStyle, className, text, WS_CHILD | style, r.left, r.top, r.width, height,
                                  window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
   if (!control) return nullptr;
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : font_.get()), FALSE);
+  if (combo && dropDown_.row == 0) MeasureDropDown(control, height);
   controls_[name] = control;
   return control;
 }
 
+// A drop-down list that trims itself to whole rows moves its window again after every layout of
+// its combo box, and that window is a top-level one: each move costs several trips to the window
+// server. So the lists keep the height they are given (CBS_NOINTEGRALHEIGHT), and each box is
+// made so that its list is whole rows high, as the trimming would have left it.
+int SetupWindow::ComboBoxHeight(int fieldHeight) const {
+  const int height = fieldHeight + layout_.comboListHeight;
+  const int list = height - dropDown_.notListed;
+  return height - (list - WholeRows(list));
+}
+
+// What a list that trims itself to whole rows leaves of a list height.
+int SetupWindow::WholeRows(int listHeight) const {
+  if (dropDown_.row <= 0 || listHeight <= dropDown_.frame) return listHeight;
+  return listHeight - (listHeight - dropDown_.frame) % dropDown_.row;
+}
+
+// Measured on the first combo box, made before anything was known: what its list is given of the
+// height it was made with, the list's frame and its row height. That box is fitted here.
+void SetupWindow::MeasureDropDown(HWND combo, int madeHeight) {
+  COMBOBOXINFO info = {};
+  info.cbSize = sizeof(info);
+  RECT dropped = {}, list, listClient, box;
+  SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  const int row = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
+  if (!GetComboBoxInfo(combo, &info) || !GetWindowRect(info.hwndList, &list) ||
+      !GetClientRect(info.hwndList, &listClient) || !GetWindowRect(combo, &box) || row <= 0)
+    return;
+  const int listHeight = dropped.bottom - dropped.top;
+  dropDown_ = {madeHeight - listHeight, (list.bottom - list.top) - listClient.bottom, row};
+  const int wholeRows = WholeRows(listHeight);
+  if (wholeRows == listHeight) return;
+  // A combo box made higher than its field takes the difference as its list's height.
+  SetWindowPos(combo, nullptr, 0, 0, box.right - box.left, box.bottom - box.top + wholeRows,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void SetupWindow::CreateControls() {
-  const DWORD combo = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
+  const DWORD combo = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_NOINTEGRALHEIGHT;
   AddControl("Label1", WC_STATICA, "Component palette page", SS_LEFT, -1);
   HWND palette = AddControl("PaletteEdit", WC_COMBOBOXA, "", combo, kPaletteId);
 

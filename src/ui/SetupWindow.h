@@ -101,6 +101,9 @@ class SetupWindow : public SetupView {
   // True when the message was handled, with its result.
   bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   void CreateControls();
+  int ComboBoxHeight(int fieldHeight) const;
+  int WholeRows(int listHeight) const;
+  void MeasureDropDown(HWND combo, int madeHeight);
   void AddBrowseHints();
   // Created in its place with its font (the window's font when none is given).
   HWND AddControl(const char* name, const char* className, const char* text, DWORD style, int id,
@@ -115,6 +118,13 @@ class SetupWindow : public SetupView {
   HINSTANCE instance_;
   SetupEdition edition_;
   FormLayout layout_;
+  // A combo box's drop-down list: what of the box's height at its making the list does not get,
+  // the list's frame and its row height; measured on the first box.
+  struct DropDownMeasure {
+    int notListed = 0;
+    int frame = 0;
+    int row = 0;
+  } dropDown_;
   HWND window_ = nullptr;
   HWND tooltip_ = nullptr;
   HWND lastFocus_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Categories.h"
 #include "MemorySetupView.h"
@@ -228,6 +229,43 @@ TEST_P(SetupWindowTest, ShowsOnePageAtATime) {
   for (const CategoryInfo& info : kCategories) EXPECT_TRUE(IsWindowVisible(window_->Control(info.editName)));
   EXPECT_TRUE(IsWindowVisible(window_->Control("StatusBar")));
   EXPECT_FALSE(IsWindowVisible(window_->Control("FinishLabel")));
+}
+
+// The height of a combo box's drop-down list when it is dropped.
+int DroppedListHeight(HWND combo) {
+  COMBOBOXINFO info = {};
+  info.cbSize = sizeof(info);
+  if (!GetComboBoxInfo(combo, &info)) return -1;
+  SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  RECT list = {};
+  GetWindowRect(info.hwndList, &list);
+  SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  return list.bottom - list.top;
+}
+
+// The lists keep the height they are given; dropped with more choices than fit, each is as high
+// as a list that trims itself to whole rows, made as the window makes its boxes.
+TEST_P(SetupWindowTest, DroppedListsAreWholeRowsAsATrimmingListMakesThem) {
+  window_->Show(SW_SHOW);
+  LayoutRect box = window_->layout().RectOf("PaletteEdit");
+  HWND trimming = CreateWindowExA(0, WC_COMBOBOXA, "", WS_CHILD | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
+                                  box.left, box.top, box.width, box.height + window_->layout().comboListHeight,
+                                  window_->hwnd(), nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(trimming, nullptr);
+  HWND palette = window_->Control("PaletteEdit");
+  SendMessageA(trimming, WM_SETFONT, SendMessageA(palette, WM_GETFONT, 0, 0), FALSE);
+  std::vector<HWND> combos = {palette};
+  for (const CategoryInfo& info : kCategories) combos.push_back(window_->Control(info.editName));
+  std::vector<HWND> filled = combos;
+  filled.push_back(trimming);
+  for (HWND combo : filled)
+    for (int i = 0; i < 40; ++i) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("C:\\Choice"));
+
+  const int expected = DroppedListHeight(trimming);
+  const int row = static_cast<int>(SendMessageA(palette, CB_GETITEMHEIGHT, 0, 0));
+  EXPECT_GT(expected, 5 * row);  // several rows, not the few that a short list shows
+  for (HWND combo : combos) EXPECT_EQ(DroppedListHeight(combo), expected) << GetDlgCtrlID(combo);
+  DestroyWindow(trimming);
 }
 
 TEST_P(SetupWindowTest, BrowseButtonsCarryTheHintBrowse) {
