@@ -188,6 +188,24 @@ TEST(Win32Registry, StatusCarriesTheSystemErrorCode) {
   EXPECT_EQ(deleted.systemError(), 2u);
 }
 
+// Below HKEY_CURRENT_USER\Software a key is one key for both registry views, so it is opened as
+// it is: found where Windows keeps it, also where Wine, asked for the 32-bit view, would turn
+// aside into a Wow6432Node that a level of the path happens to hold.
+TEST(Win32Registry, PerUserKeysAreOpenedWhereWindowsKeepsThem) {
+  Win32Registry registry;
+  ScratchKey scratch(registry);
+  for (const char* path : {"\\Inner", "\\Wow6432Node\\Inner"}) {
+    auto key = registry.CreateKey(RegRoot::CurrentUser, scratch.path() + path, RegAccess::All);
+    ASSERT_TRUE(key);
+    ASSERT_EQ(key->SetValue("where", MakeAnsiString(path)), RegStatus::Ok);
+  }
+  auto key = registry.OpenKey(RegRoot::CurrentUser, scratch.path() + "\\Inner", RegAccess::Read);
+  ASSERT_TRUE(key);
+  RegValue value;
+  ASSERT_EQ(key->QueryValue("where", &value), RegStatus::Ok);
+  EXPECT_EQ(ValueAsAnsi(value), "\\Inner");
+}
+
 // The model's own promises: what Wine does differently, and refusals.
 
 std::vector<std::string> ValueNames(RegKey& key) {

@@ -16,10 +16,8 @@ namespace {
 // two trips to the server for every level of the path instead of one trip in all.
 REGSAM ViewOf(RegRoot root, const std::string& path) {
   if (root != RegRoot::CurrentUser) return KEY_WOW64_32KEY;
-  static const char kClasses[] = "software\\classes";
-  const size_t length = sizeof(kClasses) - 1;
-  bool belowClasses = path.size() >= length && _strnicmp(path.c_str(), kClasses, length) == 0 &&
-                      (path.size() == length || path[length] == '\\');
+  const std::string classes = "Software\\Classes";
+  bool belowClasses = SameTextAscii(path, classes) || StartsWithAscii(path, classes + "\\");
   return belowClasses ? KEY_WOW64_32KEY : 0;
 }
 
