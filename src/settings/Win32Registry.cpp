@@ -12,8 +12,8 @@ namespace {
 // The one place that decides the registry view. The IDEs are 32-bit programs: their keys below
 // HKEY_LOCAL_MACHINE, and the uninstall entry Add/Remove Programs shows for them, are in the
 // 32-bit view. HKEY_CURRENT_USER\Software is one key for both views but for its Classes, so a key
-// there is opened as it is: naming the view gives the same key on Windows, and under Wine costs
-// two trips to the server for every level of the path instead of one trip in all.
+// there is opened as it is: naming the view gives the same key on Windows, and makes Wine open the
+// path a level at a time, looking for a Wow6432Node at each: three trips to its server a level.
 REGSAM ViewOf(RegRoot root, const std::string& path) {
   if (root != RegRoot::CurrentUser) return KEY_WOW64_32KEY;
   const std::string classes = "Software\\Classes";
