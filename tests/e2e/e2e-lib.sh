@@ -203,6 +203,20 @@ answer_for() { # CAPTION
   esac
 }
 
+# What the run shows next (see the driver's "next"). The driver says "nothing more" only after
+# waiting two minutes; one that fails sooner failed on its own account (seen once, between two
+# message boxes of the add-on, its cause not kept) and is started once more.
+next_in_run() { # CAPTION
+  started=$(date +%s)
+  if shown=$(drive next "$1" 120000); then
+    printf '%s\n' "$shown"
+    return 0
+  fi
+  [ $(($(date +%s) - started)) -lt 60 ] || return 1
+  log "the window driver failed at once; started again"
+  drive next "$1" 120000
+}
+
 # Answers every message box of a run, with a screenshot of each, until the finish page shows
 # or the window is gone. Every box goes to dialogs.txt as "caption|text|answer".
 # Prints "finish" or "gone".
@@ -210,7 +224,7 @@ work_dialogs() { # CAPTION NAME
   n=0
   while [ $n -lt 20 ]; do
     n=$((n + 1))
-    if ! what=$(drive next "$1" 120000); then
+    if ! what=$(next_in_run "$1"); then
       fail "$2: the run showed nothing more"
       echo none
       return
