@@ -145,6 +145,14 @@ bool InstalledFileTime(const FILETIME& sourceTime, FILETIME* installedTime) {
   return LocalDosDateTime(sourceTime, &date, &time) && MidnightOfDosDate(date, installedTime);
 }
 
+InstalledStamp InstalledStampOf(DWORD sourceAttributes, const FILETIME& sourceWriteTime) {
+  InstalledStamp stamp;
+  stamp.attributes = sourceAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  if (!stamp.attributes) stamp.attributes = FILE_ATTRIBUTE_NORMAL;
+  if (!InstalledFileTime(sourceWriteTime, &stamp.writeTime)) stamp.writeTime = sourceWriteTime;
+  return stamp;
+}
+
 // One pass through two handles: the data, then the attributes and the installed-file time set
 // on the handle that wrote it. Reopening the copy to set its time costs far more under Wine.
 DWORD CopyInstalledFile(const std::string& source, const std::string& dest, DWORD sourceAttributes,
@@ -171,14 +179,12 @@ DWORD CopyInstalledFile(const std::string& source, const std::string& dest, DWOR
   }
   // What is left of a longer file that was replaced.
   if (existed && !SetEndOfFile(out.get())) return discard(GetLastError());
-  FILETIME installed;
-  const FILETIME& time = InstalledFileTime(sourceWriteTime, &installed) ? installed : sourceWriteTime;
-  DWORD attributes = sourceAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  const InstalledStamp stamp = InstalledStampOf(sourceAttributes, sourceWriteTime);
   // As after a plain copy, a failure to set the time or the attributes leaves the copy valid.
-  if (!SetTimeAndAttributes(out.get(), time, attributes ? attributes : FILE_ATTRIBUTE_NORMAL)) {
-    SetFileTime(out.get(), nullptr, nullptr, &time);
+  if (!SetTimeAndAttributes(out.get(), stamp.writeTime, stamp.attributes)) {
+    SetFileTime(out.get(), nullptr, nullptr, &stamp.writeTime);
     out.reset();
-    SetFileAttributesA(dest.c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesA(dest.c_str(), stamp.attributes);
   }
   return ERROR_SUCCESS;
 }

@@ -74,6 +74,15 @@ uint16_t LastWriteTimeOfDay(const std::string& path);
 // 00:00:00 local time of its local date. False when the time has no DOS date (before 1980).
 bool InstalledFileTime(const FILETIME& sourceTime, FILETIME* installedTime);
 
+// What an installed copy of a file carries: the source's attributes with read-only taken off
+// (normal when none are left), and the installed-file time, or the source's own time when it has
+// no DOS date.
+struct InstalledStamp {
+  DWORD attributes;
+  FILETIME writeTime;
+};
+InstalledStamp InstalledStampOf(DWORD sourceAttributes, const FILETIME& sourceWriteTime);
+
 // Copies one file as an installed file, through two handles: the data, then the attributes
 // (read-only taken off) and the installed-file time set on the handle that wrote it. A read-only
 // destination refuses the copy; a partial copy is deleted. ERROR_SUCCESS, or the system's error

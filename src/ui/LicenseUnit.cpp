@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ModalLoop.h"
+#include "TopWindow.h"
 
 namespace {
 
@@ -63,25 +64,14 @@ HWND TLicenseForm::Control(const std::string& name) const {
 
 bool TLicenseForm::Create(const std::string& content) {
   const char* viewerClass = RichEditClass();
-  WNDCLASSEXA windowClass = {};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = instance_;
-  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.hIcon = LoadIconA(instance_, MAKEINTRESOURCEA(1));
-  windowClass.lpszClassName = kClassName;
-  WNDCLASSEXA existing = {};
-  existing.cbSize = sizeof(existing);
-  if (!GetClassInfoExA(instance_, kClassName, &existing) && !RegisterClassExA(&windowClass)) return false;
+  if (!RegisterTopWindowClass(instance_, kClassName, WindowProc, nullptr)) return false;
 
   int width = layout_.clientWidth, height = layout_.clientHeight;
-  RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  int x = work.left + (work.right - work.left - width) / 2;
-  int y = work.top + (work.bottom - work.top - height) / 2;
+  POINT place = CentredIn(WorkArea(), width, height);
   // No border and no caption bar; the caption still names the window for the task bar.
   window_ = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, kClassName, "License Agreement",
-                            WS_POPUP | WS_CLIPCHILDREN, x, y, width, height, nullptr, nullptr, instance_, this);
+                            WS_POPUP | WS_CLIPCHILDREN, place.x, place.y, width, height, nullptr, nullptr, instance_,
+                            this);
   if (!window_) return false;
   frameBrush_.reset(CreateSolidBrush(RGB(128, 0, 0)));  // maroon
   font_.reset(CreateFontA(-layout_.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,

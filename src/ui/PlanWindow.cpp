@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ModalLoop.h"
+#include "TopWindow.h"
 
 namespace {
 
@@ -20,25 +21,14 @@ PlanWindow::~PlanWindow() {
 
 bool PlanWindow::Create(const std::string& title, const std::string& plan) {
   plan_ = plan;
-  WNDCLASSEXA windowClass = {};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = instance_;
-  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.hIcon = LoadIconA(instance_, MAKEINTRESOURCEA(1));
-  windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  windowClass.lpszClassName = kClassName;
-  WNDCLASSEXA existing = {};
-  existing.cbSize = sizeof(existing);
-  if (!GetClassInfoExA(instance_, kClassName, &existing) && !RegisterClassExA(&windowClass)) return false;
+  if (!RegisterTopWindowClass(instance_, kClassName, WindowProc, GetSysColorBrush(COLOR_BTNFACE))) return false;
 
-  RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  const RECT work = WorkArea();
   int width = std::min<int>(Scaled(760), work.right - work.left);
   int height = std::min<int>(Scaled(520), work.bottom - work.top);
+  POINT place = CentredIn(work, width, height);
   window_ = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, kClassName, title.c_str(),
-                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, work.left + (work.right - work.left - width) / 2,
-                            work.top + (work.bottom - work.top - height) / 2, width, height, nullptr, nullptr,
+                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, place.x, place.y, width, height, nullptr, nullptr,
                             instance_, this);
   if (!window_) return false;
   font_.reset(CreateFontA(-Scaled(13), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "Categories.h"
+#include "TopWindow.h"
 
 namespace {
 
@@ -84,17 +85,8 @@ bool SetupWindow::Create() {
   INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 
-  WNDCLASSEXA windowClass = {};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = instance_;
-  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.hIcon = LoadIconA(instance_, MAKEINTRESOURCEA(1));
-  windowClass.lpszClassName = kClassName;
-  WNDCLASSEXA existing = {};
-  existing.cbSize = sizeof(existing);
-  if (!GetClassInfoExA(instance_, kClassName, &existing) && !RegisterClassExA(&windowClass)) return false;
+  if (!RegisterTopWindowClass(instance_, kClassName, WindowProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)))
+    return false;
 
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
@@ -102,14 +94,8 @@ bool SetupWindow::Create() {
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   int width = frame.right - frame.left;
   int height = frame.bottom - frame.top;
-  // Each screen query asks for the display settings again: the screen only when the work area fails.
-  RECT work;
-  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
-    work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  int x = work.left + (work.right - work.left - width) / 2;
-  int y = work.top + (work.bottom - work.top - height) / 2;
-
-  window_ = CreateWindowExA(exStyle, kClassName, "Setup", style, x, y, width, height, nullptr, nullptr,
+  POINT place = CentredIn(WorkArea(), width, height);
+  window_ = CreateWindowExA(exStyle, kClassName, "Setup", style, place.x, place.y, width, height, nullptr, nullptr,
                             instance_, this);
   if (!window_) return false;
   font_.reset(MakeFont(layout_.fontHeight, false));

@@ -150,11 +150,11 @@ DWORD PreviewDisk::CopyFileIn(const std::string& source, const std::string& dest
   if (existing != INVALID_FILE_ATTRIBUTES &&
       (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
     return ERROR_ACCESS_DENIED;
+  const InstalledStamp stamp = InstalledStampOf(sourceAttributes, sourceWriteTime);
   Entry& entry = Put(dest, Entry::File);
   entry.source = source;
-  DWORD attributes = sourceAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-  entry.attributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-  if (!InstalledFileTime(sourceWriteTime, &entry.writeTime)) entry.writeTime = sourceWriteTime;
+  entry.attributes = stamp.attributes;
+  entry.writeTime = stamp.writeTime;
   return ERROR_SUCCESS;
 }
 
