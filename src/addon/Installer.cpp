@@ -195,6 +195,11 @@ bool TInstaller::InstallRemover(const std::string& path) {
   if (UpperAscii(ExtractFileName(path)) != UpperAscii(kRemoverFileName)) return false;
   std::string target = RemoverPath();
   if (FileAge(target) < FileAge(path)) CopyFileA(path.c_str(), target.c_str(), FALSE);
-  WriteUninstallEntry();
+  // An entry that starts a remover which is not there would only fail when the user picks it:
+  // without one, the summary says the add-on cannot be removed from the Control Panel.
+  if (IsFile(target))
+    WriteUninstallEntry();
+  else
+    entryFailed_ = true;
   return true;
 }

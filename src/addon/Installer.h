@@ -41,7 +41,8 @@ class TInstaller {
   void LogFile(const std::string& fileName);
   void LogDirectory(const std::string& dir);
   // True when path names the remover program: it has then been copied into the Windows
-  // directory (when newer than the one there) and the uninstall entry written.
+  // directory (when newer than the one there), and the uninstall entry written when a remover
+  // is in place there afterwards.
   bool InstallRemover(const std::string& path);
   // False when neither root took the entry.
   bool WriteUninstallEntry();

@@ -233,6 +233,7 @@ TEST_P(InstallerTest, RemoverIsCopiedWhenNewerAndNamedWithItsQuotedPath) {
     const char* placedBefore;  // content of the placed remover before, or null
     int placedYear;
     const char* placedAfter;   // content expected afterwards, or null for none
+    bool placedIsFolder = false;  // a folder of the remover's name: the copy cannot place it
   } cases[] = {
       {"missing is copied", "cxRemove.exe", true, nullptr, 0, "new"},
       {"mixed case is recognised", "CxReMoVe.ExE", true, nullptr, 0, "new"},
@@ -240,12 +241,15 @@ TEST_P(InstallerTest, RemoverIsCopiedWhenNewerAndNamedWithItsQuotedPath) {
       {"same age stays", "cxRemove.exe", true, "old", 2010, "old"},
       {"newer stays", "cxRemove.exe", true, "old", 2015, "old"},
       {"no shipped file copies nothing", "cxRemove.exe", false, nullptr, 0, nullptr},
+      {"a copy that fails places nothing", "cxRemove.exe", true, nullptr, 0, nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     registry().DeleteTree(RegRoot::LocalMachine, kUninstallRootKey);
     DeleteFileA(shipped.c_str());
     DeleteFileA(placed.c_str());
+    RemoveDirectoryA(placed.c_str());
+    if (c.placedIsFolder) ASSERT_TRUE(CreateDirectoryA(placed.c_str(), nullptr));
     if (c.shippedExists) {
       ASSERT_TRUE(WriteTextFile(shipped, "new"));
       ASSERT_TRUE(SetLocalWriteTime(shipped, 2010, 6, 1, 12, 0, 0));
@@ -256,15 +260,22 @@ TEST_P(InstallerTest, RemoverIsCopiedWhenNewerAndNamedWithItsQuotedPath) {
     }
     std::unique_ptr<TInstaller> installer = MakeInstaller();
     EXPECT_TRUE(installer->InstallRemover(temp_ / "tvl\\" + c.argument));
-    if (c.placedAfter)
-      EXPECT_EQ(ReadTextFile(placed), c.placedAfter);
-    else
-      EXPECT_FALSE(FileExists(placed));
-    EXPECT_EQ(Get(installer->UninstallKey(), "DisplayName"), kTitle);
-    EXPECT_EQ(Get(installer->UninstallKey(), "UninstallString"),
-              "\"" + windowsDir_ + "\\cxRemove.exe\" \"" + installer->KeyName() + "\"");
     EXPECT_TRUE(installer->Files().empty());  // shared by all add-ons: never logged
     EXPECT_FALSE(installer->Modified());
+    if (c.placedAfter) {
+      EXPECT_EQ(ReadTextFile(placed), c.placedAfter);
+      EXPECT_EQ(Get(installer->UninstallKey(), "DisplayName"), kTitle);
+      EXPECT_EQ(Get(installer->UninstallKey(), "UninstallString"),
+                "\"" + windowsDir_ + "\\cxRemove.exe\" \"" + installer->KeyName() + "\"");
+      EXPECT_TRUE(installer->SaveAll());
+    } else {
+      // No entry that starts a program which is not there; the add-on's summary says that it
+      // cannot be removed from the Control Panel.
+      EXPECT_FALSE(FileExists(placed));
+      EXPECT_FALSE(Get(installer->UninstallKey(), "UninstallString"));
+      EXPECT_FALSE(installer->SaveAll());
+    }
+    RemoveDirectoryA(placed.c_str());
   }
 }
 

@@ -146,8 +146,13 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
         Refuse(sourceDir, entry.cFileName);
         continue;
       }
-      // A folder that is there already is not the installation's: not logged, never removed.
-      if (log_ && !disk_->IsDirectory(subTarget)) log_("Dir", subTarget);
+      // A folder that is there already is logged all the same, for the files the copy puts
+      // below it, and marked as such: the removal never removes it.
+      if (log_) {
+        const bool existed = disk_->IsDirectory(subTarget);
+        log_("Dir", subTarget);
+        if (existed) log_("ExistingDir", subTarget);
+      }
       // The copy goes on regardless: the files below then fail, each one reported.
       if (disk_->MakeFolder(subTarget)) {
         if (done_) done_("Folder created", subTarget);

@@ -110,9 +110,9 @@ TEST_F(Runs, FirstInstallationCopiesRegistersAndRecordsEverything) {
   EXPECT_TRUE(FileExists(target + "\\Demos\\Grid\\GridDemo.dpr"));
   EXPECT_EQ(FileTimeOfDay(target + "\\Source\\PelmoraGrid.pas", false), 0);
 
-  // The log: six target folders and one demo subfolder (the IDE's own Help folder is not the
-  // installation's), eight files.
-  EXPECT_EQ(LogCount("DirCount"), 7);
+  // The log: seven target folders (the IDE's own Help folder among them, marked as there
+  // before) and one demo subfolder, eight files.
+  EXPECT_EQ(LogCount("DirCount"), 8);
   EXPECT_EQ(LogCount("FileCount"), 8);
   EXPECT_EQ(LogCount("PackageCount"), 1);
   EXPECT_EQ(LogCount("ComponentCount"), 1);
@@ -203,7 +203,7 @@ TEST_F(Runs, AFailedPackageCopyStopsTheCopyButNotTheRest) {
   held.clear();
   EXPECT_NE(view->FinishText().find("Not all files copied !!"), std::string::npos);
   EXPECT_EQ(LogCount("FileCount"), 1);  // the one that failed is listed, nothing after it
-  EXPECT_EQ(LogCount("DirCount"), 5);   // every later category's new target folder is still made and logged
+  EXPECT_EQ(LogCount("DirCount"), 7);   // every later category's target folder is still made and logged
   EXPECT_TRUE(DirectoryExists(target + "\\Doc"));
   EXPECT_EQ(CountFiles(target + "\\Units"), 0u);
   EXPECT_EQ(Log("SearchPath"), target + "\\Units");
@@ -509,6 +509,40 @@ TEST_F(Runs, FoldersThatWereThereBeforeOutliveTheRemoval) {
   EXPECT_TRUE(DirectoryExists(target + "\\Units"));
   EXPECT_TRUE(DirectoryExists(target + "\\Demos\\Grid"));
   EXPECT_FALSE(DirectoryExists(target + "\\Source"));  // made by the installation
+}
+
+// Every folder the copy makes sure of is logged, one that was there before too, marked as such:
+// a first installation into such folders that was cut short before it saved its choices is
+// taken out by its log alone, and the folders stay.
+TEST_F(Runs, AnInstallationCutShortInFoldersThatWereThereIsRemovedByItsLog) {
+  auto form = StartWithTargets();
+  ASSERT_TRUE(ForceDirectories(target + "\\Units"));
+  ASSERT_TRUE(ForceDirectories(target + "\\Demos\\Grid"));
+  form->OKBtnClick();
+  Strings dirs;
+  for (int n = 1; n <= LogCount("DirCount"); ++n) dirs.push_back(Log("Dir" + std::to_string(n)));
+  EXPECT_EQ(dirs, (Strings{target + "\\Package", target + "\\Units", target + "\\Include", target + "\\Source",
+                           target + "\\Demos", target + "\\Demos\\Grid", ide.rootDir + "\\Help", target + "\\Doc"}));
+  // Marked as there before: the chosen folders, the medium's subfolder, the IDE's own help folder.
+  EXPECT_EQ(Log("ExistingDir1"), target + "\\Units");
+  EXPECT_EQ(Log("ExistingDir2"), target + "\\Demos");
+  EXPECT_EQ(Log("ExistingDir3"), target + "\\Demos\\Grid");
+  EXPECT_EQ(Log("ExistingDir4"), ide.rootDir + "\\Help");
+  EXPECT_EQ(Log("ExistingDir5"), "<none>");
+  // Cut short before the end: no saved choices name the folders.
+  auto choices = registry.OpenKey(RegRoot::CurrentUser, kChoices, RegAccess::All);
+  for (const CategoryInfo& info : kCategories) choices->DeleteValue(info.savedPath);
+  for (const char* name : {"InstalledHelpPath", "InstalledDocPath"}) choices->DeleteValue(name);
+
+  auto removal = Start();
+  removal->RemoveInstallation();
+  EXPECT_EQ(CountFiles(target), 0u);
+  EXPECT_TRUE(DirectoryExists(target + "\\Units"));
+  EXPECT_TRUE(DirectoryExists(target + "\\Demos\\Grid"));
+  EXPECT_TRUE(DirectoryExists(ide.rootDir + "\\Help"));
+  EXPECT_FALSE(DirectoryExists(target + "\\Source"));
+  EXPECT_EQ(Log("KeptFile1"), "<none>");
+  EXPECT_TRUE(removal->Run.Failures.empty()) << removal->Run.Failures.front().what;
 }
 
 TEST_F(Runs, RemovalWithoutALogTouchesNothingButTheEntry) {

@@ -33,11 +33,12 @@ std::string TInstallation::ExpandedTarget(Category category) const {
 }
 
 void TInstallation::CreateTargetDir(const std::string& dir) {
-  // Only a folder this run makes is the installation's, for the removal to delete once empty.
   // Logged before it is made, as everything a run changes: a run cut short in between leaves
-  // nothing that the next removal does not know of.
-  bool existed = run_.disk->IsDirectory(dir);
-  if (!existed) run_.Log.Item("Dir", run_.DirCounter, dir);
+  // nothing that the next removal does not know of. A folder that was there before is logged
+  // too, for the files the copy puts below it, and marked: the removal never removes it.
+  const bool existed = run_.disk->IsDirectory(dir);
+  run_.Log.Item("Dir", run_.DirCounter, dir);
+  if (run_.WasThereBefore(dir)) run_.Log.Item("ExistingDir", run_.ExistingDirCounter, dir);
   if (!run_.disk->MakeFolders(dir))
     run_.Fail("The folder " + dir + " could not be created", GetLastError());
   else if (!existed)
@@ -342,8 +343,8 @@ void TInstallation::CopyPlatforms(Category category, const std::string& text, co
     }
     const std::string platformTarget = AddBackslash(target) + folder;
     // A platform folder that is there already, such as the IDE's own Bpl\Win64 when the packages
-    // go to the IDE's output folder, is not this installation's: unlogged, removal leaves it.
-    if (!run_.disk->IsDirectory(platformTarget)) CreateTargetDir(platformTarget);
+    // go to the IDE's output folder, is logged as there before: removal leaves it.
+    CreateTargetDir(platformTarget);
     if (category == Category::Unit) AddIdePath(LibraryPath::Search, AddBackslash(text) + folder, platform);
     if (category == Category::Source) AddIdePath(LibraryPath::Browsing, AddBackslash(text) + folder, platform);
     if (category == Category::Header) AddIdePath(LibraryPath::Include, AddBackslash(text) + folder, platform);

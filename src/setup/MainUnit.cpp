@@ -37,8 +37,9 @@ TSetupForm::TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view,
       programPath_(std::move(programPath)),
       arguments_(std::move(arguments)),
       copier_([this](const std::string& prefix, const std::string& value) {
-        bool folder = prefix == "Dir";
-        LogItem(prefix, folder ? Run.DirCounter : Run.FileCounter, value);
+        // A folder that the removal of the previous installation kept is the installation's own.
+        if (prefix == "ExistingDir" && !Run.WasThereBefore(value)) return;
+        LogItem(prefix, Run.CounterOf(prefix), value);
       },
               [this](int32_t filesCopied) { ShowCopyProgress(filesCopied); },
               [this](const std::string& what, uint32_t systemError) { Run.Fail(what, systemError); },

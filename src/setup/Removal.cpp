@@ -5,6 +5,7 @@
 
 #include "Removal.h"
 
+#include <algorithm>
 #include <map>
 
 #include "AnsiText.h"
@@ -51,7 +52,8 @@ void TRemoval::RemoveInstallation() {
   // The items that the log holds, read once: its counts are only a record, which anyone may have
   // changed (or a run cut short not yet written), so they decide nothing here.
   std::map<std::string, std::vector<std::string>> items =
-      log.Items({"KeptFile", "File", "Dir", "KeptDir", "Help", "Component", "Package", "PackageX", "HtmlHelp"});
+      log.Items({"KeptFile", "File", "Dir", "KeptDir", "ExistingDir", "Help", "Component", "Package", "PackageX",
+                 "HtmlHelp"});
   // Each prefix's items from the highest number down: subfolders before their parents.
   auto backwards = [&](const char* prefix, const std::function<void(const std::string&)>& undo) {
     const std::vector<std::string>& texts = items[prefix];
@@ -85,13 +87,22 @@ void TRemoval::RemoveInstallation() {
   };
   backwards("KeptFile", removeFile);
   backwards("File", removeFile);
+  // Folders that were there before the installation stay, emptied of what it put there.
+  const std::vector<std::string>& existingDirs = items["ExistingDir"];
+  auto existedBefore = [&](const std::string& dir) {
+    return std::any_of(existingDirs.begin(), existingDirs.end(),
+                       [&](const std::string& existing) { return IsSamePath(existing, dir); });
+  };
   auto removeDir = [&](const std::string& dir) {
     if (dir.empty()) return;
-    if (run_.disk->RemoveFolder(dir)) {
+    if (!existedBefore(dir) && run_.disk->RemoveFolder(dir)) {
       run_.Changed("Folder deleted: " + dir);
       return;
     }
     if (!run_.disk->IsDirectory(dir)) return;
+    // A folder both made (a "Dir" item) and kept before (a "KeptDir" item) is kept once.
+    for (const std::string& kept : run_.KeptDirs)
+      if (IsSamePath(kept, dir)) return;
     for (const std::string& file : run_.KeptFiles)
       if (StartsWithAscii(file, AddBackslash(dir))) {
         run_.KeptDirs.push_back(dir);
@@ -139,9 +150,14 @@ void TRemoval::RemoveInstallation() {
   int32_t keptFileCount = 0;
   for (const std::string& file : run_.KeptFiles) log.Item("KeptFile", keptFileCount, file);
   int32_t keptDirCount = 0;
-  for (auto dir = run_.KeptDirs.rbegin(); dir != run_.KeptDirs.rend(); ++dir) log.Item("KeptDir", keptDirCount, *dir);
+  run_.ExistingDirCounter = 0;
+  for (auto dir = run_.KeptDirs.rbegin(); dir != run_.KeptDirs.rend(); ++dir) {
+    log.Item("KeptDir", keptDirCount, *dir);
+    if (existedBefore(*dir)) log.Item("ExistingDir", run_.ExistingDirCounter, *dir);
+  }
   if (keptFileCount) log.Write("KeptFileCount", Variant::Integer(keptFileCount));
   if (keptDirCount) log.Write("KeptDirCount", Variant::Integer(keptDirCount));
+  if (run_.ExistingDirCounter) log.Write("ExistingDirCount", Variant::Integer(run_.ExistingDirCounter));
   settings_.SetSection(places_.choicesSection);
   settings_.WriteValue("InstalledDocPath", Variant::String(""));
   settings_.WriteValue("InstalledHelpPath", Variant::String(""));

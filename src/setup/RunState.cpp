@@ -77,6 +77,13 @@ bool RunState::IsKeptEditedFile(const std::string& path) const {
   return false;
 }
 
+bool RunState::WasThereBefore(const std::string& dir) const {
+  if (!disk->IsDirectory(dir)) return false;
+  for (const std::string& kept : KeptDirs)
+    if (IsSamePath(dir, kept)) return false;
+  return true;
+}
+
 void RunState::WriteCounts() {
   Log.Write("DirCount", Variant::Integer(DirCounter));
   Log.Write("FileCount", Variant::Integer(FileCounter));
@@ -86,6 +93,7 @@ void RunState::WriteCounts() {
   // Only where the 64-bit IDE got packages: the logs of every other IDE stay as they were.
   if (PackageXCounter) Log.Write("PackageXCount", Variant::Integer(PackageXCounter));
   if (HtmlHelpCounter) Log.Write("HtmlHelpCount", Variant::Integer(HtmlHelpCounter));
+  if (ExistingDirCounter) Log.Write("ExistingDirCount", Variant::Integer(ExistingDirCounter));
 }
 
 bool RunState::Failed(FailureKind kind) const {

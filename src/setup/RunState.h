@@ -66,6 +66,9 @@ class RunState {
   // The disk the run changes: the real one, or a preview's.
   Disk* disk = &TheSystemDisk();
   int32_t DirCounter = 0;
+  // Logged folders that were there before the installation ("ExistingDir" items): the removal
+  // takes what the installation put below them, never the folders themselves.
+  int32_t ExistingDirCounter = 0;
   int32_t FileCounter = 0;
   int32_t PackageCounter = 0;
   int32_t ComponentCounter = 0;
@@ -87,6 +90,9 @@ class RunState {
   std::vector<std::string> KeptEditedFiles;
   // Whether path names one of KeptEditedFiles: a copy must not replace it.
   bool IsKeptEditedFile(const std::string& path) const;
+  // Whether the folder is there and was not left by the removal of the previous installation
+  // (one of KeptDirs, which the installation had made): the user's or another product's.
+  bool WasThereBefore(const std::string& dir) const;
 
   // The copy's progress: files to copy in this run, the copier's count when it began, and when
   // the status bar last showed it (ms).
@@ -108,9 +114,14 @@ class RunState {
   void Fail(std::string what, uint32_t systemError, FailureKind kind = FailureKind::Files);
   bool Failed(FailureKind kind) const;
 
-  // A new installation's items count from 1 again.
+  // A new installation's items count from 1 again, but for the folders marked as there before,
+  // whose numbers follow those that the removal of the previous installation wrote again.
   void ResetCounters() {
     DirCounter = FileCounter = PackageCounter = ComponentCounter = HelpCounter = PackageXCounter = HtmlHelpCounter = 0;
+  }
+  // The counter of the copy's items: "Dir", "ExistingDir" or "File".
+  int32_t& CounterOf(const std::string& prefix) {
+    return prefix == "Dir" ? DirCounter : prefix == "ExistingDir" ? ExistingDirCounter : FileCounter;
   }
   // Writes every counter's final count to the log.
   void WriteCounts();

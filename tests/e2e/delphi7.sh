@@ -105,9 +105,11 @@ log_key="$product\\Delphi7\\Log"
 # 18 files and the 8 of the medium's platform folders (Package\Win32, Package\Win64, Units\Win32,
 # Units\Win64), which Delphi 7 copies as ordinary folders.
 expect_eq "FileCount" "$(value_of "$out/first-product.reg" "$log_key" FileCount)" "dword:26"
-# The folders the installation made, the four platform folders among them; the IDE's own Help and
-# include\vcl folders are not among them.
-expect_eq "DirCount" "$(value_of "$out/first-product.reg" "$log_key" DirCount)" "dword:11"
+# Every category folder and subfolder, the four platform folders among them, and the IDE's own Help
+# and include\vcl folders, which are marked as there before: the removal leaves them.
+expect_eq "DirCount" "$(value_of "$out/first-product.reg" "$log_key" DirCount)" "dword:13"
+expect_eq "ExistingDir1" "$(value_of "$out/first-product.reg" "$log_key" ExistingDir1)" 'C:\Program Files\Borland\Delphi7\\include\vcl'
+
 expect_eq "Package1" "$(value_of "$out/first-product.reg" "$log_key" Package1)" '$(DELPHI)\Projects\Bpl\dclPelmoraD7.bpl'
 expect_eq "Component3" "$(value_of "$out/first-product.reg" "$log_key" Component3)" 'TPelmoraDataSet'
 expect_eq "Help1" "$(value_of "$out/first-product.reg" "$log_key" Help1)" 'Pelmora.hlp'

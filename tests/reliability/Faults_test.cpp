@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -115,6 +116,28 @@ TEST_F(Faults, AFileHeldOpenDuringRemovalStaysAndTheNextRemovalTakesIt) {
   EXPECT_EQ(LogCount("KeptFileCount"), -1);
 }
 
+// The same with the demo folder there before the first installation: kept through both
+// removals as the user's, while its subfolder, the installation's, goes at the end.
+TEST_F(Faults, AFolderThatWasThereBeforeStaysThatWayWhileAFileBelowItIsKept) {
+  ASSERT_TRUE(ForceDirectories(target + "\\Demos"));
+  Install();
+  std::string held = target + "\\Demos\\Grid\\GridDemo.dpr";
+  UniqueFile handle(CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(handle);
+  Remove();
+  EXPECT_EQ(LogItems("ExistingDir"), std::vector<std::string>{target + "\\Demos"});
+  Install();
+  Install();
+  std::vector<std::string> existing = LogItems("ExistingDir");
+  EXPECT_EQ(std::count(existing.begin(), existing.end(), target + "\\Demos"), 1);
+  EXPECT_EQ(std::count(existing.begin(), existing.end(), target + "\\Demos\\Grid"), 0);
+  handle.reset();
+  Remove();
+  EXPECT_FALSE(FileExists(held));
+  EXPECT_FALSE(DirectoryExists(target + "\\Demos\\Grid"));
+  EXPECT_TRUE(DirectoryExists(target + "\\Demos"));
+}
+
 TEST_F(Faults, RefusedKeysAreReportedAndTheRunGoesOn) {
   struct Case {
     const char* what;
@@ -168,7 +191,7 @@ TEST_F(Faults, TwoInstallationsInARowDoubleNothingAndTwoRemovalsLoseNothing) {
   Install();
   EXPECT_EQ(Take(), once);  // the same lists, the same files
   EXPECT_EQ(LogItems("File"), filesOnce);
-  EXPECT_EQ(LogCount("DirCount"), 7);  // the folders it made; the IDE's own Help folder is not one
+  EXPECT_EQ(LogCount("DirCount"), 8);  // the IDE's own Help folder among them, marked as there before
   EXPECT_EQ(LogCount("ComponentCount"), 1);
 
   Remove();
