@@ -627,6 +627,21 @@ TEST_F(Runs, DeleteValuesThatMatchEverythingAreSkippedAVendorsNamesStillWork) {
   EXPECT_EQ(KnownPackages(), packages);
 }
 
+// What the removal at the start of an installation says comes below the page's heading.
+TEST_F(Runs, TheRemovalsLinesFollowTheInstallationsHeading) {
+  StartWithTargets()->OKBtnClick();
+  std::string outside = temp / "Outside\\notes.txt";
+  WriteTextFile(outside, "mine");
+  registry.OpenKey(RegRoot::CurrentUser, kLog, RegAccess::All)->SetValue("File99", MakeAnsiString(outside));
+  StartWithTargets()->OKBtnClick();
+  const std::string page = view->FinishText();
+  const size_t heading = page.find("Installing ");
+  const size_t refused = page.find("Not removed");
+  ASSERT_NE(refused, std::string::npos) << page;
+  EXPECT_EQ(heading, 0u) << page;
+  EXPECT_EQ(ReadTextFile(outside), "mine");
+}
+
 TEST_F(Runs, RemovalDeletesOnlyLoggedFilesBelowTheInstallationsFolders) {
   StartWithTargets()->OKBtnClick();
   // As the file system lists them: the IDE's root is stored with its "\\" and joined with another.

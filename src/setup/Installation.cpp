@@ -373,11 +373,12 @@ void TInstallation::AddFinishLine(const std::string& text) {
 }
 
 void TInstallation::Install() {
+  // The page's heading first: what the removal of the previous installation says comes below it.
+  AddFinishLine("Installing " + places_.productTitle);
   view_.SetStatusText("Removing previous version...");
   removal_.DeleteObsolete();
   removal_.RemoveInstallation();
   run_.ResetCounters();
-  AddFinishLine("Installing " + places_.productTitle);
 
   view_.SetStatusText("Copying files...");
   // Counted first, so the status bar can say how far the copy is: one walk of the folders,
