@@ -146,13 +146,8 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
         Refuse(sourceDir, entry.cFileName);
         continue;
       }
-      // A folder that is there already is logged all the same, for the files the copy puts
-      // below it, and marked as such: the removal never removes it.
-      if (log_) {
-        const bool existed = disk_->IsDirectory(subTarget);
-        log_("Dir", subTarget);
-        if (existed) log_("ExistingDir", subTarget);
-      }
+      // Logged whether it is there already or not: the log's side tells the two apart.
+      if (log_) log_("Dir", subTarget);
       // The copy goes on regardless: the files below then fail, each one reported.
       if (disk_->MakeFolder(subTarget)) {
         if (done_) done_("Folder created", subTarget);

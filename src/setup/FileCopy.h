@@ -37,9 +37,8 @@ struct PackageFolders {
 
 class FileCopier {
  public:
-  // prefix is "Dir", "ExistingDir" or "File"; called with the full path before the folder is
-  // created or the file is copied, so a copy that fails is logged too. A folder that exists
-  // already is logged as "Dir" and then as "ExistingDir": the removal keeps it.
+  // prefix is "Dir" or "File"; called with the full path before the folder is created or the
+  // file is copied, so a copy that fails is logged too. A folder that exists already is logged.
   using LogFunction = std::function<void(const std::string& prefix, const std::string& value)>;
   // The number of files this copier has copied so far, after each one.
   using ProgressFunction = std::function<void(int32_t filesCopied)>;

@@ -176,9 +176,8 @@ TEST_F(FileCopyTest, FailureInASubfolderEndsTheParentsListingToo) {
 
   std::vector<std::string> expected;
   for (const std::string& name : FolderNames(source)) {
-    if (name == "Sub") {  // there already: logged, and marked as there before
+    if (name == "Sub") {  // there already: logged all the same
       expected.push_back("Dir " + target + "\\Sub");
-      expected.push_back("ExistingDir " + target + "\\Sub");
       expected.push_back("File " + target + "\\Sub\\Only.dcu");
       break;
     }

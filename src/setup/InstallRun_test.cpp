@@ -627,6 +627,17 @@ TEST_F(Runs, DeleteValuesThatMatchEverythingAreSkippedAVendorsNamesStillWork) {
   EXPECT_EQ(KnownPackages(), packages);
 }
 
+// A folder that one category made is not "there before" for the next category that shares it.
+TEST_F(Runs, CategoriesSharingAFolderTheRunMadeLeaveNothingBehind) {
+  auto form = Start();
+  for (const CategoryInfo& info : kCategories) view->SetPathText(info.category, target);
+  AddMediumFile("Units\\Grid\\PelmoraGridX.dcu");
+  form->OKBtnClick();
+  EXPECT_EQ(Log("ExistingDir1"), "<none>");
+  Start()->RemoveInstallation();
+  EXPECT_FALSE(DirectoryExists(target));
+}
+
 // What the removal at the start of an installation says comes below the page's heading.
 TEST_F(Runs, TheRemovalsLinesFollowTheInstallationsHeading) {
   StartWithTargets()->OKBtnClick();

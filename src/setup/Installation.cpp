@@ -37,8 +37,7 @@ void TInstallation::CreateTargetDir(const std::string& dir) {
   // nothing that the next removal does not know of. A folder that was there before is logged
   // too, for the files the copy puts below it, and marked: the removal never removes it.
   const bool existed = run_.disk->IsDirectory(dir);
-  run_.Log.Item("Dir", run_.DirCounter, dir);
-  if (run_.WasThereBefore(dir)) run_.Log.Item("ExistingDir", run_.ExistingDirCounter, dir);
+  run_.LogFolder(dir);
   if (!run_.disk->MakeFolders(dir))
     run_.Fail("The folder " + dir + " could not be created", GetLastError());
   else if (!existed)

@@ -37,9 +37,10 @@ TSetupForm::TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view,
       programPath_(std::move(programPath)),
       arguments_(std::move(arguments)),
       copier_([this](const std::string& prefix, const std::string& value) {
-        // A folder that the removal of the previous installation kept is the installation's own.
-        if (prefix == "ExistingDir" && !Run.WasThereBefore(value)) return;
-        LogItem(prefix, Run.CounterOf(prefix), value);
+        if (prefix == "Dir")
+          Run.LogFolder(value);
+        else
+          LogItem(prefix, Run.FileCounter, value);
       },
               [this](int32_t filesCopied) { ShowCopyProgress(filesCopied); },
               [this](const std::string& what, uint32_t systemError) { Run.Fail(what, systemError); },

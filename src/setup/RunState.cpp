@@ -77,11 +77,16 @@ bool RunState::IsKeptEditedFile(const std::string& path) const {
   return false;
 }
 
-bool RunState::WasThereBefore(const std::string& dir) const {
-  if (!disk->IsDirectory(dir)) return false;
-  for (const std::string& kept : KeptDirs)
-    if (IsSamePath(dir, kept)) return false;
-  return true;
+void RunState::LogFolder(const std::string& dir) {
+  auto named = [&](const std::vector<std::string>& dirs) {
+    return std::any_of(dirs.begin(), dirs.end(), [&](const std::string& d) { return IsSamePath(d, dir); });
+  };
+  const bool thereBefore = disk->IsDirectory(dir) && !named(madeDirs_) && !named(KeptDirs);
+  Log.Item("Dir", DirCounter, dir);
+  if (thereBefore)
+    Log.Item("ExistingDir", ExistingDirCounter, dir);
+  else
+    madeDirs_.push_back(dir);
 }
 
 void RunState::WriteCounts() {

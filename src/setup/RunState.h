@@ -90,9 +90,11 @@ class RunState {
   std::vector<std::string> KeptEditedFiles;
   // Whether path names one of KeptEditedFiles: a copy must not replace it.
   bool IsKeptEditedFile(const std::string& path) const;
-  // Whether the folder is there and was not left by the removal of the previous installation
-  // (one of KeptDirs, which the installation had made): the user's or another product's.
-  bool WasThereBefore(const std::string& dir) const;
+  // Logs a folder the installation makes sure of as a "Dir" item, before it is made. One that
+  // was there before the installation (neither made by this run nor kept by the removal of the
+  // previous installation, which had made it) is also logged as an "ExistingDir" item: the
+  // removal takes what the installation put below it, never the folder itself.
+  void LogFolder(const std::string& dir);
 
   // The copy's progress: files to copy in this run, the copier's count when it began, and when
   // the status bar last showed it (ms).
@@ -118,11 +120,12 @@ class RunState {
   // whose numbers follow those that the removal of the previous installation wrote again.
   void ResetCounters() {
     DirCounter = FileCounter = PackageCounter = ComponentCounter = HelpCounter = PackageXCounter = HtmlHelpCounter = 0;
-  }
-  // The counter of the copy's items: "Dir", "ExistingDir" or "File".
-  int32_t& CounterOf(const std::string& prefix) {
-    return prefix == "Dir" ? DirCounter : prefix == "ExistingDir" ? ExistingDirCounter : FileCounter;
+    madeDirs_.clear();
   }
   // Writes every counter's final count to the log.
   void WriteCounts();
+
+ private:
+  // The folders this installation logged that were not there before it.
+  std::vector<std::string> madeDirs_;
 };

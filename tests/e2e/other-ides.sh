@@ -1,12 +1,12 @@
 #!/bin/sh
-# The full edition into Delphi 3, C++Builder 6 and BDS 2006, each installed with the proposed
-# choices and removed again from its Add/Remove Programs entry.
+# The full edition into Delphi 3, Delphi 5, C++Builder 6 and BDS 2006, each installed with the
+# proposed choices and removed again from its Add/Remove Programs entry.
 # Usage: other-ides.sh BUILD_DIR
 build=$(cd "$1" && pwd)
 . "$(dirname "$0")/e2e-lib.sh"
 e2e_begin other-ides
 ANSWER_ADDON=No
-for ide in Delphi3 BCB6 BDS2006; do simulate_ide $ide; done
+for ide in Delphi3 Delphi5 BCB6 BDS2006; do simulate_ide $ide; done
 
 # Delphi 3: "SearchPath" with absolute folders, no browsing path, classes without unit, .cfg
 # and .cnt help with the .gid deleted.
@@ -21,6 +21,18 @@ check_delphi3() {
   expect_contains "$out/delphi3-help.installed" ':LINK Pelmora.hlp' "Delphi3.cfg"
   expect_contains "$out/delphi3-help.installed" ':INDEX Norvik=Pelmora.hlp' "Delphi3.cnt"
   expect_lacks "$out/delphi3-help.installed" 'Delphi3.gid' "the help folder"
+}
+# Delphi 5: every category but include and help files into one folder of "$(DELPHI)", which the
+# first category makes and the others share; its .ohl help file. The log lists the folder once
+# for each category (13 folders with the medium's subfolders), and only the IDE's own include\vcl
+# and Help folders as there before.
+check_delphi5() {
+  expect_eq "Search Path" "$(value_of "$out/delphi5-hkcu.installed" "$key\\Library" 'Search Path')" \
+    '$(DELPHI)\Lib;$(DELPHI)\Bin;$(DELPHI)\Imports;$(DELPHI)\Norvik'
+  expect_contains "$out/delphi5-help.installed" ':Link Pelmora.hlp' "Delphi5.ohl"
+  log_key='Software\Calderix\Norvik\Install\Delphi5\Log'
+  expect_eq "DirCount" "$(value_of "$out/delphi5-product.installed" "$log_key" DirCount)" "dword:13"
+  expect_eq "ExistingDirCount" "$(value_of "$out/delphi5-product.installed" "$log_key" ExistingDirCount)" "dword:2"
 }
 # C++Builder 6: "$(BCB)" paths, units into lib\obj, bcb6 help files with the .gid deleted.
 check_bcb6() {
@@ -45,6 +57,7 @@ check_bds2006() {
 
 # name language key root-folder
 for row in "delphi3|Delphi 3|Software\\Borland\\Delphi\\3.0|Borland/Delphi 3" \
+  "delphi5|Delphi 5|Software\\Borland\\Delphi\\5.0|Borland/Delphi5" \
   "bcb6|BCB 6|Software\\Borland\\BCB\\6.0|Borland/CBuilder6" \
   "bds2006|BDS 2006|Software\\Borland\\BDS\\4.0|Borland/BDS/4.0"; do
   name=${row%%|*}; rest=${row#*|}
@@ -57,6 +70,8 @@ for row in "delphi3|Delphi 3|Software\\Borland\\Delphi\\3.0|Borland/Delphi 3" \
   reg_dump HKCU "$key" >"$out/$name-hkcu.before"
   reg_dump HKLM "$key" >"$out/$name-hklm.before"
   (cd "$root" && find Help -type f | sort | while read -r f; do echo "$f"; tr -d '\r' <"$f"; done) >"$out/$name-help.before"
+  # The IDE's folders and files but the help system's index files, which it makes again.
+  (cd "$root" && find . ! -name '*.gid' | sort) >"$out/$name-tree.before"
   # The removal leaves the help configuration as it was; the .gid index files that the installation
   # deleted are made again by the help system.
   (cd "$root" && find Help -type f ! -name '*.gid' | sort | while read -r f; do echo "$f"; tr -d '\r' <"$f"; done) \
@@ -80,6 +95,8 @@ for row in "delphi3|Delphi 3|Software\\Borland\\Delphi\\3.0|Borland/Delphi 3" \
   expect_same "$language: the IDE's keys below HKCU after the removal" "$out/$name-hkcu.before" "$out/$name-hkcu.after"
   expect_same "$language: the IDE's keys below HKLM after the removal" "$out/$name-hklm.before" "$out/$name-hklm.after"
   expect_same "$language: the help files after the removal" "$out/$name-help.before-nogid" "$out/$name-help.after"
+  (cd "$root" && find . ! -name '*.gid' | sort) >"$out/$name-tree.after"
+  expect_same "$language: the IDE's folders after the removal" "$out/$name-tree.before" "$out/$name-tree.after"
   reg_dump HKCU 'Software\Microsoft\Windows\CurrentVersion\Uninstall' >"$out/$name-entries.after"
   reg_dump HKLM 'Software\Microsoft\Windows\CurrentVersion\Uninstall' >>"$out/$name-entries.after"
   expect_lacks "$out/$name-entries.after" "Norvik for $language" "the Add/Remove Programs list"
