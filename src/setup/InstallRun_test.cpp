@@ -626,6 +626,11 @@ TEST_F(Runs, RemovalDeletesOnlyLoggedFilesBelowTheInstallationsFolders) {
   log->SetValue("KeptFileCount", MakeDword(1));
   log->SetValue("Help2", MakeAnsiString("..\\Bin\\IdeHelp.hlp"));
   log->SetValue("HelpCount", MakeDword(2));
+  // An empty folder of the user's, named by a folder item that climbs out of the installation's.
+  const std::string emptyOfMine = temp / "EmptyOfMine";
+  ASSERT_TRUE(ForceDirectories(emptyOfMine));
+  const std::string climbingDir = target + "\\Units\\..\\..\\EmptyOfMine";
+  log->SetValue("Dir" + std::to_string(LogCount("DirCount") + 1), MakeAnsiString(climbingDir));
   std::set<std::string> before = ListTree(temp.path());
 
   auto form = Start();
@@ -641,6 +646,8 @@ TEST_F(Runs, RemovalDeletesOnlyLoggedFilesBelowTheInstallationsFolders) {
   EXPECT_EQ(removedFiles, installed);
   EXPECT_EQ(ReadTextFile(outside + "\\notes.txt"), "mine");
   EXPECT_EQ(ReadTextFile(ide.rootDir + "Bin\\IdeHelp.hlp"), "the IDE's");
+  EXPECT_TRUE(DirectoryExists(emptyOfMine));
+  EXPECT_NE(view->FinishText().find("Not removed (not a plain full path): " + climbingDir + "\r\n"), std::string::npos);
 
   // Refused items stay in the log for a later look, and the page names each one with its reason.
   const std::string notBelow = "not below a folder this installation recorded";

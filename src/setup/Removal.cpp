@@ -183,11 +183,12 @@ namespace {
 
 const char kThroughLink[] = "a junction or symbolic link on its path";
 const char kProtected[] = "in a folder no removal may change";
+const char kNotPlain[] = "not a plain full path";
 
 }  // namespace
 
 std::string TRemoval::FileRefusal(const std::string& file, const std::vector<std::string>& folders) {
-  if (file.back() == '\\' || !IsOwnFullPath(file)) return "not a plain full path";
+  if (file.back() == '\\' || !IsOwnFullPath(file)) return kNotPlain;
   if (!IsRemovableBelow(file, folders)) return "not below a folder this installation recorded";
   if (IsProtectedPath(file, places_.floor)) return kProtected;
   if (run_.disk->IsLinkBelow(RecordedFolderOf(file, folders), FullPathName(file))) return kThroughLink;
@@ -195,6 +196,8 @@ std::string TRemoval::FileRefusal(const std::string& file, const std::vector<std
 }
 
 std::string TRemoval::FolderRefusal(const std::string& dir, const std::vector<std::string>& folders) {
+  // A relative one would be taken in the current directory.
+  if (!IsOwnFullPath(dir)) return kNotPlain;
   if (IsProtectedPath(dir, places_.floor, true)) return kProtected;
   std::string full = FullPathName(dir);
   while (full.size() > PathRootLength(full) && full.back() == '\\') full.pop_back();
