@@ -1,6 +1,7 @@
 #include "Disk.h"
 
 #include <shellapi.h>
+#include <wchar.h>
 
 #include <optional>
 
@@ -18,6 +19,23 @@ bool Disk::IsFile(const std::string& path) {
 bool Disk::IsDirectory(const std::string& path) {
   DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Disk::IsLinkBelow(const std::string& folder, const std::string& path) {
+  const std::string base = AddBackslash(folder);
+  if (!StartsWithAscii(path, base)) return false;
+  std::string walked = base;
+  for (size_t start = base.size(); start < path.size();) {
+    size_t end = path.find('\\', start);
+    if (end == std::string::npos) end = path.size();
+    walked += path.substr(start, end - start);
+    const DWORD attributes = Attributes(walked);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+    walked += '\\';
+    start = end + 1;
+  }
+  return false;
 }
 
 bool Disk::MakeFolders(const std::string& dir) {
@@ -61,6 +79,10 @@ bool SystemDisk::Recycle(const std::string& path) { return RecycleOrKeep(path); 
 
 bool SystemDisk::WriteText(const std::string& path, const std::string& content) {
   return WriteFileSafely(path, content);
+}
+
+bool SystemDisk::IsLinkBelow(const std::string& folder, const std::string& path) {
+  return Disk::IsLinkBelow(folder, path) || ResolvesElsewhere(folder, path);
 }
 
 Disk& TheSystemDisk() {
@@ -112,17 +134,20 @@ bool WriteAll(HANDLE file, const char* data, DWORD size) {
 
 // Opened without truncating, so that the file's own attributes can be checked first: a
 // read-only destination refuses the copy (Wine lets an administrator write it regardless), a
-// hidden or system one is replaced (CREATE_ALWAYS would refuse it on Windows).
+// hidden or system one is replaced (CREATE_ALWAYS would refuse it on Windows). A link is opened
+// as itself, not followed, and refuses the copy: it would write wherever it points.
 UniqueFile OpenDestination(const std::string& dest, bool* existed) {
   UniqueFile out(CreateFileA(dest.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   *existed = out && GetLastError() == ERROR_ALREADY_EXISTS;
   if (!out || !*existed) return out;
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(out.get(), &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+  if (!GetFileInformationByHandle(out.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
     out.reset();
     SetLastError(ERROR_ACCESS_DENIED);
+  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    out.reset();
+    SetLastError(ERROR_CANT_ACCESS_FILE);
   }
   return out;
 }
@@ -233,6 +258,47 @@ bool KeepSecondName(const std::string& path, const std::string& spare) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the file or folder really is, every link on the way resolved ("\\\\?\\C:\\..."); empty when it
+// is not there or Windows cannot say (GetFinalPathNameByHandleW came with Vista).
+std::wstring FinalPathOf(const std::string& path) {
+  using FinalPath = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+  static const FinalPath finalPath = reinterpret_cast<FinalPath>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleW")));
+  if (!finalPath) return {};
+  // No access asked for: only the name is read. Folders open only with backup semantics.
+  UniqueFile entry(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!entry) return {};
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD length = finalPath(entry.get(), &buffer[0], static_cast<DWORD>(buffer.size()), 0);
+    if (length == 0) return {};
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return buffer;
+    }
+    buffer.resize(length + 1);
+  }
+  return {};
+}
+
+}  // namespace
+
+bool ResolvesElsewhere(const std::string& folder, const std::string& path) {
+  const std::string base = AddBackslash(folder);
+  if (path.size() <= base.size() || !StartsWithAscii(path, base)) return false;
+  const std::wstring finalPath = FinalPathOf(path);
+  if (finalPath.empty()) return false;
+  std::wstring expected = FinalPathOf(folder);
+  if (expected.empty()) return false;
+  if (expected.back() != L'\\') expected += L'\\';
+  expected += AnsiToWide(path.substr(base.size()));
+  while (expected.size() > 1 && expected.back() == L'\\') expected.pop_back();
+  return _wcsicmp(finalPath.c_str(), expected.c_str()) != 0;
+}
 
 bool MaskMatchesLongName(const std::string& name, const std::string& mask) {
   if (WildcardMatch(name.c_str(), mask.c_str())) return true;

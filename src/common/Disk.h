@@ -19,6 +19,11 @@ class Disk {
   virtual DWORD Attributes(const std::string& path) = 0;
   bool IsFile(const std::string& path);
   bool IsDirectory(const std::string& path);
+  // Whether any entry below folder on the way to path, path included, is a junction, symbolic link
+  // or other reparse point, which would take what is written or deleted where it points; folder itself is
+  // the caller's. Both in full form, path below folder; the walk stops at the first entry that is
+  // not there. Wine shows a Unix symbolic link to a folder as a reparse point, one to a file not.
+  virtual bool IsLinkBelow(const std::string& folder, const std::string& path);
   // LastWriteTimeOfDay of the file as it is now.
   virtual uint16_t TimeOfDay(const std::string& path) = 0;
   // The whole file; false when it cannot be read.
@@ -57,6 +62,9 @@ class SystemDisk : public Disk {
   bool RemoveFile(const std::string& path, bool clearAttributes = false) override;
   bool Recycle(const std::string& path) override;
   bool WriteText(const std::string& path, const std::string& content) override;
+  // Also where path, as the system resolves it, is not folder's own place plus the rest of path:
+  // the links that attributes do not show (Wine's links to files) are found so.
+  bool IsLinkBelow(const std::string& folder, const std::string& path) override;
 
  private:
   std::vector<char> buffer_;  // the copy's, kept between files
@@ -89,6 +97,12 @@ InstalledStamp InstalledStampOf(DWORD sourceAttributes, const FILETIME& sourceWr
 // code where it failed. buffer is reused between calls.
 DWORD CopyInstalledFile(const std::string& source, const std::string& dest, DWORD sourceAttributes,
                         const FILETIME& sourceWriteTime, std::vector<char>& buffer);
+
+// Whether the entry at path, which lies below folder (both in full form), is elsewhere than
+// folder's resolved place plus the rest of path, every link on the way followed as the system
+// follows it (GetFinalPathNameByHandle). False when either is not there or the system cannot
+// say (before Vista).
+bool ResolvesElsewhere(const std::string& folder, const std::string& path);
 
 // Moves one file to the recycle bin without any dialog, progress window or error box; true
 // when the shell reported success.

@@ -1,6 +1,7 @@
 #include "TrustedPaths.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include "AnsiText.h"
 #include "FileSystem.h"
@@ -16,13 +17,23 @@ std::string FullPath(const std::string& path) {
   return std::string(buffer, length);
 }
 
-// "C:\..." with a letter a to z: a local path, or a mapped drive.
-bool IsDriveRooted(const std::string& path) {
+}  // namespace
+
+size_t PathRootLength(const std::string& path) {
   char drive = UpperAsciiChar(path.empty() ? '\0' : path[0]);
-  return path.size() >= 3 && drive >= 'A' && drive <= 'Z' && path[1] == ':' && path[2] == '\\';
+  if (path.size() >= 3 && drive >= 'A' && drive <= 'Z' && path[1] == ':' && path[2] == '\\') return 3;
+  if (path.compare(0, 2, "\\\\") != 0) return 0;
+  // "\\server\share\": both names present; "\\?\" and "\\.\" reach devices, not shares.
+  const size_t serverEnd = path.find('\\', 2);
+  if (serverEnd == std::string::npos || serverEnd == 2) return 0;
+  const std::string server = path.substr(2, serverEnd - 2);
+  if (server == "?" || server == ".") return 0;
+  const size_t shareEnd = path.find('\\', serverEnd + 1);
+  if (shareEnd == std::string::npos || shareEnd == serverEnd + 1) return 0;
+  return shareEnd + 1;
 }
 
-}  // namespace
+std::string FullPathName(const std::string& path) { return path.empty() ? std::string() : FullPath(path); }
 
 bool IsDeviceName(const std::string& part) {
   std::string name = UpperAscii(part.substr(0, part.find('.')));
@@ -39,25 +50,23 @@ bool IsSamePath(const std::string& a, const std::string& b) {
 }
 
 bool IsBelowFolder(const std::string& path, const std::string& folder) {
-  if (!IsDriveRooted(folder) || !IsDriveRooted(path) || folder.find_first_of("*?") != std::string::npos) return false;
+  if (!PathRootLength(folder) || !PathRootLength(path) || folder.find_first_of("*?") != std::string::npos) return false;
   std::string fullFolder = FullPath(folder);
   std::string fullPath = FullPath(path);
-  if (!IsDriveRooted(fullFolder) || !IsDriveRooted(fullPath)) return false;
+  if (!PathRootLength(fullFolder) || !PathRootLength(fullPath)) return false;
   fullFolder = AddBackslash(fullFolder);
-  if (fullFolder.size() <= 3) return false;  // "C:\": the whole drive
+  if (fullFolder.size() <= PathRootLength(fullFolder)) return false;  // "C:\": the whole drive
   return fullPath.size() > fullFolder.size() && StartsWithAscii(fullPath, fullFolder);
 }
 
-namespace {
-
-// A local path that the system takes as it stands: no wildcards, stream suffixes, device
-// names, "." or ".." parts, trailing dots or blanks. A trailing "\" is allowed.
-bool IsOwnFullForm(std::string path) {
-  if (path.size() > 3 && path.back() == '\\') path.pop_back();
-  if (!IsDriveRooted(path) || path.size() == 3) return false;
-  // Wildcards, stream suffixes and forms the system would rewrite.
-  if (path.find_first_of("*?\"<>|/", 0) != std::string::npos || path.find(':', 2) != std::string::npos) return false;
-  for (size_t start = 3; start <= path.size();) {
+bool IsOwnFullPath(std::string path) {
+  const size_t root = PathRootLength(path);
+  if (path.size() > root && path.back() == '\\') path.pop_back();
+  if (!root || path.size() <= root) return false;
+  // Wildcards, stream suffixes and forms the system would rewrite; a share has no drive colon.
+  if (path.find_first_of("*?\"<>|/", 0) != std::string::npos || path.find(':', root == 3 ? 2 : 0) != std::string::npos)
+    return false;
+  for (size_t start = root; start <= path.size();) {
     size_t end = path.find('\\', start);
     if (end == std::string::npos) end = path.size();
     std::string part = path.substr(start, end - start);
@@ -66,33 +75,40 @@ bool IsOwnFullForm(std::string path) {
   }
   // Whatever the system would make of it must be the path itself (trailing dots and blanks);
   // a doubled "\" (a root stored with its "\" and joined with another) is one.
-  std::string single;
-  for (char c : path)
-    if (c != '\\' || single.empty() || single.back() != '\\') single += c;
+  std::string single = path.substr(0, root);
+  for (char c : path.substr(root))
+    if (c != '\\' || single.back() != '\\') single += c;
   return SameTextAscii(FullPath(path), single);
 }
-
-}  // namespace
 
 std::vector<std::string> RemovalFolders(const std::vector<std::string>& folders) {
   std::vector<std::string> prepared;
   for (const std::string& folder : folders) {
-    if (!IsOwnFullForm(folder)) continue;
+    if (!IsOwnFullPath(folder)) continue;
     std::string full = FullPath(folder);
-    if (!IsDriveRooted(full)) continue;
+    if (!PathRootLength(full)) continue;
     full = AddBackslash(full);
-    if (full.size() > 3) prepared.push_back(full);  // "C:\": the whole drive names no folder
+    // "C:\" or "\\server\share\": the whole drive names no folder
+    if (full.size() > PathRootLength(full)) prepared.push_back(full);
   }
   return prepared;
 }
 
 bool IsRemovableBelow(const std::string& path, const std::vector<std::string>& removalFolders) {
-  if (path.empty() || path.back() == '\\' || !IsOwnFullForm(path)) return false;
+  if (path.empty() || path.back() == '\\' || !IsOwnFullPath(path)) return false;
   const std::string full = FullPath(path);
-  if (!IsDriveRooted(full)) return false;
+  if (!PathRootLength(full)) return false;
   for (const std::string& folder : removalFolders)
     if (full.size() > folder.size() && StartsWithAscii(full, folder)) return true;
   return false;
+}
+
+std::string RecordedFolderOf(const std::string& path, const std::vector<std::string>& removalFolders) {
+  const std::string full = AddBackslash(FullPathName(path));
+  std::string outermost;
+  for (const std::string& folder : removalFolders)
+    if (StartsWithAscii(full, folder) && (outermost.empty() || folder.size() < outermost.size())) outermost = folder;
+  return outermost;
 }
 
 bool IsRemovableLoggedFile(const std::string& path, const std::vector<std::string>& folders) {
@@ -110,4 +126,108 @@ bool IsHelpFileName(const std::string& name) {
   if (!IsBareFileName(name) || name.find_first_of("*?") != std::string::npos) return false;
   size_t dot = name.rfind('.');
   return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
+}
+
+namespace {
+
+// The folder that holds path, in full form without its trailing "\"; empty for a root.
+std::string ParentOf(const std::string& full) {
+  const size_t root = PathRootLength(full);
+  const size_t slash = full.rfind('\\');
+  if (!root || full.size() <= root || slash == std::string::npos || slash < root) return "";
+  return full.substr(0, slash < root ? root : slash);
+}
+
+// Full form without a trailing "\" (a root keeps its own); empty when there is none.
+std::string FullFolder(const std::string& path) {
+  std::string full = FullPathName(path);
+  if (!PathRootLength(full)) return "";
+  while (full.size() > PathRootLength(full) && full.back() == '\\') full.pop_back();
+  return full;
+}
+
+bool IsAtOrBelow(const std::string& full, const std::string& folder) {
+  const std::string fullFolder = FullFolder(folder);
+  return !fullFolder.empty() && (SameTextAscii(full, fullFolder) || StartsWithAscii(full, AddBackslash(fullFolder)));
+}
+
+bool IsStrictlyBelow(const std::string& full, const std::string& folder) {
+  const std::string fullFolder = FullFolder(folder);
+  return !fullFolder.empty() && full.size() > AddBackslash(fullFolder).size() &&
+         StartsWithAscii(full, AddBackslash(fullFolder));
+}
+
+bool IsSameFolder(const std::string& full, const std::string& folder) {
+  const std::string fullFolder = FullFolder(folder);
+  return !fullFolder.empty() && SameTextAscii(full, fullFolder);
+}
+
+}  // namespace
+
+bool IsProtectedPath(const std::string& path, const ProtectedFolders& floor, bool isFolder) {
+  // Only a path in full names a place; anything else would be taken relative to the current one.
+  if (!PathRootLength(path)) return true;
+  const std::string full = FullFolder(path);
+  if (full.empty()) return true;
+  const size_t root = PathRootLength(full);
+  if (full.size() <= root) return true;  // a drive or share root itself
+  const std::string parent = ParentOf(full);
+  if (!isFolder && parent.size() <= root) return true;  // a file directly in a root
+  for (const std::string& folder : floor.system)
+    if (IsAtOrBelow(full, folder)) return true;
+  for (const std::string& folder : floor.shared) {
+    if (!IsAtOrBelow(full, folder)) continue;
+    bool insideIde = false;
+    for (const std::string& ideFolder : floor.ideFolders) insideIde = insideIde || IsStrictlyBelow(full, ideFolder);
+    if (!insideIde) return true;
+  }
+  if (floor.profiles.empty()) return false;
+  // The profiles folder and each profile's root stay; so does a file directly in either.
+  if (IsSameFolder(full, floor.profiles) || IsSameFolder(parent, floor.profiles)) return true;
+  return !isFolder && IsSameFolder(ParentOf(parent), floor.profiles);
+}
+
+namespace {
+
+std::string ShellFolder(int csidl) {
+  char buffer[MAX_PATH] = {};
+  return SUCCEEDED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer)) ? std::string(buffer)
+                                                                                          : std::string();
+}
+
+std::string EnvironmentFolder(const char* name) {
+  char buffer[MAX_PATH] = {};
+  DWORD length = GetEnvironmentVariableA(name, buffer, sizeof buffer);
+  return length && length < sizeof buffer ? std::string(buffer, length) : std::string();
+}
+
+template <typename Call>
+std::string SystemFolder(Call call) {
+  char buffer[MAX_PATH] = {};
+  UINT length = call(buffer, MAX_PATH);
+  return length && length < MAX_PATH ? std::string(buffer, length) : std::string();
+}
+
+void AddKnown(std::vector<std::string>& folders, const std::string& folder) {
+  if (!FullFolder(folder).empty()) folders.push_back(folder);
+}
+
+}  // namespace
+
+ProtectedFolders SystemProtectedFolders(std::vector<std::string> ideFolders) {
+  ProtectedFolders floor;
+  AddKnown(floor.system, SystemFolder(GetWindowsDirectoryA));
+  AddKnown(floor.system, SystemFolder(GetSystemDirectoryA));
+  AddKnown(floor.system, SystemFolder(GetSystemWow64DirectoryA));
+  AddKnown(floor.system, EnvironmentFolder("SystemRoot"));
+  // A 32-bit program is shown "Program Files (x86)" under both names; the 64-bit one's is in
+  // the environment.
+  AddKnown(floor.shared, ShellFolder(CSIDL_PROGRAM_FILES));
+  AddKnown(floor.shared, ShellFolder(CSIDL_PROGRAM_FILESX86));
+  AddKnown(floor.shared, EnvironmentFolder("ProgramW6432"));
+  AddKnown(floor.shared, ShellFolder(CSIDL_COMMON_APPDATA));
+  const std::string profile = FullFolder(ShellFolder(CSIDL_PROFILE));
+  floor.profiles = ParentOf(profile);
+  floor.ideFolders = std::move(ideFolders);
+  return floor;
 }

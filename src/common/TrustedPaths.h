@@ -9,11 +9,25 @@
 // an extension, ignoring case: opening such a name reaches a device, not a file.
 bool IsDeviceName(const std::string& part);
 
-// Whether path lies strictly below folder, both local paths ("C:\...") compared in their full
-// form (GetFullPathNameA), ignoring the case of a to z. A drive root is never a folder that something lies below.
+// The length of the root that a path in full form begins with: 3 for "C:\", up to and including
+// the "\" after the share for "\\server\share\"; 0 for anything else, "\\?\" and "\\.\" (devices)
+// among them.
+size_t PathRootLength(const std::string& path);
+
+// The full form of path (GetFullPathNameA); empty when the system cannot make one.
+std::string FullPathName(const std::string& path);
+
+// Whether path lies strictly below folder, both full paths ("C:\..." or "\\server\share\...")
+// compared in their full form (GetFullPathNameA), ignoring the case of a to z. A drive or share
+// root is never a folder that something lies below.
 bool IsBelowFolder(const std::string& path, const std::string& folder);
 
-// A file that removal may delete: a local path in full ("C:\..."), written in its own full form
+// A path in full ("C:\..." or "\\server\share\..."), written in its own full form (no "." or ".."
+// parts, no trailing dots or blanks; a doubled "\" is one), without wildcards, stream suffixes or
+// device names; a trailing "\" is allowed. A root alone is none.
+bool IsOwnFullPath(std::string path);
+
+// A file that removal may delete: a path in full ("C:\..." or "\\server\share\..."), written in its own full form
 // (no "." or ".." parts, no trailing dots or blanks; a doubled "\\" is one), without wildcards, stream suffixes or
 // device names, lying below one of folders. Folders count only when written in their own full
 // form too: a logged "C:\Comps\..\Windows" names no folder.
@@ -23,6 +37,23 @@ bool IsRemovableLoggedFile(const std::string& path, const std::vector<std::strin
 // RemovalFolders keeps the folders that count, in full form with a trailing "".
 std::vector<std::string> RemovalFolders(const std::vector<std::string>& folders);
 bool IsRemovableBelow(const std::string& path, const std::vector<std::string>& removalFolders);
+// The outermost of removalFolders that path lies in or is (with its trailing "\"); empty when none.
+std::string RecordedFolderOf(const std::string& path, const std::vector<std::string>& removalFolders);
+
+// The folders that no removal deletes, recycles or removes anything in, whatever its log says.
+struct ProtectedFolders {
+  std::vector<std::string> system;      // nothing in them or below: the Windows and system folders
+  std::vector<std::string> shared;      // Program Files, ProgramData: nothing but below an IDE folder
+  std::vector<std::string> ideFolders;  // the IDE's RootDir and common folders
+  std::string profiles;                 // the profiles folder: neither it nor a profile's root itself
+};
+// Whether path is a drive or share root, the profiles folder or a profile's root, or is or lies
+// below a protected folder; a file directly in a root, in the profiles folder or in a profile's
+// root is protected too (a folder there, made by an installation, is not). A path without a full
+// form is protected.
+bool IsProtectedPath(const std::string& path, const ProtectedFolders& floor, bool isFolder = false);
+// The protected folders of this system, with the IDE's folders given.
+ProtectedFolders SystemProtectedFolders(std::vector<std::string> ideFolders);
 
 // Whether two paths name the same file: their full forms (GetFullPathNameA, which also makes a
 // doubled "\" one) are equal ignoring the case of a to z. False when either has no full form.

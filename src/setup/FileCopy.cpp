@@ -146,6 +146,11 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
         Refuse(sourceDir, entry.cFileName);
         continue;
       }
+      // A link planted where the copy goes would take the files wherever it points.
+      if (disk_->IsLinkBelow(targetDir, subTarget)) {
+        linkedPaths_.push_back(subTarget);
+        continue;
+      }
       // Logged whether it is there already or not: the log's side tells the two apart.
       if (log_) log_("Dir", subTarget);
       // The copy goes on regardless: the files below then fail, each one reported.
@@ -162,9 +167,14 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
         continue;
       }
       const std::string& name = *exactName;
-      const std::string dest = AddBackslash(packages_.TargetDirFor(targetDir, name)) + name;
+      const std::string destDir = packages_.TargetDirFor(targetDir, name);
+      const std::string dest = AddBackslash(destDir) + name;
       if (!LiesBelow(dest, packages_.TargetDirFor(treeTarget_, name))) {
         Refuse(sourceDir, entry.cFileName);
+        continue;
+      }
+      if (disk_->IsLinkBelow(destDir, dest)) {
+        linkedPaths_.push_back(dest);
         continue;
       }
       if (keep_ && keep_(dest) && disk_->IsFile(dest)) {

@@ -66,7 +66,9 @@ class FileCopier {
   // cannot hold exactly, or whose destination would not lie below targetDir (or the package
   // folder it is redirected to), is neither copied nor logged but added to RefusedNames; the
   // copy goes on without it. A destination file that keep names stays as it is, is neither
-  // copied nor logged, and is added to KeptFiles; the copy goes on.
+  // copied nor logged, and is added to KeptFiles; the copy goes on. A destination folder or file
+  // that is a junction or symbolic link is neither entered nor written, but added to LinkedPaths;
+  // the copy goes on.
   // The folders directly below sourceDir that skipFolders names (ignoring case) are left out:
   // the caller copies them elsewhere.
   bool CopyTree(const std::string& sourceDir, const std::string& targetDir, const PackageFolders& packages = {},
@@ -77,6 +79,8 @@ class FileCopier {
   const std::vector<std::string>& RefusedNames() const { return refusedNames_; }
   // The destinations kept so far instead of being replaced.
   const std::vector<std::string>& KeptFiles() const { return keptFiles_; }
+  // The destinations left alone so far because they are links.
+  const std::vector<std::string>& LinkedPaths() const { return linkedPaths_; }
 
  private:
   bool CopyFolder(const std::string& sourceDir, const std::string& targetDir,
@@ -96,5 +100,6 @@ class FileCopier {
   PackageFolders packages_;  // of the tree being copied
   std::vector<std::string> refusedNames_;
   std::vector<std::string> keptFiles_;
+  std::vector<std::string> linkedPaths_;
   Disk* disk_ = &TheSystemDisk();
 };

@@ -686,6 +686,11 @@ TEST_F(Runs, RemovalDeletesOnlyLoggedFilesBelowTheInstallationsFolders) {
   log->SetValue("KeptFileCount", MakeDword(1));
   log->SetValue("Help2", MakeAnsiString("..\\Bin\\IdeHelp.hlp"));
   log->SetValue("HelpCount", MakeDword(2));
+  // An empty folder of the user's, named by a folder item that climbs out of the installation's.
+  const std::string emptyOfMine = temp / "EmptyOfMine";
+  ASSERT_TRUE(ForceDirectories(emptyOfMine));
+  const std::string climbingDir = target + "\\Units\\..\\..\\EmptyOfMine";
+  log->SetValue("Dir" + std::to_string(LogCount("DirCount") + 1), MakeAnsiString(climbingDir));
   std::set<std::string> before = ListTree(temp.path());
 
   auto form = Start();
@@ -701,22 +706,156 @@ TEST_F(Runs, RemovalDeletesOnlyLoggedFilesBelowTheInstallationsFolders) {
   EXPECT_EQ(removedFiles, installed);
   EXPECT_EQ(ReadTextFile(outside + "\\notes.txt"), "mine");
   EXPECT_EQ(ReadTextFile(ide.rootDir + "Bin\\IdeHelp.hlp"), "the IDE's");
+  EXPECT_TRUE(DirectoryExists(emptyOfMine));
+  EXPECT_NE(view->FinishText().find("Not removed (not a plain full path): " + climbingDir + "\r\n"), std::string::npos);
 
-  // Refused items stay in the log for a later look, and the page names each one.
+  // Refused items stay in the log for a later look, and the page names each one with its reason.
+  const std::string notBelow = "not below a folder this installation recorded";
+  const std::string notPlain = "not a plain full path";
+  const std::map<std::string, std::string> reasons = {
+      {outside + "\\notes.txt", notBelow},
+      {target + "\\Units\\..\\..\\Outside\\notes.txt", notPlain},
+      {target + "\\Units\\*.txt", notPlain},
+      {target + "\\Units\\mine.txt:secret", notPlain},
+      {target + "\\Units\\NUL", notPlain},
+      {ide.rootDir + "Bin\\IdeHelp.hlp", notBelow},
+      {outside + "\\kept.txt", notBelow},
+  };
   std::set<std::string> kept;
   for (int i = 1; i <= LogCount("KeptFileCount"); ++i) kept.insert(Log("KeptFile" + std::to_string(i)));
-  std::set<std::string> expectedKept(tampered.begin(), tampered.end());
-  expectedKept.insert(outside + "\\kept.txt");
+  std::set<std::string> expectedKept;
+  for (const auto& item : reasons) expectedKept.insert(item.first);
   EXPECT_EQ(kept, expectedKept);
-  for (const std::string& file : expectedKept)
-    EXPECT_NE(view->FinishText().find("Not removed (not a file this installation made): " + file + "\r\n"),
-              std::string::npos)
-        << file;
   // "/Remove" shows no finish page: its closing message lists the run's failures, these among them.
   std::set<std::string> failed;
   for (const RunFailure& failure : form->Run.Failures) failed.insert(failure.what);
-  for (const std::string& file : expectedKept)
-    EXPECT_EQ(failed.count("Not removed (not a file this installation made): " + file), 1u) << file;
+  for (const auto& item : reasons) {
+    const std::string line = "Not removed (" + item.second + "): " + item.first;
+    EXPECT_NE(view->FinishText().find(line + "\r\n"), std::string::npos) << line;
+    EXPECT_EQ(failed.count(line), 1u) << line;
+  }
+}
+
+// A log forged to name the Windows folder, Program Files and the profiles: no file there is
+// deleted and no folder removed, whatever folders the log records; each one is named. What an
+// installation put below a profile still goes.
+TEST_F(Runs, NoLogMovesTheFloor) {
+  const std::string windows = temp / "Windows";
+  const std::string programs = temp / "Program Files";
+  const std::string users = temp / "Users";
+  const Strings floorFiles = {windows + "\\win.ini", windows + "\\System32\\kernel32.dll",
+                              programs + "\\Other\\other.dll", programs + "\\Borland\\notes.txt",
+                              users + "\\desktop.ini", users + "\\bob\\NTUSER.DAT"};
+  for (const std::string& file : floorFiles) ASSERT_TRUE(WriteTextFile(file, "the system's"));
+  const Strings floorFolders = {windows + "\\Temp", users + "\\carol"};  // empty: they could go
+  for (const std::string& folder : floorFolders) ASSERT_TRUE(ForceDirectories(folder));
+  const std::string installed = users + "\\bob\\Comps\\Grid.dcu";
+  ASSERT_TRUE(WriteTextFile(installed, "installed"));
+  {
+    auto log = registry.CreateKey(RegRoot::CurrentUser, kLog, RegAccess::All);
+    int dirs = 0;
+    for (const std::string& dir : {windows, windows + "\\System32", windows + "\\Temp", programs, programs + "\\Other",
+                                   users, users + "\\bob", users + "\\carol", users + "\\bob\\Comps"})
+      log->SetValue("Dir" + std::to_string(++dirs), MakeAnsiString(dir));
+    int files = 0;
+    for (const std::string& file : floorFiles) log->SetValue("File" + std::to_string(++files), MakeAnsiString(file));
+    log->SetValue("File" + std::to_string(++files), MakeAnsiString(installed));
+  }
+  auto form = Start();
+  form->ProtectedPlaces.system = {windows, windows + "\\System32"};
+  form->ProtectedPlaces.shared = {programs};
+  form->ProtectedPlaces.ideFolders = {programs + "\\Borland\\Delphi7\\"};
+  form->ProtectedPlaces.profiles = users;
+
+  form->RemoveInstallation();
+
+  for (const std::string& file : floorFiles) {
+    EXPECT_EQ(ReadTextFile(file), "the system's") << file;
+    EXPECT_NE(view->FinishText().find("Not removed (in a folder no removal may change): " + file + "\r\n"),
+              std::string::npos)
+        << file;
+  }
+  for (const std::string& folder : floorFolders) {
+    EXPECT_TRUE(DirectoryExists(folder)) << folder;
+    EXPECT_NE(view->FinishText().find("Not removed (in a folder no removal may change): " + folder + "\r\n"),
+              std::string::npos)
+        << folder;
+  }
+  EXPECT_FALSE(FileExists(installed));
+  EXPECT_FALSE(DirectoryExists(users + "\\bob\\Comps"));
+}
+
+// The floor a started page uses is the system's own: a forged item in the Windows folder is
+// refused and named (the file named is never made, so nothing is at stake if it is not).
+TEST_F(Runs, TheFloorIsTheSystemsOwn) {
+  char windows[MAX_PATH];
+  ASSERT_NE(GetWindowsDirectoryA(windows, MAX_PATH), 0u);
+  const std::string forged = std::string(windows) + "\\norvik-forged.dcu";
+  ASSERT_FALSE(FileExists(forged));
+  {
+    auto log = registry.CreateKey(RegRoot::CurrentUser, kLog, RegAccess::All);
+    log->SetValue("Dir1", MakeAnsiString(windows));
+    log->SetValue("File1", MakeAnsiString(forged));
+  }
+  Start()->RemoveInstallation();
+  EXPECT_NE(view->FinishText().find("Not removed (in a folder no removal may change): " + forged + "\r\n"),
+            std::string::npos)
+      << view->FinishText();
+}
+
+// The real disk, with chosen paths shown as Windows shows a junction or symbolic link.
+class LinkedDisk : public SystemDisk {
+ public:
+  explicit LinkedDisk(Strings links) : links_(std::move(links)) {}
+  DWORD Attributes(const std::string& path) override {
+    DWORD attributes = SystemDisk::Attributes(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        std::any_of(links_.begin(), links_.end(), [&](const std::string& link) { return SameTextAscii(link, path); }))
+      attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    return attributes;
+  }
+
+ private:
+  Strings links_;
+};
+
+// Links planted in the installed folders, one for a folder and one for a file: a reinstallation
+// and a removal neither write nor delete through them, and name each one.
+TEST_F(Runs, LinksPlantedInInstalledFoldersAreNeitherWrittenNorDeletedThrough) {
+  AddMediumFile("Demos\\Grid\\Grid.res");
+  StartWithTargets()->OKBtnClick();
+  const std::string linkedFolder = target + "\\Demos\\Grid";
+  const std::string linkedFile = target + "\\Units\\PelmoraGrid.dcu";
+  const Strings behindLinks = {linkedFolder + "\\Grid.res", linkedFile};
+  for (const std::string& file : behindLinks) ASSERT_TRUE(WriteTextFile(file, "where the link points"));
+  LinkedDisk disk({linkedFolder, linkedFile});
+
+  auto again = StartWithTargets();
+  again->UseDisk(disk);
+  again->OKBtnClick();
+
+  const std::string text = view->FinishText();
+  for (const std::string& file : behindLinks) {
+    EXPECT_EQ(ReadTextFile(file), "where the link points") << file;
+    EXPECT_NE(text.find("Not removed (a junction or symbolic link on its path): " + file + "\r\n"), std::string::npos)
+        << text;
+  }
+  for (const std::string& link : {linkedFolder, linkedFile})
+    EXPECT_NE(text.find("Not copied (a junction or symbolic link is in the way): " + link + "\r\n"), std::string::npos)
+        << text;
+  EXPECT_NE(text.find("Not all files copied !!"), std::string::npos) << text;
+  EXPECT_EQ(ReadTextFile(target + "\\Source\\PelmoraGrid.pas"), ReadTextFile(medium + "\\Source\\PelmoraGrid.pas"));
+
+  auto removal = Start();
+  removal->UseDisk(disk);
+  removal->RemoveInstallation();
+  for (const std::string& file : behindLinks) {
+    EXPECT_EQ(ReadTextFile(file), "where the link points") << file;
+    EXPECT_NE(view->FinishText().find("Not removed (a junction or symbolic link on its path): " + file + "\r\n"),
+              std::string::npos)
+        << view->FinishText();
+  }
+  EXPECT_FALSE(FileExists(target + "\\Source\\PelmoraGrid.pas"));
 }
 
 // Reads of the install log's key, counted, and stopped with an exception once there are more than

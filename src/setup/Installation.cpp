@@ -388,6 +388,7 @@ void TInstallation::Install() {
   run_.FilesCopiedBefore = copier_.FilesCopied();
   const size_t refusedBefore = copier_.RefusedNames().size();
   const size_t keptBefore = copier_.KeptFiles().size();
+  const size_t linkedBefore = copier_.LinkedPaths().size();
   run_.ProgressShownAt = 0;
   bool copied = true;     // a failed copy ends the copying, as it always has
   bool complete = true;   // a category skipped alone leaves the others to be copied
@@ -426,6 +427,12 @@ void TInstallation::Install() {
   // Names the medium holds but the copy could not keep: each one is named, and the copy failed.
   for (size_t i = refusedBefore; i < copier_.RefusedNames().size(); ++i) {
     AddFinishLine("File not copied (its name cannot be kept): " + copier_.RefusedNames()[i]);
+    complete = false;
+  }
+  for (size_t i = linkedBefore; i < copier_.LinkedPaths().size(); ++i) {
+    const std::string line = "Not copied (a junction or symbolic link is in the way): " + copier_.LinkedPaths()[i];
+    AddFinishLine(line);
+    run_.Fail(line, 0);
     complete = false;
   }
   // An edited file that its removal had to keep stays the user's: not replaced, not an installed

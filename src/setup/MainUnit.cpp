@@ -117,6 +117,7 @@ bool TSetupForm::FormCreate() {
 
   DplDir = Ide->PackageDplFolder();
   DcpDir = Ide->PackageDcpFolder();
+  ProtectedPlaces = SystemProtectedFolders(IdeFolders());
 
   view_.AddPaletteChoice("");
   for (const std::string& page : Ide->PalettePageChoices()) view_.AddPaletteChoice(page);
@@ -364,7 +365,19 @@ bool TSetupForm::AcceptLicense() {
 
 TRemoval TSetupForm::Removal() {
   return TRemoval(ComponentRegistry, view_, *Ide, Run, *Config,
-                  {SetupDir, LoggedSetupDir, DplDir, DcpDir, ProductTitle, ChoicesSection()}, MessageSink());
+                  {SetupDir, LoggedSetupDir, DplDir, DcpDir, ProductTitle, ChoicesSection(), ProtectedPlaces},
+                  MessageSink());
+}
+
+std::vector<std::string> TSetupForm::IdeFolders() const {
+  std::vector<std::string> folders = {DplDir, DcpDir};
+  if (Ide->HasRootDir) folders.push_back(Ide->RootDir);
+  // A later release's shared folder, where its packages and their output live.
+  if (Ide->Release) {
+    const std::string common = Ide->ExpandPath("$(BDSCOMMONDIR)");
+    if (!HasUnresolvedMacro(common)) folders.push_back(common);
+  }
+  return folders;
 }
 
 void TSetupForm::DeleteObsolete() { Removal().DeleteObsolete(); }

@@ -131,6 +131,8 @@ class TSetupForm {
   std::string ProductTitle;
   std::string DplDir;
   std::string DcpDir;
+  // Where no removal deletes, whatever its log says: the system's folders, with the IDE's own.
+  ProtectedFolders ProtectedPlaces;
 
   // The state of the current run: its log, counters, kept items, progress and failures.
   RunState Run;
@@ -144,6 +146,8 @@ class TSetupForm {
   // The removal over this page's IDE, settings, run state and folders.
   TRemoval Removal();
   std::string ChoicesSection() const;
+  // The IDE's own folders, which the protected Program Files and ProgramData may hold.
+  std::vector<std::string> IdeFolders() const;
   std::string ConfigValue(const std::string& key) const;
   std::string ReadText(const std::string& name, const std::string& defaultText);
   // The installation over this page's IDE, settings, run state, copier and folders.

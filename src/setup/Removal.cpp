@@ -65,15 +65,20 @@ void TRemoval::RemoveInstallation() {
   run_.KeptFiles.clear();
   run_.KeptDirs.clear();
   // The log is read back from the registry, where anyone may have changed it: a file is taken
-  // only when it lies below a folder the installation made; any other stays, logged again.
+  // only when it lies below a folder the installation recorded, outside the folders no log may
+  // name, and is not reached through a link planted on the way; any other stays, logged again.
   const std::vector<std::string> folders = RemovalFolders(InstalledFolders(items["Dir"], items["KeptDir"]));
+  auto refuse = [&](const std::string& path, const std::string& reason) {
+    const std::string line = "Not removed (" + reason + "): " + path;
+    if (finishLine_) finishLine_(line);
+    run_.Fail(line, 0);  // "/Remove" shows no finish page: its closing message names it
+  };
   auto removeFile = [&](const std::string& file) {
     if (file.empty()) return;
-    if (!IsRemovableBelow(file, folders)) {
+    const std::string reason = FileRefusal(file, folders);
+    if (!reason.empty()) {
       run_.KeptFiles.push_back(file);
-      const std::string line = "Not removed (not a file this installation made): " + file;
-      if (finishLine_) finishLine_(line);
-      run_.Fail(line, 0);  // "/Remove" shows no finish page: its closing message names it
+      refuse(file, reason);
       return;
     }
     if (!DeleteOrRecycle(file)) {
@@ -95,9 +100,16 @@ void TRemoval::RemoveInstallation() {
   };
   auto removeDir = [&](const std::string& dir) {
     if (dir.empty()) return;
-    if (!existedBefore(dir) && run_.disk->RemoveFolder(dir)) {
-      run_.Changed("Folder deleted: " + dir);
-      return;
+    if (!existedBefore(dir)) {
+      const std::string reason = FolderRefusal(dir, folders);
+      if (!reason.empty()) {
+        refuse(dir, reason);
+        return;
+      }
+      if (run_.disk->RemoveFolder(dir)) {
+        run_.Changed("Folder deleted: " + dir);
+        return;
+      }
     }
     if (!run_.disk->IsDirectory(dir)) return;
     // A folder both made (a "Dir" item) and kept before (a "KeptDir" item) is kept once.
@@ -183,6 +195,33 @@ std::vector<std::string> TRemoval::InstalledFolders(const std::vector<std::strin
         folders.push_back(ide_.PackageDcpFolder(platform));
       }
   return folders;
+}
+
+namespace {
+
+const char kThroughLink[] = "a junction or symbolic link on its path";
+const char kProtected[] = "in a folder no removal may change";
+const char kNotPlain[] = "not a plain full path";
+
+}  // namespace
+
+std::string TRemoval::FileRefusal(const std::string& file, const std::vector<std::string>& folders) {
+  if (file.back() == '\\' || !IsOwnFullPath(file)) return kNotPlain;
+  if (!IsRemovableBelow(file, folders)) return "not below a folder this installation recorded";
+  if (IsProtectedPath(file, places_.floor)) return kProtected;
+  if (run_.disk->IsLinkBelow(RecordedFolderOf(file, folders), FullPathName(file))) return kThroughLink;
+  return "";
+}
+
+std::string TRemoval::FolderRefusal(const std::string& dir, const std::vector<std::string>& folders) {
+  // A relative one would be taken in the current directory.
+  if (!IsOwnFullPath(dir)) return kNotPlain;
+  if (IsProtectedPath(dir, places_.floor, true)) return kProtected;
+  std::string full = FullPathName(dir);
+  while (full.size() > PathRootLength(full) && full.back() == '\\') full.pop_back();
+  const std::string recorded = RecordedFolderOf(full, folders);
+  if (!recorded.empty() && run_.disk->IsLinkBelow(recorded, full)) return kThroughLink;
+  return "";
 }
 
 bool TRemoval::DeleteOrRecycle(const std::string& path) {

@@ -11,6 +11,7 @@
 #include "RunState.h"
 #include "SettingsFile.h"
 #include "SetupView.h"
+#include "TrustedPaths.h"
 
 // The folders and names a removal works with, as start-up found them.
 struct RemovalPlaces {
@@ -20,6 +21,7 @@ struct RemovalPlaces {
   std::string dcpDir;
   std::string productTitle;    // the Add/Remove Programs entry
   std::string choicesSection;  // the page's saved choices
+  ProtectedFolders floor;      // never deleted in, whatever the log says
 };
 
 class TRemoval {
@@ -45,6 +47,10 @@ class TRemoval {
   // KeptDir items, the saved category folders and the IDE's package output folders.
   std::vector<std::string> InstalledFolders(const std::vector<std::string>& dirs,
                                             const std::vector<std::string>& keptDirs);
+  // Why a logged file or folder must stay, as the finish page says it; empty when it may go.
+  // folders: RemovalFolders of the recorded ones.
+  std::string FileRefusal(const std::string& file, const std::vector<std::string>& folders);
+  std::string FolderRefusal(const std::string& dir, const std::vector<std::string>& folders);
 
   TRegistry& settings_;
   SetupView& view_;
