@@ -48,10 +48,6 @@ bool IsBelowFolder(const std::string& path, const std::string& folder) {
   return fullPath.size() > fullFolder.size() && StartsWithAscii(fullPath, fullFolder);
 }
 
-namespace {
-
-// A local path that the system takes as it stands: no wildcards, stream suffixes, device
-// names, "." or ".." parts, trailing dots or blanks. A trailing "\" is allowed.
 bool IsOwnFullForm(std::string path) {
   if (path.size() > 3 && path.back() == '\\') path.pop_back();
   if (!IsDriveRooted(path) || path.size() == 3) return false;
@@ -71,8 +67,6 @@ bool IsOwnFullForm(std::string path) {
     if (c != '\\' || single.empty() || single.back() != '\\') single += c;
   return SameTextAscii(FullPath(path), single);
 }
-
-}  // namespace
 
 std::vector<std::string> RemovalFolders(const std::vector<std::string>& folders) {
   std::vector<std::string> prepared;

@@ -13,6 +13,11 @@ bool IsDeviceName(const std::string& part);
 // form (GetFullPathNameA), ignoring the case of a to z. A drive root is never a folder that something lies below.
 bool IsBelowFolder(const std::string& path, const std::string& folder);
 
+// A local path ("C:\...", not the drive root) that the system takes as it stands: no wildcards,
+// stream suffixes, device names, "." or ".." parts, trailing dots or blanks. A trailing "\" and
+// a doubled "\" are allowed.
+bool IsOwnFullForm(std::string path);
+
 // A file that removal may delete: a local path in full ("C:\..."), written in its own full form
 // (no "." or ".." parts, no trailing dots or blanks; a doubled "\\" is one), without wildcards, stream suffixes or
 // device names, lying below one of folders. Folders count only when written in their own full
