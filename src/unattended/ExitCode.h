@@ -14,9 +14,10 @@ enum class ExitCode : int {
   FilesIncomplete = 6,
   RegistrationFailed = 7,
   NothingToRemove = 8,
+  AddOnFailed = 9,
 };
 
-inline constexpr int kExitCodeCount = 9;
+inline constexpr int kExitCodeCount = 10;
 
 // One line for the log and the README table: "the licence was not accepted".
 const char* ExitCodeText(ExitCode code);
