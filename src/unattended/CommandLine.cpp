@@ -53,12 +53,17 @@ const OptionSpec* OptionNamed(const std::string& raw) {
   return FindOption(argument.substr(1, equals == std::string::npos ? std::string::npos : equals - 1));
 }
 
-bool HasUnattendedOption(const std::vector<std::string>& arguments) {
+bool NamesOption(const std::vector<std::string>& arguments, const char* name) {
   for (const std::string& argument : arguments) {
     const OptionSpec* option = OptionNamed(argument);
-    for (const char* name : kUnattendedOptions)
-      if (option && SameTextAscii(option->name, name)) return true;
+    if (option && SameTextAscii(option->name, name)) return true;
   }
+  return false;
+}
+
+bool HasUnattendedOption(const std::vector<std::string>& arguments) {
+  for (const char* name : kUnattendedOptions)
+    if (NamesOption(arguments, name)) return true;
   return false;
 }
 
@@ -96,6 +101,12 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLineOptions& options = result.options;
   std::vector<const OptionSpec*> seen;
   const bool strict = HasUnattendedOption(arguments);
+  result.silent = NamesOption(arguments, "Silent");
+  auto fail = [&result](const std::string& error) {
+    CommandLineResult failed = Failure(error);
+    failed.silent = result.silent;
+    return failed;
+  };
   for (size_t index = 0; index < arguments.size(); ++index) {
     const std::string& raw = arguments[index];
     if (!strict) {
@@ -107,38 +118,38 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     std::string argument = Unquote(raw);
     if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-'))
-      return Failure("Unexpected argument \"" + raw + "\": options start with \"/\" (see /?).");
+      return fail("Unexpected argument \"" + raw + "\": options start with \"/\" (see /?).");
     size_t equals = argument.find('=');
     std::string name = argument.substr(1, equals == std::string::npos ? std::string::npos : equals - 1);
     const OptionSpec* option = FindOption(name);
-    if (!option) return Failure("Unknown option \"" + raw + "\" (see /?).");
+    if (!option) return fail("Unknown option \"" + raw + "\" (see /?).");
     std::string label = std::string("/") + option->name;
     bool repeated = false;
     for (const OptionSpec* earlier : seen) repeated = repeated || earlier == option;
     seen.push_back(option);
 
     if (option->takes == Takes::Nothing) {
-      if (equals != std::string::npos) return Failure("Option " + label + " takes no value: \"" + raw + "\".");
+      if (equals != std::string::npos) return fail("Option " + label + " takes no value: \"" + raw + "\".");
       options.*(option->flag) = true;
       continue;
     }
     std::string value = equals == std::string::npos ? std::string() : Unquote(Trim(argument.substr(equals + 1)));
-    if (Trim(value).empty()) return Failure("Option " + label + " needs a value: " + label + "=FILE.");
+    if (Trim(value).empty()) return fail("Option " + label + " needs a value: " + label + "=FILE.");
     std::string& slot = options.*(option->value);
     // Only a different value is a conflict: a tool that repeats an option with the same file is harmless.
     if (repeated && !SameTextAscii(slot, value))
-      return Failure("Option " + label + " is given twice with different values: \"" + slot + "\" and \"" + value +
+      return fail("Option " + label + " is given twice with different values: \"" + slot + "\" and \"" + value +
                      "\".");
     if (!repeated) slot = value;
   }
 
   // Combinations that could only mislead: the removal reads no choices, and a preview writes nothing.
   if (options.remove && !options.answersFile.empty())
-    return Failure("Option /Answers cannot be used with /Remove: a removal has no choices.");
+    return fail("Option /Answers cannot be used with /Remove: a removal has no choices.");
   if (options.remove && !options.saveAnswersFile.empty())
-    return Failure("Option /SaveAnswers cannot be used with /Remove: a removal has no choices.");
+    return fail("Option /SaveAnswers cannot be used with /Remove: a removal has no choices.");
   if (options.preview && !options.saveAnswersFile.empty())
-    return Failure("Option /SaveAnswers cannot be used with /Preview: a preview writes nothing.");
+    return fail("Option /SaveAnswers cannot be used with /Preview: a preview writes nothing.");
 
   result.ok = true;
   return result;

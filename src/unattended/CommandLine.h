@@ -38,6 +38,8 @@ struct CommandLineResult {
   // Only when !ok: one line naming the option, and ExitCode::BadCommandLine.
   std::string error;
   ExitCode exitCode = ExitCode::Done;
+  // "/Silent" in any form among the arguments, also on a wrong line: where its error goes.
+  bool silent = false;
 };
 
 // arguments are the program's arguments without the program itself (argv[1] onwards).

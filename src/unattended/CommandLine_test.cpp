@@ -153,6 +153,24 @@ TEST(CommandLine, WithoutUnattendedOptionsWhatIsNotKnownIsIgnored) {
   EXPECT_TRUE(ParseCommandLine({"/Bogus", "-Remove"}).options.interactiveAsBefore());
 }
 
+// A wrong line's error goes to the log when the line asks for silence in any of the forms the
+// parser takes, to a message box otherwise.
+TEST(CommandLine, AWrongLineKnowsWhetherItWasSilent) {
+  struct Case {
+    Args arguments;
+    bool silent;
+  } cases[] = {
+      {{"/Silent", "/Bogus"}, true},       {{"-SILENT", "/Bogus"}, true}, {{"/Silent=yes"}, true},
+      {{"\"/Silent\"", "/Log"}, true},     {{"/Preview", "/Bogus"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    CommandLineResult result = ParseCommandLine(c.arguments);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.silent, c.silent);
+  }
+}
+
 TEST(CommandLine, HelpTextNamesEveryOption) {
   std::string help = CommandLineHelpText();
   for (const char* option : {"/Silent", "/AcceptLicense", "/Answers=FILE", "/SaveAnswers=FILE", "/Log=FILE",

@@ -15,12 +15,6 @@
 
 namespace {
 
-bool SilentRequested(const std::vector<std::string>& arguments) {
-  for (const std::string& argument : arguments)
-    if (SameTextAscii(argument, "/Silent") || SameTextAscii(argument, "-Silent")) return true;
-  return false;
-}
-
 std::string Joined(const std::vector<std::string>& arguments) {
   std::string text;
   for (const std::string& argument : arguments)
@@ -262,7 +256,7 @@ void RunReport::Finish(const std::string& finishText, ExitCode code) {
 
 int RunWithoutPage(const CommandLineResult& command, const std::vector<std::string>& arguments, Registry& registry,
                    UserInteraction& desktop, SetupEdition edition, const std::string& programPath) {
-  bool silent = command.ok ? command.options.silent : SilentRequested(arguments);
+  bool silent = command.silent;
   // Nobody is there to answer a system box, such as the one for a drive without its medium.
   if (silent) SetErrorMode(SetErrorMode(0) | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   std::string title = ExtractFileName(ProgramFileWithExtension(programPath, ""));
