@@ -72,11 +72,14 @@ TEST(RunLog, ANewLogIsMadeBesideWhatIsThereNeverInIt) {
   RunLog fresh;
   ASSERT_TRUE(fresh.OpenNew(dir / "Other.log", &opened, &error)) << error;
   EXPECT_EQ(opened, dir / "Other.log");
+}
 
-  // A link planted in the log's place points at a file elsewhere: it is not followed.
+// A link planted in the log's place points at a file elsewhere: it is not followed.
+TEST(RunLog, ALinkInTheNewLogsPlaceIsNotFollowed) {
+  TempDir dir;
+  std::string opened, error;
   ASSERT_TRUE(WriteTextFile(dir / "elsewhere.txt", "kept\r\n"));
-  FolderLink link(dir / "Linked Setup.log", dir / "elsewhere.txt");
-  if (!link.made()) GTEST_SKIP() << "no link could be made here";
+  if (!MakeFileLink(dir / "Linked Setup.log", dir / "elsewhere.txt")) GTEST_SKIP() << "no link could be made here";
   RunLog linked;
   ASSERT_TRUE(linked.OpenNew(dir / "Linked Setup.log", &opened, &error)) << error;
   EXPECT_EQ(opened, dir / "Linked Setup (2).log");
