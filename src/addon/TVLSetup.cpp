@@ -81,6 +81,7 @@ void TAddOnSetup::OfferAddOnSetup() {
     int32_t age = path.empty() ? -1 : FileAge(path);
     return age == -1 ? 0 : age;
   };
+  state_.RunFailed = false;
   int32_t installed = ageOrZero(GetRegString(registry_, RegRoot::CurrentUser, kAddOnKey, "dll"));
   int32_t shipped = ageOrZero(setupDir_ + "tvl\\tvl.dll");
   if (shipped == 0 || installed >= shipped) return;
@@ -114,9 +115,11 @@ void TAddOnSetup::RunAddOnSetup() {
     state_.AddOnDir = AddBackslash(GetProgramFilesDir(registry_)) + "Calderix\\Tavrel";
   state_.ScriptSucceeded = true;
   state_.LineKind = lkEnd;
+  state_.RunFailed = false;
 
   // From the setup's own folder: the current directory may be anywhere.
   if (!OpenScript(setupDir_ + kScriptName)) {
+    state_.RunFailed = true;
     Deliver("Configuration file not found");
     return;
   }
@@ -168,6 +171,7 @@ void TAddOnSetup::RunAddOnSetup() {
   std::string outcome = !state_.ScriptSucceeded ? state_.FailureText
                         : recorded              ? state_.SuccessText
                                                 : kNotRecordedText;
+  state_.RunFailed = !state_.ScriptSucceeded || !recorded;
   std::string summary = state_.AddOnTitle + " Installation\r\r" + outcome;
   installer_.reset();
   scriptLines_.clear();

@@ -68,6 +68,9 @@ struct AddOnRunState {
   std::string LastCopiedFile;
   bool ScriptSucceeded = true;
   int LineKind = lkEnd;
+  // The add-on ran and did not end installed and recorded: no script, a failed step, or
+  // nothing saved for its removal.
+  bool RunFailed = false;
 };
 
 class TAddOnSetup {

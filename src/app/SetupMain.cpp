@@ -83,6 +83,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     interaction.ShowMessage(title, error, MessageIcon::Error, MessageButtons::Ok);
     return static_cast<int>(ExitCode::BadCommandLine);
   }
+  for (const std::string& note : options.ignored) report.Line(note);
   JournalingRegistry journal(registry, report.Sink());
   Answers answers;
   if (!options.answersFile.empty() && !LoadAnswers(options.answersFile, &answers, &error)) {
@@ -102,8 +103,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   Registry& pageRegistry = options.preview  ? static_cast<Registry&>(overlay)
                            : report.active() ? static_cast<Registry&>(journal)
                                              : registry;
-  TSetupForm form(pageRegistry, interaction, window, kEdition, ModulePath(), arguments);
+  // Start-up is told of the removal as the command line decided it.
+  const std::vector<std::string> formArguments =
+      options.remove ? std::vector<std::string>{"/Remove"} : std::vector<std::string>{};
+  TSetupForm form(pageRegistry, interaction, window, kEdition, ModulePath(), formArguments);
   if (options.preview) {
+    interaction.AllowNewFolders(false);
     form.UseDisk(previewDisk);
     form.SetPreview([&](const std::string& end) {
       const std::string plan = PreviewPlan(form, options.remove, overlay, registry, previewDisk, end);
@@ -143,7 +148,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     window.Show(showCommand);
     exitCode = RunMessageLoop(window.hwnd());
   }
-  if (!options.interactiveAsBefore() && !(options.remove && arguments.size() == 1)) {
+  if (!options.interactiveAsBefore() && !options.removalAsBefore()) {
     exitCode = static_cast<int>(ExitCodeOf(form.outcome(), form.Run));
     report.Finish(options.preview ? std::string() : window.FinishText(), static_cast<ExitCode>(exitCode));
   }

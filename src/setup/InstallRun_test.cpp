@@ -148,6 +148,29 @@ TEST_F(Runs, FirstInstallationCopiesRegistersAndRecordsEverything) {
   EXPECT_EQ(Value(RegRoot::CurrentUser, kChoices, "InstalledDocPath"), target + "\\Doc");
 }
 
+// A ";" would make two entries of the IDE's path lists of one folder, the second one relative:
+// "Install" names the folder and changes nothing; the page stays to be corrected.
+TEST_F(Runs, AFolderWithASemicolonIsRefusedWhenInstallIsPressed) {
+  auto form = StartWithTargets();
+  view->SetPathText(Category::Unit, target + "\\Units;Lib");
+  Strings before = ValueLines(registry, RegRoot::CurrentUser, ide.baseKey() + "\\Library");
+  ui.QueueAnswer(MessageAnswer::Ok);
+  form->OKBtnClick();
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].icon, MessageIcon::Error);
+  EXPECT_NE(ui.messages()[0].text.find("\"" + target + "\\Units;Lib\""), std::string::npos) << ui.messages()[0].text;
+  EXPECT_EQ(view->CurrentPage(), SetupPage::Setup);
+  EXPECT_FALSE(DirectoryExists(target));
+  EXPECT_EQ(ValueLines(registry, RegRoot::CurrentUser, ide.baseKey() + "\\Library"), before);
+  EXPECT_FALSE(registry.OpenKey(RegRoot::CurrentUser, kLog, RegAccess::Read));
+
+  // A category that is not installed does not count.
+  view->SetChecked(Category::Unit, false);
+  form->OKBtnClick();
+  EXPECT_EQ(ui.messages().size(), 1u);
+  EXPECT_TRUE(FileExists(target + "\\Source\\PelmoraGrid.pas"));
+}
+
 TEST_F(Runs, TheRunningIdeWarningAnsweredNoChangesNothing) {
   auto form = StartWithTargets();
   ui.AddWindow("delphi 7");
@@ -235,9 +258,12 @@ TEST_F(Runs, AFileThatCannotBeReplacedIsListedWithTheSystemsReason) {
 
   EXPECT_NE(view->FinishText().find("Not all files copied !!"), std::string::npos);
   EXPECT_EQ(ReadTextFile(unit), "old");
-  ASSERT_EQ(form->Run.Failures.size(), 1u);
+  ASSERT_EQ(form->Run.Failures.size(), 2u);
   EXPECT_EQ(form->Run.Failures[0].what, "The file " + unit + " could not be copied");
   EXPECT_EQ(form->Run.Failures[0].systemError, static_cast<uint32_t>(ERROR_ACCESS_DENIED));
+  // The copy ended there, before the help file, which then could not be registered either.
+  EXPECT_EQ(form->Run.Failures[1].what, "Helpfile Pelmora.hlp was not found");
+  EXPECT_EQ(form->Run.Failures[1].kind, FailureKind::Registration);
 }
 
 // Every file below a folder, by full path.
@@ -274,6 +300,7 @@ TEST_F(Runs, MediumNamesTheCodePageCannotHoldAreNamedAndNothingIsWrittenOutside)
   EXPECT_NE(text.find("File not copied (its name cannot be kept): " + medium + "\\Help\\x?..?..?..?Escaped.hlp\r\n"),
             std::string::npos) << text;
   EXPECT_NE(text.find("Not all files copied !!"), std::string::npos) << text;
+  EXPECT_TRUE(form->Run.Failed(FailureKind::Files));  // so the run does not end as done
   EXPECT_TRUE(FileExists(target + "\\Doc\\Guide.pdf"));  // a later category
   EXPECT_FALSE(FileExists(temp / "Borland\\Escaped.hlp"));
   // What appeared lies in the chosen targets and the IDE's own folder.
@@ -303,8 +330,23 @@ TEST_F(Runs, RegistrationReportsEachEntry) {
     at = found;
   }
   EXPECT_EQ(text.find("No Packages installed"), std::string::npos);
+  // The entries that failed make the run's registration fail; nothing was left undone in files.
+  EXPECT_TRUE(form->Run.Failed(FailureKind::Registration));
+  EXPECT_FALSE(form->Run.Failed(FailureKind::Files));
   EXPECT_EQ(LogCount("PackageCount"), 2);
   EXPECT_EQ(LogCount("HelpCount"), 1);
+}
+
+// The add-on's summary that says it failed is a failure of the run, after everything else.
+TEST_F(Runs, AnAddOnThatFailsIsAFailureOfTheRun) {
+  AddMediumFile("tvl\\tvl.dll");  // newer than none installed, but no script beside it
+  auto form = StartWithTargets();
+  ui.QueueAnswer(MessageAnswer::Yes);  // "Do you want to install a new version ...?"
+  form->OKBtnClick();
+  EXPECT_NE(view->FinishText().find("Configuration file not found"), std::string::npos) << view->FinishText();
+  EXPECT_TRUE(form->Run.Failed(FailureKind::AddOn));
+  EXPECT_FALSE(form->Run.Failed(FailureKind::Files));
+  EXPECT_FALSE(form->Run.Failed(FailureKind::Registration));
 }
 
 // A registration that did not happen gets its own line with the system's reason and what to do

@@ -101,14 +101,9 @@ std::string FullFormOf(const std::string& path) {
   return length == 0 || length >= sizeof buffer ? path : std::string(buffer, length);
 }
 
-// Whether the folder holds a package file (".bpl") directly.
-bool HoldsPackages(const std::string& dir) {
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((AddBackslash(dir) + "*.bpl").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  FindClose(find);
-  return true;
-}
+// Whether the folder holds a package file (".bpl") directly, as the run's disk shows it: a
+// preview's holds the packages its own copy put there.
+bool HoldsPackages(Disk& disk, const std::string& dir) { return !disk.FindFiles(dir, "*.bpl").empty(); }
 
 }  // namespace
 
@@ -136,7 +131,7 @@ void TInstallation::AddPackageFoldersToIdePath() {
   }
   std::vector<std::string> done;
   for (const Went& w : went) {
-    if (!HoldsPackages(w.from) || !HoldsPackages(w.to)) continue;
+    if (!HoldsPackages(*run_.disk, w.from) || !HoldsPackages(*run_.disk, w.to)) continue;
     // The IDE finds the packages in its own package folder by itself.
     const std::string standard = ide_.DefaultPackageDplFolder(w.platform);
     if (!HasUnresolvedMacro(standard) && IsSamePath(AddBackslash(w.to), AddBackslash(standard))) continue;
@@ -211,6 +206,8 @@ std::string TInstallation::RegisterPackageEntry(const std::string& value) {
                    " has no 64-bit IDE installed";
   }
   const bool found32 = run_.disk->IsFile(path);
+  // "Failed to install package ..." stays on the page: the run failed to register it.
+  if (!found32 && path64.empty()) run_.Fail("Package " + fileName + " was not found", 0, FailureKind::Registration);
   if (found32) {
     path = ide_.CollapsePath(path);
     run_.Log.Item("Package", run_.PackageCounter, path);
@@ -265,7 +262,10 @@ void TInstallation::RegisterComponents() {
         // In its full form: "$(BDS)\Help" expands with a doubled "\", which the IDE's list and
         // the page would show as it is.
         const std::string installed = FullFormOf(ide_.ExpandPath(AddBackslash(view_.PathText(Category::Help))) + value);
-        if (IsBareFileName(value) && run_.disk->IsFile(installed)) helpMessage = RegisterLaterHelp(value, installed);
+        if (IsBareFileName(value) && run_.disk->IsFile(installed))
+          helpMessage = RegisterLaterHelp(value, installed);
+        else
+          run_.Fail("Helpfile " + value + " was not found", 0, FailureKind::Registration);
         AddFinishLine(helpMessage);
         return;
       }
@@ -282,6 +282,8 @@ void TInstallation::RegisterComponents() {
         else
           helpMessage = Unregistered("Helpfile " + value, change.systemError,
                                      "Close the IDE and run Setup again, or open the help file from its folder.");
+      } else {
+        run_.Fail("Helpfile " + value + " was not found", 0, FailureKind::Registration);
       }
       AddFinishLine(helpMessage);
     }
@@ -427,6 +429,7 @@ void TInstallation::Install() {
   // Names the medium holds but the copy could not keep: each one is named, and the copy failed.
   for (size_t i = refusedBefore; i < copier_.RefusedNames().size(); ++i) {
     AddFinishLine("File not copied (its name cannot be kept): " + copier_.RefusedNames()[i]);
+    run_.Fail("File not copied (its name cannot be kept): " + copier_.RefusedNames()[i], 0);
     complete = false;
   }
   for (size_t i = linkedBefore; i < copier_.LinkedPaths().size(); ++i) {

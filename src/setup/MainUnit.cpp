@@ -85,6 +85,19 @@ bool TSetupForm::FormCreate() {
     return false;
   }
   Config = std::make_unique<SettingsFile>(std::move(*loaded));
+  // The product's title names its Add/Remove Programs key: with a "\" it would be a key below
+  // another, which the Control Panel does not list.
+  const std::string title = ConfigValue("Component") + " for " + ConfigValue("Language");
+  if (title.find('\\') != std::string::npos) {
+    outcome_ = RunOutcome::SettingsUnreadable;
+    ui_.ShowMessage(ExtractFileName(ProgramFileWithExtension(programPath_, "")),
+                    "The product \"" + title + "\" named by Component and Language in \"" +
+                        ProgramFileWithExtension(programPath_, ".ini") +
+                        "\" holds \"\\\", which the name of its entry in 'Add/Remove Programs' cannot hold.",
+                    MessageIcon::Error, MessageButtons::Ok);
+    ui_.RequestEnd();
+    return false;
+  }
 
   view_.SetCaption(ConfigValue("Component") + " " + ConfigValue("ComponentVersion") + " - Setup");
   std::string language = ConfigValue("Language");
@@ -194,9 +207,7 @@ bool TSetupForm::FormCreate() {
 }
 
 bool RemovalRequested(const std::vector<std::string>& arguments) {
-  for (const std::string& argument : arguments)
-    if (SameTextAscii(argument, "/Remove") || SameTextAscii(argument, "-Remove")) return true;
-  return false;
+  return !arguments.empty() && SameTextAscii(arguments[0], "/Remove");
 }
 
 void TSetupForm::SetUnattended(bool ignoreRunningIde) {
@@ -412,7 +423,12 @@ void TSetupForm::OKBtnClick() {
     return;
   }
   if (AfterInstall) AfterInstall();
+  OfferAddOn();
+}
+
+void TSetupForm::OfferAddOn() {
   addOn_->OfferAddOnSetup();
+  if (addOn_->State().RunFailed) Run.Fail("The add-on was not installed completely", 0, FailureKind::AddOn);
 }
 
 bool TSetupForm::Install() {
@@ -421,12 +437,29 @@ bool TSetupForm::Install() {
     ShowNeverStarted();
     return false;
   }
+  if (!ChosenFoldersAreSingle()) return false;
   if (!MayGoOnWhileIdeRuns(true)) return false;
   installing_ = true;
   view_.SetInstallEnabled(false);
   Installation().Install();
   installing_ = false;
   outcome_ = RunOutcome::Installed;
+  return true;
+}
+
+bool TSetupForm::ChosenFoldersAreSingle() {
+  for (const CategoryInfo& info : kCategories) {
+    if (!view_.CategoryEnabled(info.category) || !view_.Checked(info.category)) continue;
+    const std::string folder = view_.PathText(info.category);
+    if (folder.find(';') == std::string::npos) continue;
+    // In the IDE's path lists it would be two folders, the second one relative.
+    if (unattended_) outcome_ = RunOutcome::FolderRefused;
+    ui_.ShowMessage(ExtractFileName(ProgramFileWithExtension(programPath_, "")),
+                    "The folder \"" + folder + "\" holds \";\", which would split it into two folders of the IDE's "
+                    "path lists. Choose a folder without \";\".",
+                    MessageIcon::Error, MessageButtons::Ok);
+    return false;
+  }
   return true;
 }
 

@@ -32,6 +32,7 @@ enum class RunOutcome {
   LicenseNotAccepted,  // nothing changed
   IdeUnknown,          // the settings file names an IDE that the program does not know
   IdeRunning,          // an unattended run stopped before changing anything
+  FolderRefused,       // "Install" refused a chosen folder before changing anything
   Declined,            // the removal's question was answered No
   NothingToRemove,     // an unattended removal found no installation
   Installed,
@@ -42,7 +43,8 @@ enum class RunOutcome {
 // components.
 inline constexpr char kPaletteFromPackage[] = "Set by the package itself";
 
-// "/Remove" or "-Remove" among the arguments, in any letter case.
+// The removal switch: a first argument "/Remove", in any letter case, as the Add/Remove Programs
+// entry passes it; anywhere else it is no removal.
 bool RemovalRequested(const std::vector<std::string>& arguments);
 
 class TSetupForm {
@@ -98,6 +100,8 @@ class TSetupForm {
   // The add-on installer whose offer closes an installation; there once start-up has read the
   // settings file.
   TAddOnSetup* AddOn() { return addOn_.get(); }
+  // The add-on's offer that closes an installation; an add-on that fails is a failure of the run.
+  void OfferAddOn();
 
   // Start-up pieces.
   void AddChoices(Category category, const std::string& choices);
@@ -159,6 +163,9 @@ class TSetupForm {
   // Whether the run may change the IDE's files and keys now: the IDE is not running, or the
   // user (asked when askFirst) or the unattended run's options say go on.
   bool MayGoOnWhileIdeRuns(bool askFirst);
+  // False, after saying so, when a chosen folder holds ";", which the IDE's path lists would
+  // split.
+  bool ChosenFoldersAreSingle();
   // "/Remove": asks, removes the installation and says how it went.
   void RemoveOnRequest();
 

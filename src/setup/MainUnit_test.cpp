@@ -199,6 +199,29 @@ TEST_F(StartUp, AMissingSettingsFileIsReportedAndNothingIsOffered) {
   EXPECT_EQ(ui.beeps(), 0);  // no IDE was even looked for
 }
 
+// The product's title names its Add/Remove Programs key: a "\\" in it would make a key below
+// another, which the Control Panel does not list. Refused at start, before anything is read.
+TEST_F(StartUp, AProductNameWithABackslashIsRefusedAtStart) {
+  for (const char* component : {"Norvik\\Tools", "..\\..\\Run"}) {
+    SCOPED_TRACE(component);
+    std::string ini = SampleIni();
+    ini.replace(ini.find("Component=Norvik"), 16, std::string("Component=") + component);
+    WriteIni(ini);
+    ui = ScriptedInteraction();
+    ui.QueueAnswer(MessageAnswer::Ok);
+    auto form = MakeForm();
+    EXPECT_FALSE(form->FormCreate());
+    EXPECT_EQ(form->outcome(), RunOutcome::SettingsUnreadable);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].icon, MessageIcon::Error);
+    EXPECT_NE(ui.messages()[0].text.find(medium + "\\Setup.ini"), std::string::npos) << ui.messages()[0].text;
+    EXPECT_NE(ui.messages()[0].text.find(std::string(component) + " for Delphi 7"), std::string::npos)
+        << ui.messages()[0].text;
+    EXPECT_TRUE(ui.endRequested());
+    EXPECT_FALSE(form->Ide);
+  }
+}
+
 TEST_F(StartUp, StartingChangesNothingInTheIde) {
   std::vector<std::string> before = ValueLines(registry, RegRoot::CurrentUser, ide.baseKey() + "\\Library");
   auto form = Start();
@@ -220,11 +243,16 @@ TEST_F(StartUp, RemovalModeAsksOnceAndEnds) {
     EXPECT_EQ(ui.messages()[0].text, "Remove all Delphi 7 Norvik components \r\nand delete all files?");
     EXPECT_TRUE(ui.endRequested());
   }
-  ui = ScriptedInteraction();
-  auto form = MakeForm({"/other"});
-  ui.QueueLicenseAnswer(true);
-  EXPECT_TRUE(form->FormCreate());  // an unknown argument: normal mode
-  EXPECT_FALSE(view->offScreen());
+  // An unknown argument, and "/Remove" anywhere but first or written with "-": normal mode.
+  for (const Strings& arguments : {Strings{"/other"}, Strings{"/other", "/Remove"}, Strings{"-Remove"}}) {
+    SCOPED_TRACE(arguments.back());
+    ui = ScriptedInteraction();
+    auto form = MakeForm(arguments);
+    ui.QueueLicenseAnswer(true);
+    EXPECT_TRUE(form->FormCreate());
+    EXPECT_FALSE(view->offScreen());
+    EXPECT_TRUE(ui.messages().empty());
+  }
 }
 
 TEST_F(StartUp, BrowseStartsAtTheChosenFolderOrTheIdeRoot) {

@@ -12,9 +12,10 @@
 #include "EasyRegistry.h"
 #include "Edition.h"
 
-// What a failure left undone: files copied or removed, or the IDE's or Windows' knowledge of
-// the installation (packages, help, paths, the Add/Remove Programs entry).
-enum class FailureKind { Files, Registration };
+// What a failure left undone: files copied or removed, the IDE's or Windows' knowledge of
+// the installation (packages, help, paths, the Add/Remove Programs entry), or the add-on that
+// the installation offers.
+enum class FailureKind { Files, Registration, AddOn };
 
 // Something a run could not do, with the system's error code when there is one (0 otherwise).
 struct RunFailure {

@@ -32,6 +32,7 @@ struct ChooserState {
   std::string chosen;    // a folder typed into the edit box, which wins over the selection
   WNDPROC dialogProc = nullptr;
   int selectionRetries = 0;
+  bool makesFolders = true;  // false in a preview, which changes nothing
 };
 
 // Wine's chooser sometimes stops selecting the start folder part way down its tree, at a folder
@@ -56,9 +57,9 @@ std::string PathOfIdList(LPCITEMIDLIST list) {
 }
 
 // A typed folder that exists is taken; one that does not is created with its parents when the
-// user agrees. False keeps the chooser open.
+// user agrees, or, where no folders are made, taken as it is. False keeps the chooser open.
 bool AcceptTypedFolder(HWND dialog, const std::string& folder, ChooserState* state) {
-  if (!IsDirectory(folder)) {
+  if (!IsDirectory(folder) && state->makesFolders) {
     int answer = MessageBoxA(dialog, ("The folder \"" + folder + "\" does not exist.\r\nCreate it?").c_str(),
                              "Confirm", MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) return false;
@@ -223,12 +224,14 @@ std::optional<std::string> Win32Interaction::ChooseFolder(const std::string& sta
   ChooserState state;
   state.start = folder;
   state.selected = folder;
+  state.makesFolders = newFolders_;
   char display[MAX_PATH] = {};
   BROWSEINFOA info = {};
   info.hwndOwner = VisibleOwner();
   info.pszDisplayName = display;
   info.lpszTitle = "Select a folder";
   info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_EDITBOX | BIF_RETURNONLYFSDIRS | BIF_VALIDATE;
+  if (!newFolders_) info.ulFlags |= BIF_NONEWFOLDERBUTTON;
   info.lpfn = ChooserCallback;
   info.lParam = reinterpret_cast<LPARAM>(&state);
   LPITEMIDLIST chosen = SHBrowseForFolderA(&info);

@@ -19,6 +19,8 @@ class Win32Interaction : public UserInteraction {
   // The window that owns message boxes and dialogs while it is visible.
   void SetOwner(HWND owner) { owner_ = owner; }
   bool endRequested() const { return endRequested_; }
+  // Whether the folder chooser may make folders (its button, a typed folder that is not there).
+  void AllowNewFolders(bool allow) { newFolders_ = allow; }
 
   MessageAnswer ShowMessage(const std::string& caption, const std::string& text, MessageIcon icon,
                             MessageButtons buttons) override;
@@ -38,6 +40,7 @@ class Win32Interaction : public UserInteraction {
   int dpi_;
   HWND owner_ = nullptr;
   bool endRequested_ = false;
+  bool newFolders_ = true;
 };
 
 // MessageBoxA's flags for an icon and a set of buttons, and the answer for its result.

@@ -18,6 +18,7 @@ struct ChooserUser {
   std::string shown;         // "OK" only once the edit box shows this (the chooser selects late)
   int ticks = 0;
   bool typedDone = false;
+  bool newFolderButton = false;  // the chooser showed its "Make New Folder" button
 };
 ChooserUser* user;
 
@@ -55,6 +56,13 @@ void CALLBACK PlayUser(HWND, UINT, UINT_PTR, DWORD) {
   }
   HWND chooser = FindWindowA("#32770", nullptr);
   if (!chooser || !IsWindowVisible(chooser) || user->typedDone) return;
+  EnumChildWindows(chooser, [](HWND child, LPARAM) CALLBACK -> BOOL {
+    std::string plain;
+    for (char c : TextOf(child))
+      if (c != '&') plain += c;
+    if (plain == "Make New Folder" && IsWindowVisible(child)) user->newFolderButton = true;
+    return TRUE;
+  }, 0);
   HWND edit = nullptr;
   EnumChildWindows(chooser, [](HWND child, LPARAM data) CALLBACK -> BOOL {
     char className[32] = {};
@@ -70,10 +78,11 @@ void CALLBACK PlayUser(HWND, UINT, UINT_PTR, DWORD) {
   PostMessageA(chooser, WM_COMMAND, IDOK, 0);
 }
 
-std::optional<std::string> Choose(ChooserUser& played, const std::string& start) {
+std::optional<std::string> Choose(ChooserUser& played, const std::string& start, bool makesFolders = true) {
   user = &played;
   UINT_PTR timer = SetTimer(nullptr, 0, 150, PlayUser);
   Win32Interaction interaction(GetModuleHandleA(nullptr), 96);
+  interaction.AllowNewFolders(makesFolders);
   std::optional<std::string> folder = interaction.ChooseFolder(start);
   KillTimer(nullptr, timer);
   return folder;
@@ -195,6 +204,7 @@ TEST(Win32Interaction, FolderChooserStartsAtTheFolderAndCreatesATypedOne) {
   ChooserUser asIs;  // "OK" as it is: the start folder, even written with a doubled backslash
   asIs.shown = "Start";
   EXPECT_EQ(Choose(asIs, temp.path() + "\\\\Start"), start);
+  EXPECT_TRUE(asIs.newFolderButton);
 
   ChooserUser creates;
   creates.typed = temp.path() + "\\New\\Deeper";
@@ -215,4 +225,19 @@ TEST(Win32Interaction, FolderChooserStartsAtTheFolderAndCreatesATypedOne) {
   EXPECT_FALSE(refused.has_value());
   EXPECT_FALSE(DirectoryExists(declines.typed));
   EXPECT_FALSE(declines.question.empty());
+}
+
+// A preview changes nothing, the folders it is shown included: the chooser offers no button to
+// make one, and a typed folder that is not there is taken as it is, to be made by the real run.
+TEST(Win32Interaction, AChooserThatMakesNoFoldersTakesATypedOneAsItIs) {
+  TempDir temp;
+  std::string start = temp.path() + "\\Start";
+  ASSERT_TRUE(CreateDirectoryA(start.c_str(), nullptr));
+  ChooserUser typed;
+  typed.typed = temp.path() + "\\New\\Deeper";
+  typed.answer = "Yes";
+  EXPECT_EQ(Choose(typed, start, false), typed.typed);
+  EXPECT_FALSE(DirectoryExists(temp.path() + "\\New"));
+  EXPECT_EQ(typed.question, "");
+  EXPECT_FALSE(typed.newFolderButton);
 }

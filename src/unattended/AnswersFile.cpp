@@ -7,6 +7,7 @@
 #include "AnsiText.h"
 #include "FileSystem.h"
 #include "TextFile.h"
+#include "TrustedPaths.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -36,6 +37,30 @@ bool Utf8ToAnsi(const std::string& utf8, std::string* ansi) {
   return !lossy;
 }
 
+// A folder name that ends in "." or " ": the system drops those, so it names another folder, or
+// makes one that Explorer cannot handle.
+bool HasTrimmedPart(const std::string& path) {
+  for (size_t end = path.find('\\'); end != std::string::npos; end = path.find('\\', end + 1))
+    if (end > 0 && (path[end - 1] == '.' || path[end - 1] == ' ')) return true;
+  return !path.empty() && (path.back() == '.' || path.back() == ' ');
+}
+
+// Whether the part of the local path that exists is written with a short (8.3) name anywhere:
+// the system then reads it as another folder's long name.
+bool UsesShortName(const std::string& path) {
+  auto withoutBackslash = [](std::string text) {
+    if (text.size() > 3 && text.back() == '\\') text.pop_back();
+    return text;
+  };
+  std::string existing = withoutBackslash(path);
+  while (existing.size() > 3 && GetFileAttributesA(existing.c_str()) == INVALID_FILE_ATTRIBUTES)
+    existing = withoutBackslash(ExtractFilePath(existing));
+  if (existing.size() <= 3) return false;
+  char buffer[MAX_PATH * 2];
+  DWORD length = GetLongPathNameA(existing.c_str(), buffer, sizeof buffer);
+  return length > 0 && length < sizeof buffer && !SameTextAscii(std::string(buffer, length), existing);
+}
+
 }  // namespace
 
 std::string FolderProblem(const std::string& folder) {
@@ -58,12 +83,19 @@ std::string FolderProblem(const std::string& folder) {
   bool drive = rest.size() >= 3 && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z')) &&
                rest[1] == ':' && rest[2] == '\\';
   if (!drive) return "is not an absolute local path such as C:\\Components";
+  if (rest.find(';') != std::string::npos)
+    return "holds \";\", which would split it into two folders of the IDE's path lists";
   for (size_t i = 2; i < rest.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(rest[i]);
     if (c < 32 || std::string("<>:\"/|?*").find(static_cast<char>(c)) != std::string::npos)
       return std::string("holds the character \"") + static_cast<char>(c) + "\", which a path cannot hold";
   }
   if (rest.find("\\\\", 2) != std::string::npos) return "holds an empty folder name (\"\\\\\")";
+  // Taken only as the system would take it; below a macro the IDE's own folder is not known yet.
+  bool ownForm = rest.size() <= 3 || (IsOwnFullPath(rest) && !HasTrimmedPart(rest.substr(3)));
+  if (!ownForm || (rest == folder && UsesShortName(rest)))
+    return "is not written in its own full form (no \".\" or \"..\" parts, trailing dots or blanks, device names or "
+           "short 8.3 names)";
   return "";
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AnsiText.h"
 #include "Categories.h"
 #include "TestSupport.h"
 #include "TextFile.h"
@@ -116,6 +117,11 @@ TEST(AnswersFile, MalformedFilesNameTheLine) {
                                           "which a path cannot hold"},
       {"[Source]\nFolder=C:\\Comps\\D:\\x", "line 2: Folder in [Source] \"C:\\Comps\\D:\\x\" holds the character "
                                             "\":\", which a path cannot hold"},
+      // Two entries of the IDE's path lists, the second one relative.
+      {"[Units]\nFolder=C:\\Comps;Lib", "line 2: Folder in [Units] \"C:\\Comps;Lib\" holds \";\", which would split "
+                                        "it into two folders of the IDE's path lists"},
+      {"[Units]\nFolder=$(DELPHI)\\Lib;C:\\x", "line 2: Folder in [Units] \"$(DELPHI)\\Lib;C:\\x\" holds \";\", which "
+                                              "would split it into two folders of the IDE's path lists"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -126,6 +132,43 @@ TEST(AnswersFile, MalformedFilesNameTheLine) {
     EXPECT_EQ(error, std::string("Answers file \"a.ini\", ") + c.error);
     EXPECT_EQ(answers.palette, std::optional<std::string>("unchanged"));  // nothing taken from a bad file
   }
+}
+
+// A folder is taken as the system would take it only when written in its own full form: what
+// the system would rewrite ("..", trailing dots or blanks) or turn into a device is refused.
+TEST(AnswersFile, FoldersMustBeInTheirOwnFullForm) {
+  const std::string notFull = "\" is not written in its own full form (no \".\" or \"..\" parts, trailing dots or "
+                              "blanks, device names or short 8.3 names)";
+  for (const char* folder : {"C:\\Comps\\..\\Windows", "C:\\Comps\\.\\Lib", "C:\\Comps.\\Lib", "C:\\Comps \\Lib",
+                             "C:\\Comps\\NUL", "C:\\Comps\\com1.txt\\Lib", "$(DELPHI)\\..\\..\\Windows",
+                             "$(DELPHI)\\Lib.."}) {
+    SCOPED_TRACE(folder);
+    Answers answers;
+    std::string error;
+    EXPECT_FALSE(ParseAnswers(std::string("[Doc]\r\nFolder=") + folder, "a.ini", &answers, &error));
+    EXPECT_EQ(error, "Answers file \"a.ini\", line 2: Folder in [Doc] \"" + std::string(folder) + notFull);
+  }
+  for (const char* folder : {"C:\\Comps\\Lib", "C:\\Comps\\Lib\\", "C:\\", "$(DELPHI)", "$(DELPHI)\\Lib",
+                             "C:\\Comps\\My.Lib", "C:\\Console"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(FolderProblem(folder), "");
+  }
+}
+
+// A short name stands for another folder's long one: the answers must name the folder itself.
+TEST(AnswersFile, AShortNameOfAnExistingFolderIsRefused) {
+  TempDir dir;
+  const std::string longFolder = dir / "Long Folder Name Of Components";
+  ASSERT_TRUE(CreateDirectoryA(longFolder.c_str(), nullptr));
+  char shortForm[MAX_PATH] = {};
+  DWORD length = GetShortPathNameA(longFolder.c_str(), shortForm, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  const std::string shortFolder(shortForm, length);
+  if (SameTextAscii(shortFolder, longFolder)) GTEST_SKIP() << "this file system makes no short names";
+  EXPECT_NE(FolderProblem(shortFolder + "\\Lib").find("short 8.3 names"), std::string::npos) << shortFolder;
+  EXPECT_EQ(FolderProblem(longFolder + "\\Lib"), "");
+  // A folder still to be made has no short name, whatever it looks like.
+  EXPECT_EQ(FolderProblem(dir / "NEWFOL~1\\Lib"), "");
 }
 
 TEST(AnswersFile, WrittenFileReadsBackTheSameChoices) {

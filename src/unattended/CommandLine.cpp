@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "AnsiText.h"
+#include "MainUnit.h"
 
 namespace {
 
@@ -32,11 +33,49 @@ const OptionSpec* FindOption(const std::string& name) {
   return nullptr;
 }
 
+// The options written for a run that nobody watches, or whose outcome matters to whoever started
+// it: with one of them the whole line is read strictly.
+const char* const kUnattendedOptions[] = {"Silent",  "AcceptLicense", "Answers",
+                                          "Preview", "AddOn",         "IgnoreRunningIde"};
+
 // The C runtime removes the quotes of "/Log="C:\My Logs\a.log""; a caller that passes the raw
 // text on may keep them, around the value or around the whole argument.
 std::string Unquote(std::string text) {
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
   return text;
+}
+
+// The option an argument names ("/Log=x" names Log), or nothing when it is no option.
+const OptionSpec* OptionNamed(const std::string& raw) {
+  std::string argument = Unquote(raw);
+  if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) return nullptr;
+  size_t equals = argument.find('=');
+  return FindOption(argument.substr(1, equals == std::string::npos ? std::string::npos : equals - 1));
+}
+
+bool NamesOption(const std::vector<std::string>& arguments, const char* name) {
+  for (const std::string& argument : arguments) {
+    const OptionSpec* option = OptionNamed(argument);
+    if (option && SameTextAscii(option->name, name)) return true;
+  }
+  return false;
+}
+
+bool HasUnattendedOption(const std::vector<std::string>& arguments) {
+  for (const char* name : kUnattendedOptions)
+    if (NamesOption(arguments, name)) return true;
+  return false;
+}
+
+// Without an unattended option the program is the one it always was: an argument it does not
+// know is left alone, and the removal is only a first "/Remove", as start-up decides it.
+std::string IgnoredNote(const std::vector<std::string>& arguments, size_t index) {
+  const std::string& raw = arguments[index];
+  const OptionSpec* option = OptionNamed(raw);
+  if (!option) return "Argument ignored: \"" + raw + "\" is not an option of this program (see /?).";
+  if (option->flag == &CommandLineOptions::remove && !(index == 0 && RemovalRequested(arguments)))
+    return "Argument ignored: \"" + raw + "\": only \"/Remove\" as the first argument starts the removal.";
+  return "";
 }
 
 CommandLineResult Failure(const std::string& error) {
@@ -46,52 +85,71 @@ CommandLineResult Failure(const std::string& error) {
   return result;
 }
 
+bool NoOptionBesidesRemove(const CommandLineOptions& o) {
+  return !o.silent && !o.acceptLicense && !o.preview && !o.addOn && !o.ignoreRunningIde && !o.help &&
+         o.answersFile.empty() && o.saveAnswersFile.empty() && o.logFile.empty();
+}
+
 }  // namespace
 
-bool CommandLineOptions::interactiveAsBefore() const {
-  return !silent && !acceptLicense && !remove && !preview && !addOn && !ignoreRunningIde && !help &&
-         answersFile.empty() && saveAnswersFile.empty() && logFile.empty();
-}
+bool CommandLineOptions::interactiveAsBefore() const { return !remove && NoOptionBesidesRemove(*this); }
+
+bool CommandLineOptions::removalAsBefore() const { return remove && NoOptionBesidesRemove(*this); }
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLineResult result;
   CommandLineOptions& options = result.options;
   std::vector<const OptionSpec*> seen;
-  for (const std::string& raw : arguments) {
+  const bool strict = HasUnattendedOption(arguments);
+  result.silent = NamesOption(arguments, "Silent");
+  auto fail = [&result](const std::string& error) {
+    CommandLineResult failed = Failure(error);
+    failed.silent = result.silent;
+    return failed;
+  };
+  for (size_t index = 0; index < arguments.size(); ++index) {
+    const std::string& raw = arguments[index];
+    if (!strict) {
+      std::string note = IgnoredNote(arguments, index);
+      if (!note.empty()) {
+        options.ignored.push_back(note);
+        continue;
+      }
+    }
     std::string argument = Unquote(raw);
     if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-'))
-      return Failure("Unexpected argument \"" + raw + "\": options start with \"/\" (see /?).");
+      return fail("Unexpected argument \"" + raw + "\": options start with \"/\" (see /?).");
     size_t equals = argument.find('=');
     std::string name = argument.substr(1, equals == std::string::npos ? std::string::npos : equals - 1);
     const OptionSpec* option = FindOption(name);
-    if (!option) return Failure("Unknown option \"" + raw + "\" (see /?).");
+    if (!option) return fail("Unknown option \"" + raw + "\" (see /?).");
     std::string label = std::string("/") + option->name;
     bool repeated = false;
     for (const OptionSpec* earlier : seen) repeated = repeated || earlier == option;
     seen.push_back(option);
 
     if (option->takes == Takes::Nothing) {
-      if (equals != std::string::npos) return Failure("Option " + label + " takes no value: \"" + raw + "\".");
+      if (equals != std::string::npos) return fail("Option " + label + " takes no value: \"" + raw + "\".");
       options.*(option->flag) = true;
       continue;
     }
     std::string value = equals == std::string::npos ? std::string() : Unquote(Trim(argument.substr(equals + 1)));
-    if (Trim(value).empty()) return Failure("Option " + label + " needs a value: " + label + "=FILE.");
+    if (Trim(value).empty()) return fail("Option " + label + " needs a value: " + label + "=FILE.");
     std::string& slot = options.*(option->value);
     // Only a different value is a conflict: a tool that repeats an option with the same file is harmless.
     if (repeated && !SameTextAscii(slot, value))
-      return Failure("Option " + label + " is given twice with different values: \"" + slot + "\" and \"" + value +
+      return fail("Option " + label + " is given twice with different values: \"" + slot + "\" and \"" + value +
                      "\".");
     if (!repeated) slot = value;
   }
 
   // Combinations that could only mislead: the removal reads no choices, and a preview writes nothing.
   if (options.remove && !options.answersFile.empty())
-    return Failure("Option /Answers cannot be used with /Remove: a removal has no choices.");
+    return fail("Option /Answers cannot be used with /Remove: a removal has no choices.");
   if (options.remove && !options.saveAnswersFile.empty())
-    return Failure("Option /SaveAnswers cannot be used with /Remove: a removal has no choices.");
+    return fail("Option /SaveAnswers cannot be used with /Remove: a removal has no choices.");
   if (options.preview && !options.saveAnswersFile.empty())
-    return Failure("Option /SaveAnswers cannot be used with /Preview: a preview writes nothing.");
+    return fail("Option /SaveAnswers cannot be used with /Preview: a preview writes nothing.");
 
   result.ok = true;
   return result;

@@ -1,9 +1,11 @@
 #pragma once
 // The program's command line: "/Silent", "/AcceptLicense", "/Answers=FILE", "/SaveAnswers=FILE",
 // "/Log=FILE", "/Remove", "/Preview", "/AddOn", "/IgnoreRunningIde" and "/?". Option names ignore
-// case and may start with "/" or "-"; a value follows "=" and may keep its quotes. With no
-// argument at all the program runs interactively exactly as before, and "/Remove" alone still
-// means the removal with its question.
+// case and may start with "/" or "-"; a value follows "=" and may keep its quotes.
+// The unattended options (/Silent, /AcceptLicense, /Answers, /Preview, /AddOn, /IgnoreRunningIde)
+// make the whole line strict: anything wrong in it is an error, and /Remove may stand anywhere.
+// Without them the program is the one it always was: an argument that is no option is ignored
+// (noted for the log), and only a first argument "/Remove" means the removal with its question.
 
 #include <string>
 #include <vector>
@@ -21,9 +23,13 @@ struct CommandLineOptions {
   std::string answersFile;      // empty when not given
   std::string saveAnswersFile;
   std::string logFile;
+  // Without an unattended option: one note per argument left alone, for the log.
+  std::vector<std::string> ignored;
 
-  // No option given: the page runs as it always did.
+  // No option given (ignored arguments aside): the page runs as it always did.
   bool interactiveAsBefore() const;
+  // "/Remove" and no other option: the removal of old, with its question and its Info box.
+  bool removalAsBefore() const;
 };
 
 struct CommandLineResult {
@@ -32,6 +38,8 @@ struct CommandLineResult {
   // Only when !ok: one line naming the option, and ExitCode::BadCommandLine.
   std::string error;
   ExitCode exitCode = ExitCode::Done;
+  // "/Silent" in any form among the arguments, also on a wrong line: where its error goes.
+  bool silent = false;
 };
 
 // arguments are the program's arguments without the program itself (argv[1] onwards).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MainUnit.h"
+
 using Args = std::vector<std::string>;
 
 TEST(CommandLine, NoArgumentKeepsTheInteractiveRun) {
@@ -12,7 +14,7 @@ TEST(CommandLine, NoArgumentKeepsTheInteractiveRun) {
 }
 
 TEST(CommandLine, RemoveAloneIsTheRemovalOfOldInAnyCase) {
-  for (const char* spelling : {"/Remove", "/REMOVE", "/remove", "-Remove"}) {
+  for (const char* spelling : {"/Remove", "/REMOVE", "/remove"}) {
     SCOPED_TRACE(spelling);
     CommandLineResult result = ParseCommandLine({spelling});
     ASSERT_TRUE(result.ok) << result.error;
@@ -51,6 +53,10 @@ TEST(CommandLine, AcceptedLines) {
        with([](CommandLineOptions& o) { o.saveAnswersFile = "C:\\x y\\a.ini"; })},
       {"silent removal with preview", {"/Remove", "/Silent", "/Preview"},
        with([](CommandLineOptions& o) { o.remove = o.silent = o.preview = true; })},
+      {"with an unattended option the removal may stand anywhere", {"/Silent", "-remove"},
+       with([](CommandLineOptions& o) { o.remove = o.silent = true; })},
+      {"a window's preview of the removal", {"/Preview", "/Remove"},
+       with([](CommandLineOptions& o) { o.remove = o.preview = true; })},
       {"help", {"/?"}, with([](CommandLineOptions& o) { o.help = true; })},
       {"help with a dash", {"-?"}, with([](CommandLineOptions& o) { o.help = true; })},
       {"a flag twice", {"/Silent", "/silent"}, with([](CommandLineOptions& o) { o.silent = true; })},
@@ -80,18 +86,23 @@ TEST(CommandLine, RejectedLinesNameTheOptionAndExitWithOne) {
     Args arguments;
     const char* error;
   } cases[] = {
-      {{"/Quiet"}, "Unknown option \"/Quiet\" (see /?)."},
+      {{"/Silent", "/Quiet"}, "Unknown option \"/Quiet\" (see /?)."},
       {{"/Silent", "-Sil"}, "Unknown option \"-Sil\" (see /?)."},
-      {{"answers.ini"}, "Unexpected argument \"answers.ini\": options start with \"/\" (see /?)."},
-      {{"/"}, "Unexpected argument \"/\": options start with \"/\" (see /?)."},
+      {{"/Bogus", "/AcceptLicense"}, "Unknown option \"/Bogus\" (see /?)."},
+      {{"/Answers=C:\\a.ini", "/Bogus"}, "Unknown option \"/Bogus\" (see /?)."},
+      {{"/Preview", "/Bogus"}, "Unknown option \"/Bogus\" (see /?)."},
+      {{"-addon", "/Bogus"}, "Unknown option \"/Bogus\" (see /?)."},
+      {{"/IgnoreRunningIde", "/Bogus"}, "Unknown option \"/Bogus\" (see /?)."},
+      {{"/Silent", "answers.ini"}, "Unexpected argument \"answers.ini\": options start with \"/\" (see /?)."},
+      {{"/Silent", "/"}, "Unexpected argument \"/\": options start with \"/\" (see /?)."},
       {{"/Answers"}, "Option /Answers needs a value: /Answers=FILE."},
       {{"/Log="}, "Option /Log needs a value: /Log=FILE."},
       {{"/Log=\"\""}, "Option /Log needs a value: /Log=FILE."},
       {{"/Silent=yes"}, "Option /Silent takes no value: \"/Silent=yes\"."},
-      {{"/remove="}, "Option /Remove takes no value: \"/remove=\"."},
+      {{"/Silent", "/remove="}, "Option /Remove takes no value: \"/remove=\"."},
       {{"/Log=a.log", "/Log=b.log"}, "Option /Log is given twice with different values: \"a.log\" and \"b.log\"."},
       {{"/Remove", "/Answers=C:\\a.ini"}, "Option /Answers cannot be used with /Remove: a removal has no choices."},
-      {{"/SaveAnswers=C:\\a.ini", "/Remove"},
+      {{"/Remove", "/SaveAnswers=C:\\a.ini"},
        "Option /SaveAnswers cannot be used with /Remove: a removal has no choices."},
       {{"/Preview", "/SaveAnswers=C:\\a.ini"},
        "Option /SaveAnswers cannot be used with /Preview: a preview writes nothing."},
@@ -102,6 +113,61 @@ TEST(CommandLine, RejectedLinesNameTheOptionAndExitWithOne) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, c.error);
     EXPECT_EQ(result.exitCode, ExitCode::BadCommandLine);
+  }
+}
+
+// Without an unattended option the program is what it always was: what it does not know is left
+// alone (a /Log file names it), and only a first argument "/Remove" starts the removal, as
+// start-up itself decides.
+TEST(CommandLine, WithoutUnattendedOptionsWhatIsNotKnownIsIgnored) {
+  const std::string notAnOption = "\" is not an option of this program (see /?).";
+  const std::string notFirst = "\": only \"/Remove\" as the first argument starts the removal.";
+  struct Case {
+    Args arguments;
+    bool remove;
+    std::string logFile;
+    std::vector<std::string> ignored;
+  } cases[] = {
+      {{"/Bogus"}, false, "", {"Argument ignored: \"/Bogus" + notAnOption}},
+      {{"answers.ini"}, false, "", {"Argument ignored: \"answers.ini" + notAnOption}},
+      {{"/"}, false, "", {"Argument ignored: \"/" + notAnOption}},
+      {{"/Remove", "/Bogus"}, true, "", {"Argument ignored: \"/Bogus" + notAnOption}},
+      {{"/Bogus", "/Remove"}, false, "",
+       {"Argument ignored: \"/Bogus" + notAnOption, "Argument ignored: \"/Remove" + notFirst}},
+      {{"-Remove"}, false, "", {"Argument ignored: \"-Remove" + notFirst}},
+      {{"/Log=C:\\a.log", "/Remove"}, false, "C:\\a.log", {"Argument ignored: \"/Remove" + notFirst}},
+      {{"/Remove", "/Log=C:\\a.log", "/Bogus"}, true, "C:\\a.log", {"Argument ignored: \"/Bogus" + notAnOption}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + (c.arguments.size() > 1 ? " " + c.arguments[1] : std::string()));
+    CommandLineResult result = ParseCommandLine(c.arguments);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.options.remove, c.remove);
+    EXPECT_EQ(result.options.logFile, c.logFile);
+    EXPECT_EQ(result.options.ignored, c.ignored);
+    // Start-up, handed the arguments as they are, decides the same.
+    EXPECT_EQ(RemovalRequested(c.arguments), c.remove);
+    EXPECT_FALSE(result.options.silent);
+  }
+  // Nothing but ignored arguments: the program runs as it always did.
+  EXPECT_TRUE(ParseCommandLine({"/Bogus", "-Remove"}).options.interactiveAsBefore());
+}
+
+// A wrong line's error goes to the log when the line asks for silence in any of the forms the
+// parser takes, to a message box otherwise.
+TEST(CommandLine, AWrongLineKnowsWhetherItWasSilent) {
+  struct Case {
+    Args arguments;
+    bool silent;
+  } cases[] = {
+      {{"/Silent", "/Bogus"}, true},       {{"-SILENT", "/Bogus"}, true}, {{"/Silent=yes"}, true},
+      {{"\"/Silent\"", "/Log"}, true},     {{"/Preview", "/Bogus"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    CommandLineResult result = ParseCommandLine(c.arguments);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.silent, c.silent);
   }
 }
 

@@ -14,9 +14,15 @@ enum class ExitCode : int {
   FilesIncomplete = 6,
   RegistrationFailed = 7,
   NothingToRemove = 8,
+  // 9 and 10 are reserved for a check of the medium that reports warnings or errors.
+  AddOnFailed = 11,
 };
 
-inline constexpr int kExitCodeCount = 9;
+// Every code, in order.
+inline constexpr ExitCode kExitCodes[] = {
+    ExitCode::Done,          ExitCode::BadCommandLine,  ExitCode::SettingsFileUnreadable, ExitCode::LicenseNotAccepted,
+    ExitCode::IdeNotFound,   ExitCode::IdeRunning,      ExitCode::FilesIncomplete,        ExitCode::RegistrationFailed,
+    ExitCode::NothingToRemove, ExitCode::AddOnFailed};
 
 // One line for the log and the README table: "the licence was not accepted".
 const char* ExitCodeText(ExitCode code);

@@ -8,9 +8,9 @@
 
 TEST(ExitCode, EveryCodeHasItsOwnLine) {
   std::set<std::string> texts;
-  for (int value = 0; value < kExitCodeCount; ++value) {
-    std::string text = ExitCodeText(static_cast<ExitCode>(value));
-    EXPECT_NE(text, "unknown exit code") << value;
+  for (ExitCode code : kExitCodes) {
+    std::string text = ExitCodeText(code);
+    EXPECT_NE(text, "unknown exit code") << static_cast<int>(code);
     EXPECT_TRUE(texts.insert(text).second) << "twice: " << text;
   }
   EXPECT_EQ(ExitCodeLine(ExitCode::LicenseNotAccepted), "Exit code 3: the licence was not accepted");
@@ -22,8 +22,8 @@ TEST(ExitCode, ReadmeTableHoldsEveryCode) {
   ASSERT_TRUE(file) << SETUP_README;
   std::stringstream text;
   text << file.rdbuf();
-  for (int value = 0; value < kExitCodeCount; ++value) {
-    std::string row = "| " + std::to_string(value) + " | " + ExitCodeText(static_cast<ExitCode>(value)) + " |";
+  for (ExitCode code : kExitCodes) {
+    std::string row = "| " + std::to_string(static_cast<int>(code)) + " | " + ExitCodeText(code) + " |";
     EXPECT_NE(text.str().find(row), std::string::npos) << "missing row: " << row;
   }
 }

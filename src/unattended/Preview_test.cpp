@@ -171,6 +171,23 @@ TEST_F(PreviewRuns, ThePlanIsWhatTheRunThenChangesInALaterIdePerPlatform) {
   EXPECT_EQ(plan, real) << "removal";
 }
 
+// Runtime packages left in a folder that the run makes go on the IDE's PATH override: the
+// preview must see the packages in the folder that only its own disk holds.
+TEST_F(PreviewRuns, ThePlanHoldsThePathOverrideForANewPackageFolder) {
+  PrepareLaterRun(Delphi12(temp.path(), false));
+  AddMediumFile("Package\\Norvik.bpl");
+  AddMediumFile("Package\\dclNorvik.bpl");
+  // No package output folder of the IDE's: the packages stay in the chosen folder.
+  registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Library\\Win32", RegAccess::Write)
+      ->SetValue("Package DPL Output", MakeAnsiString(temp / "NoSuchBpl"));
+  Lines plan = Preview();
+  Lines real = RealRun();
+  EXPECT_EQ(plan, real);
+  const std::string path = UpperAscii("+ value [HKEY_CURRENT_USER\\" + ide.baseKey() + "\\Environment Variables] PATH");
+  EXPECT_NE(std::find(real.begin(), real.end(), path), real.end());
+  EXPECT_NE(std::find(plan.begin(), plan.end(), path), plan.end());
+}
+
 // The preview disk answers later reads as the real disk would after the same steps, refuses
 // what the real one refuses, and counts only net changes; the real disk never changes.
 TEST(PreviewDisk, LaterReadsSeeTheChangesAndOnlyNetChangesAreListed) {

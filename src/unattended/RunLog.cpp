@@ -36,6 +36,36 @@ bool RunLog::Open(const std::string& path, std::string* error) {
   return true;
 }
 
+namespace {
+
+// "<name> (n).<ext>" for "<folder>\<name>.<ext>"; n = 1 is the path itself.
+std::string NumberedName(const std::string& path, int n) {
+  if (n == 1) return path;
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot < path.rfind('\\')) dot = path.size();
+  return path.substr(0, dot) + " (" + std::to_string(n) + ")" + path.substr(dot);
+}
+
+}  // namespace
+
+bool RunLog::OpenNew(const std::string& path, std::string* opened, std::string* error) {
+  DWORD failure = ERROR_FILE_EXISTS;
+  for (int n = 1; n <= 100 && failure == ERROR_FILE_EXISTS; ++n) {
+    *opened = NumberedName(path, n);
+    // CREATE_NEW fails on any name that is taken; a link in the place is opened as itself, so
+    // never followed to a file elsewhere.
+    file_.reset(CreateFileA(opened->c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (file_.valid()) return true;
+    failure = GetLastError();
+    // A folder of that name answers "access denied": try the next name as well.
+    if (failure == ERROR_ACCESS_DENIED && GetFileAttributesA(opened->c_str()) != INVALID_FILE_ATTRIBUTES)
+      failure = ERROR_FILE_EXISTS;
+  }
+  *error = "Cannot open log file \"" + *opened + "\". " + SystemErrorText(failure);
+  return false;
+}
+
 bool RunLog::AttachParentConsole() {
   // Looked up when it runs, as the program's other late functions are.
   using AttachConsoleFn = BOOL(WINAPI*)(DWORD);

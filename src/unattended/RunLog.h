@@ -17,6 +17,9 @@ class RunLog {
   // Opens path for appending, creating it. On failure the log writes no file and error says
   // once why: Cannot open log file "<path>". <the system's reason>
   bool Open(const std::string& path, std::string* error);
+  // Makes a new file at path, or at "<name> (2).<ext>", "<name> (3).<ext>" ... when something has
+  // that name; never opens what is there, a link included. opened: the file made.
+  bool OpenNew(const std::string& path, std::string* opened, std::string* error);
   // Attaches to the console of the process that started this one, if there is one, and
   // writes every further line there too. False when there is none (or this process has one).
   bool AttachParentConsole();

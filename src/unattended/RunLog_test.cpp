@@ -54,6 +54,39 @@ TEST(RunLog, EachLineIsInTheFileAtOnceAndAppended) {
   EXPECT_FALSE(log.writeFailed());
 }
 
+// A log named by the program itself (in the temporary folder, which other programs of the
+// session can write) is always a new file: what has its name, a file or a link, is left alone.
+TEST(RunLog, ANewLogIsMadeBesideWhatIsThereNeverInIt) {
+  TempDir dir;
+  ASSERT_TRUE(WriteTextFile(dir / "Norvik Setup.log", "theirs\r\n"));
+  ASSERT_TRUE(WriteTextFile(dir / "Norvik Setup (2).log", "theirs too\r\n"));
+  RunLog log;
+  std::string opened, error;
+  ASSERT_TRUE(log.OpenNew(dir / "Norvik Setup.log", &opened, &error)) << error;
+  EXPECT_EQ(opened, dir / "Norvik Setup (3).log");
+  log.Line("Start");
+  EXPECT_EQ(Texts(ReadTextFile(opened)), std::vector<std::string>{"Start"});
+  EXPECT_EQ(ReadTextFile(dir / "Norvik Setup.log"), "theirs\r\n");
+  EXPECT_EQ(ReadTextFile(dir / "Norvik Setup (2).log"), "theirs too\r\n");
+
+  RunLog fresh;
+  ASSERT_TRUE(fresh.OpenNew(dir / "Other.log", &opened, &error)) << error;
+  EXPECT_EQ(opened, dir / "Other.log");
+}
+
+// A link planted in the log's place points at a file elsewhere: it is not followed.
+TEST(RunLog, ALinkInTheNewLogsPlaceIsNotFollowed) {
+  TempDir dir;
+  std::string opened, error;
+  ASSERT_TRUE(WriteTextFile(dir / "elsewhere.txt", "kept\r\n"));
+  if (!MakeFileLink(dir / "Linked Setup.log", dir / "elsewhere.txt")) GTEST_SKIP() << "no link could be made here";
+  RunLog linked;
+  ASSERT_TRUE(linked.OpenNew(dir / "Linked Setup.log", &opened, &error)) << error;
+  EXPECT_EQ(opened, dir / "Linked Setup (2).log");
+  linked.Line("Start");
+  EXPECT_EQ(ReadTextFile(dir / "elsewhere.txt"), "kept\r\n");
+}
+
 TEST(RunLog, ALogThatCannotBeOpenedSaysSoOnceAndWritesNothing) {
   TempDir dir;
   RunLog log;

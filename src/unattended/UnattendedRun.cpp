@@ -15,12 +15,6 @@
 
 namespace {
 
-bool SilentRequested(const std::vector<std::string>& arguments) {
-  for (const std::string& argument : arguments)
-    if (SameTextAscii(argument, "/Silent") || SameTextAscii(argument, "-Silent")) return true;
-  return false;
-}
-
 std::string Joined(const std::vector<std::string>& arguments) {
   std::string text;
   for (const std::string& argument : arguments)
@@ -61,7 +55,8 @@ int RunSilently(const CommandLineOptions& options, const std::vector<std::string
                 UserInteraction& desktop, SetupEdition edition, const std::string& programPath) {
   RunReport report;
   std::string error;
-  bool logOpen = report.Open(options.logFile.empty() ? DefaultLogPath(programPath) : options.logFile, &error);
+  bool logOpen =
+      options.logFile.empty() ? report.OpenDefault(programPath, &error) : report.Open(options.logFile, &error);
   report.Line("Setup started: " + programPath + Joined(arguments));
   LineFunction log = report.Sink();
   // A log asked for by name that cannot be written is a wrong command line: nobody would learn
@@ -128,7 +123,7 @@ int RunSilently(const CommandLineOptions& options, const std::vector<std::string
           previewEnd = view.FinishText();
         } else {
           log("The install log is kept in " + JournalingRegistry::KeyName(RegRoot::CurrentUser, form.InstallLogKey()));
-          if (options.addOn || answers.addOn.value_or(false)) form.AddOn()->OfferAddOnSetup();
+          if (options.addOn || answers.addOn.value_or(false)) form.OfferAddOn();
         }
       }
       code = ExitCodeOf(form.outcome(), form.Run);
@@ -154,10 +149,12 @@ ExitCode ExitCodeOf(RunOutcome outcome, const RunState& run) {
     case RunOutcome::IdeUnknown: return ExitCode::IdeNotFound;
     case RunOutcome::IdeRunning: return ExitCode::IdeRunning;
     case RunOutcome::NothingToRemove: return ExitCode::NothingToRemove;
+    case RunOutcome::FolderRefused: return ExitCode::BadCommandLine;
     case RunOutcome::Installed:
     case RunOutcome::Removed:
       if (run.Failed(FailureKind::Files)) return ExitCode::FilesIncomplete;
       if (run.Failed(FailureKind::Registration)) return ExitCode::RegistrationFailed;
+      if (run.Failed(FailureKind::AddOn)) return ExitCode::AddOnFailed;
       return ExitCode::Done;
     case RunOutcome::Started:
     case RunOutcome::Declined: return ExitCode::Done;
@@ -215,12 +212,25 @@ std::string DefaultLogPath(const std::string& programPath) {
   std::string error;
   std::optional<SettingsFile> settings = SettingsFile::Load(ProgramFileWithExtension(programPath, ".ini"), &error);
   std::string product = settings ? Trim(settings->Value("Component")) : std::string();
+  for (char& c : product)
+    if (static_cast<unsigned char>(c) < 32 || std::string("\\/:*?\"<>|").find(c) != std::string::npos) c = '_';
   std::string name = product.empty() ? ExtractFileName(ProgramFileWithExtension(programPath, "")) + ".log"
                                      : product + " Setup.log";
   return TemporaryFolder() + name;
 }
 
 bool RunReport::Open(const std::string& path, std::string* error) {
+  FindOutput();
+  return log_.Open(path, error);
+}
+
+bool RunReport::OpenDefault(const std::string& programPath, std::string* error) {
+  FindOutput();
+  std::string opened;
+  return log_.OpenNew(DefaultLogPath(programPath), &opened, error);
+}
+
+void RunReport::FindOutput() {
   active_ = true;
   // Output sent to a file or pipe gets the lines there; else the console of the caller, if any.
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -231,7 +241,6 @@ bool RunReport::Open(const std::string& path, std::string* error) {
     log_.MirrorTo(UniqueFile(copy));
   else
     log_.AttachParentConsole();
-  return log_.Open(path, error);
 }
 
 void RunReport::Finish(const std::string& finishText, ExitCode code) {
@@ -247,7 +256,9 @@ void RunReport::Finish(const std::string& finishText, ExitCode code) {
 
 int RunWithoutPage(const CommandLineResult& command, const std::vector<std::string>& arguments, Registry& registry,
                    UserInteraction& desktop, SetupEdition edition, const std::string& programPath) {
-  bool silent = command.ok ? command.options.silent : SilentRequested(arguments);
+  bool silent = command.silent;
+  // Nobody is there to answer a system box, such as the one for a drive without its medium.
+  if (silent) SetErrorMode(SetErrorMode(0) | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   std::string title = ExtractFileName(ProgramFileWithExtension(programPath, ""));
   if (!command.ok || command.options.help) {
     ExitCode code = command.ok ? ExitCode::Done : command.exitCode;
@@ -258,8 +269,10 @@ int RunWithoutPage(const CommandLineResult& command, const std::vector<std::stri
     }
     RunReport report;
     std::string error;
-    report.Open(command.ok && !command.options.logFile.empty() ? command.options.logFile : DefaultLogPath(programPath),
-                &error);
+    if (command.ok && !command.options.logFile.empty())
+      report.Open(command.options.logFile, &error);
+    else
+      report.OpenDefault(programPath, &error);
     report.Line("Setup started: " + programPath + Joined(arguments));
     report.Line(text);
     report.Finish("", code);

@@ -32,7 +32,8 @@ std::string AnsweredFolderProblem(const Answers& answers, const TComponentInstal
 Answers AnswersOf(const SetupView& view);
 
 // "<product> Setup.log" in the temporary folder: the product named by the settings file beside
-// the program, else the program's own name.
+// the program, else the program's own name. What a file name cannot hold ("\", "/", ":" ...) is
+// replaced by "_", so the log lies in the temporary folder itself.
 std::string DefaultLogPath(const std::string& programPath);
 
 // The log of a run: the file, and the console the program was started from (or the file or pipe
@@ -42,6 +43,9 @@ class RunReport {
   // Opens path (created or appended to) and looks for a console; false with error when the
   // file cannot be opened (the console still gets the lines).
   bool Open(const std::string& path, std::string* error);
+  // The same for the log the program names itself (DefaultLogPath): always a new file, beside
+  // one that has its name.
+  bool OpenDefault(const std::string& programPath, std::string* error);
   bool active() const { return active_; }
   void Line(const std::string& text) { log_.Line(text); }
   LineFunction Sink() {
@@ -51,6 +55,8 @@ class RunReport {
   void Finish(const std::string& finishText, ExitCode code);
 
  private:
+  void FindOutput();
+
   RunLog log_;
   bool active_ = false;
 };

@@ -1,5 +1,7 @@
 #include "UnattendedRun.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include "MemoryRegistry.h"
@@ -29,6 +31,9 @@ TEST(UnattendedRun, ExitCodeOfEachWayARunEnds) {
       {RunOutcome::Removed, {FailureKind::Files}, ExitCode::FilesIncomplete},
       // Files the user lacks weigh more than an entry they can make by hand.
       {RunOutcome::Installed, {FailureKind::Registration, FailureKind::Files}, ExitCode::FilesIncomplete},
+      {RunOutcome::Installed, {FailureKind::AddOn}, ExitCode::AddOnFailed},
+      // The installation's own failures weigh more than the add-on's, which runs after it.
+      {RunOutcome::Installed, {FailureKind::AddOn, FailureKind::Registration}, ExitCode::RegistrationFailed},
   };
   for (const Case& c : cases) {
     RunState run(settings, SetupEdition::Full);
@@ -120,4 +125,43 @@ TEST(UnattendedRun, AnsweredFoldersMustResolveOnThisIde) {
     answers.categories[static_cast<size_t>(Category::Source)].folder = c.folder;
     EXPECT_EQ(AnsweredFolderProblem(answers, ide), c.problem) << c.folder;
   }
+}
+
+// The product's name comes from the settings file: in the default log's name, what a file name
+// cannot hold is replaced, so the log lies in the temporary folder itself whatever it says.
+TEST(UnattendedRun, TheDefaultLogIsNamedSafelyInTheTemporaryFolder) {
+  TempDir dir;
+  char temporary[MAX_PATH + 1] = {};
+  DWORD length = GetTempPathA(MAX_PATH + 1, temporary);
+  ASSERT_GT(length, 0u);
+  struct Case {
+    const char* component;
+    std::string name;
+  } cases[] = {
+      {"Norvik", "Norvik Setup.log"},
+      {"..\\..\\Windows\\win", ".._.._Windows_win Setup.log"},
+      {"C:\\Logs\\x", "C__Logs_x Setup.log"},
+      {"a/b:c*d?e\"f<g>h|i\tj", "a_b_c_d_e_f_g_h_i_j Setup.log"},
+      {"", "Setup.log"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.component);
+    ASSERT_TRUE(WriteTextFile(dir / "Setup.ini", std::string("Component=") + c.component + "\r\nLanguage=Delphi 7\r\n"));
+    EXPECT_EQ(DefaultLogPath(dir / "Setup.exe"), std::string(temporary, length) + c.name);
+  }
+}
+
+// No system box for a drive without its medium: nobody is there to answer it.
+TEST(UnattendedRun, ASilentRunAsksTheSystemForNoErrorBoxes) {
+  TempDir dir;
+  MemoryRegistry registry;
+  ScriptedInteraction desktop;
+  const std::vector<std::string> arguments = {"/Silent", "/?", "/Log=" + (dir / "run.log")};
+  const UINT before = SetErrorMode(0);
+  int code = RunWithoutPage(ParseCommandLine(arguments), arguments, registry, desktop, SetupEdition::Full,
+                            dir / "Setup.exe");
+  const UINT during = SetErrorMode(before);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(during & (SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX),
+            UINT(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX));
 }

@@ -49,6 +49,26 @@ expect_same "the registry after /REMOVE and No" "$out/installed.reg" "$out/after
 expect_same "the files after /REMOVE and No" "$out/installed.files" "$out/after-no.files"
 expect_contains "$out/after-no.reg" 'UninstallString="C:\Norvik 4.2\Setup.exe" /Remove' "the Add/Remove Programs list"
 
+say "-- arguments the program does not know, and a removal switch that is not first: the page"
+# A window and none of the unattended options: the program runs as it always did, and the log
+# that was asked for names what it left alone.
+start_program "$medium" Setup.exe /Bogus -Remove '/Log=C:\bogus.log'
+answer_licence "I Agree" bogus
+if drive wait "$title" 30000 >/dev/null; then
+  shot_window bogus-page "$title"
+  drive click "$title" Cancel >>"$out/run.log" || fail "bogus: no Cancel button"
+else
+  fail "the page did not show with an unknown argument"
+fi
+wait_program
+expect_contains "$drive_c/bogus.log" 'Argument ignored: "/Bogus" is not an option of this program (see /?).' "the log"
+expect_contains "$drive_c/bogus.log" \
+  'Argument ignored: "-Remove": only "/Remove" as the first argument starts the removal.' "the log"
+expect_contains "$drive_c/bogus.log" 'Exit code 0: done' "the log"
+snapshot after-bogus
+expect_same "the registry after /Bogus -Remove" "$out/installed.reg" "$out/after-bogus.reg"
+expect_same "the files after /Bogus -Remove" "$out/installed.files" "$out/after-bogus.files"
+
 say "-- no settings file"
 lonely="$drive_c/Lonely"
 mkdir -p "$lonely"

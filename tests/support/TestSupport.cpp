@@ -74,6 +74,13 @@ FolderLink::FolderLink(const std::string& link, const std::string& target) : lin
   });
 }
 
+bool MakeFileLink(const std::string& link, const std::string& target) {
+  std::string hostLink = HostPath(link), hostTarget = HostPath(target);
+  if (hostLink.empty() || hostTarget.empty()) return false;
+  if (!StartHostProgram("/bin/ln -s " + Quoted(hostTarget) + " " + Quoted(hostLink))) return false;
+  return WaitForAttributes(link, [](DWORD attributes) { return attributes != INVALID_FILE_ATTRIBUTES; });
+}
+
 FolderLink::~FolderLink() {
   if (made_) RemoveFolderLink(link_);
 }

@@ -90,6 +90,9 @@ class FolderLink {
   bool made_ = false;
 };
 bool RemoveFolderLink(const std::string& link);
+// A symbolic link at link to the file target, made with the host's "ln -s" under Wine, which
+// shows it as the file it names; false where none could be made. Deleting link removes the link.
+bool MakeFileLink(const std::string& link, const std::string& target);
 
 // A moment of local time as the file system keeps it (UTC).
 FILETIME LocalFileTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second);
