@@ -523,6 +523,27 @@ TEST_F(Runs, RemovalWithoutALogTouchesNothingButTheEntry) {
   EXPECT_FALSE(registry.OpenKey(RegRoot::LocalMachine, std::string(kUninstall) + "\\Norvik for Delphi 7", RegAccess::Read));
 }
 
+// An installation that adds no path, and its removal, leave the IDE's library paths as the IDE
+// wrote them: an untidy search path keeps its blanks and empty entries and its kind, and a
+// browsing path that is not there is not made.
+TEST_F(Runs, PathsTheLogNamesNothingOfAreNeverWritten) {
+  const std::string library = ide.baseKey() + "\\Library";
+  auto key = registry.OpenKey(RegRoot::CurrentUser, library, RegAccess::All);
+  key->SetValue("Search Path", MakeAnsiString(" $(DELPHI)\\Lib ;;$(DELPHI)\\Bin; ", kRegExpandSz));
+  key->DeleteValue("Browsing Path");
+  const Strings before = KeyDump(registry, RegRoot::CurrentUser, library);
+  auto form = StartWithTargets();
+  view->SetChecked(Category::Unit, false);
+  view->SetChecked(Category::Source, false);
+  form->OKBtnClick();
+  ASSERT_EQ(view->CurrentPage(), SetupPage::Finish);
+  EXPECT_TRUE(FileExists(target + "\\Demos\\Grid\\GridDemo.dpr"));
+  EXPECT_EQ(KeyDump(registry, RegRoot::CurrentUser, library), before);
+  Start()->RemoveInstallation();
+  EXPECT_FALSE(FileExists(target + "\\Demos\\Grid\\GridDemo.dpr"));
+  EXPECT_EQ(KeyDump(registry, RegRoot::CurrentUser, library), before);
+}
+
 TEST_F(Runs, DeleteSectionTakesOldReleasesOutOfTheIde) {
   std::string lib = ide.rootDir + "Lib\\";
   WriteTextFile(lib + "PelmoraOldGrid.dcu", "old");
