@@ -252,11 +252,14 @@ class TComponentInstall {
   // registration: nothing is written to their palette.
   bool WritesPalette() const { return Release == nullptr; }
   bool AddToPalette(const std::string& page, const std::string& className);
-  // Moves the page right after "Data Controls", never risking the page list.
-  void PlacePalettePage(const std::string& page);
-  // Puts back the pages that a PlacePalettePage cut short left only in its backup key, and
-  // removes that key.
-  void RestorePalettePages();
+  // Moves the page right after "Data Controls", never risking the page list: each page is
+  // copied into backupKey (below HKEY_CURRENT_USER; the product's own key, never the IDE's)
+  // before it is deleted, and the backup is deleted once the pages are in order.
+  void PlacePalettePage(const std::string& page, const std::string& backupKey);
+  // Puts back the pages that a PlacePalettePage cut short left only in its backup, backupKey or
+  // the Palette key's "Setup Backup" subkey where earlier builds kept it, and deletes each
+  // backup whose pages the palette then has.
+  void RestorePalettePages(const std::string& backupKey);
   // The pages a user may choose: the palette's pages without the hidden ones.
   std::vector<std::string> PalettePageChoices() const;
   // Takes the class out of every page that lists it; pages that cannot be read stay.
@@ -292,6 +295,9 @@ class TComponentInstall {
   // The default of a directory macro that a release from 2009 on sets itself; empty otherwise.
   std::string ReleaseMacro(const std::string& name) const;
   bool KeyExists(RegRoot root, const std::string& key) const;
+  // Puts back the pages that the palette lacks from one backup key (a full path below
+  // HKEY_CURRENT_USER), and deletes that key once the palette has them all.
+  void RestorePalettePagesFrom(const std::string& backupKey);
   // Deletes the IDE's Package Cache entry of the package file that path names.
   void DeletePackageCache(const std::string& path);
 
