@@ -13,8 +13,12 @@ std::string UpperAscii(std::string text);
 std::string LowerAscii(std::string text);
 // Removes the characters with codes 0 to 32 from both ends.
 std::string Trim(const std::string& text);
+std::wstring Trim(const std::wstring& text);
 
 bool SameTextAscii(const std::string& a, const std::string& b);
+// The same for UTF-16 text, such as a value of the IDE that the code page cannot hold: a to z
+// fold, every other character compares as it is.
+bool SameTextAscii(const std::wstring& a, const std::wstring& b);
 bool StartsWithAscii(const std::string& text, const std::string& prefix);
 bool EndsWithAscii(const std::string& text, const std::string& suffix);
 // Position of needle in text ignoring the case of a to z, or std::string::npos.

@@ -7,12 +7,18 @@ TEST(AnsiText, FoldsOnlyTheLettersAToZ) {
   EXPECT_EQ(LowerAscii("C:\\IDE\\X.BPL"), "c:\\ide\\x.bpl");
   EXPECT_TRUE(SameTextAscii("Data Controls", "DATA CONTROLS"));
   EXPECT_FALSE(SameTextAscii("\xC4", "\xE4"));
+  // UTF-16 text the same way: a character the code page lacks is no look-alike of another.
+  EXPECT_TRUE(SameTextAscii(L"c:\\users\\\u0141ukasz", L"C:\\Users\\\u0141UKASZ"));
+  EXPECT_FALSE(SameTextAscii(L"\u0141ukasz", L"Lukasz"));
+  EXPECT_FALSE(SameTextAscii(L"\u0142", L"\u0141"));
 }
 
 TEST(AnsiText, TrimRemovesControlCharactersAndBlanksAtBothEnds) {
   EXPECT_EQ(Trim(" \t\r\n a b \x01\x1f "), "a b");
   EXPECT_EQ(Trim("   "), "");
   EXPECT_EQ(Trim("\xA0x\xA0"), "\xA0x\xA0");  // 160 is not a control character
+  EXPECT_EQ(Trim(L" \t\u9879\u76EE \x01"), L"\u9879\u76EE");
+  EXPECT_EQ(Trim(L"\u00A0x\u3000"), L"\u00A0x\u3000");
 }
 
 TEST(AnsiText, FindIgnoresCase) {

@@ -16,6 +16,10 @@ std::string TextAfter(const std::string& text, const std::string& separator);
 std::vector<std::string> SplitPathList(const std::string& text);
 // The non-empty items joined by ";", with no separator at either end.
 std::string JoinPathList(const std::vector<std::string>& items);
+// The same for UTF-16 text: the IDE's path values, whose entries may hold characters that the
+// ANSI code page lacks.
+std::vector<std::wstring> SplitWidePathList(const std::wstring& text);
+std::wstring JoinWidePathList(const std::vector<std::wstring>& items);
 
 // text with "\" appended unless it is empty or already ends in one.
 std::string AddBackslash(const std::string& text);

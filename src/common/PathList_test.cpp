@@ -49,7 +49,14 @@ TEST(PathList, SplitKeepsEveryPieceTrimmed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(SplitPathList(c.text), c.items);
+    // The UTF-16 form cuts alike.
+    std::vector<std::wstring> wide;
+    for (const std::string& item : c.items) wide.push_back(std::wstring(item.begin(), item.end()));
+    const std::string text = c.text;
+    EXPECT_EQ(SplitWidePathList(std::wstring(text.begin(), text.end())), wide);
   }
+  EXPECT_EQ(SplitWidePathList(std::wstring(L" C:\\\u0141ukasz ;D:\\\u9879\u76EE")),
+            (std::vector<std::wstring>{L"C:\\\u0141ukasz", L"D:\\\u9879\u76EE"}));
 }
 
 TEST(PathList, JoinDropsEmptyItems) {
@@ -57,6 +64,7 @@ TEST(PathList, JoinDropsEmptyItems) {
   EXPECT_EQ(JoinPathList({"", ""}), "");
   EXPECT_EQ(JoinPathList({}), "");
   EXPECT_EQ(JoinPathList(SplitPathList(" a ; ;b;")), "a;b");
+  EXPECT_EQ(JoinWidePathList(SplitWidePathList(std::wstring(L" \u0141 ; ;b;"))), L"\u0141;b");
 }
 
 TEST(PathList, AddBackslashOnlyWhereOneIsMissing) {

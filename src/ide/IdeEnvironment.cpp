@@ -18,12 +18,13 @@ const char kGlobalsKey[] = "\\Globals";
 const char kForceUpdate[] = "ForceEnvOptionsUpdate";
 const char kEnvironmentKey[] = "\\Environment Variables";
 const char kPathValue[] = "PATH";
-const char kPathMacro[] = "$(PATH)";
+const wchar_t kPathMacro[] = L"$(PATH)";
 
-bool SameFolder(const std::string& a, const std::string& b) {
-  std::string x = a, y = b;
-  while (!x.empty() && x.back() == '\\') x.pop_back();
-  while (!y.empty() && y.back() == '\\') y.pop_back();
+// PATH is the IDE's text, compared and rewritten in UTF-16 as the library paths are.
+bool SameFolder(const std::wstring& a, const std::wstring& b) {
+  std::wstring x = a, y = b;
+  while (!x.empty() && x.back() == L'\\') x.pop_back();
+  while (!y.empty() && y.back() == L'\\') y.pop_back();
   return SameTextAscii(x, y);
 }
 
@@ -51,36 +52,37 @@ PathOverrideChange TComponentInstall::AddToPathOverride(const std::string& dirTe
   if (!dir.empty() && dir.back() == '\\') dir.pop_back();
   if (!Release || dir.empty() || !KeyExists(RegRoot::CurrentUser, FullKey(kEnvironmentKey)))
     return PathOverrideChange::NoKey;
-  RegText current = TryReadRegString(RegRoot::CurrentUser, kEnvironmentKey, kPathValue);
+  RegWideText current = TryReadRegWide(RegRoot::CurrentUser, kEnvironmentKey, kPathValue);
   if (!current.readable()) return PathOverrideChange::Unreadable;
   const bool create = current.status == RegReadStatus::Missing;
-  std::vector<std::string> items = SplitPathList(create ? std::string(kPathMacro) : current.text);
-  for (const std::string& item : items)
-    if (SameFolder(item, dir)) return PathOverrideChange::Present;
+  std::vector<std::wstring> items = SplitWidePathList(create ? std::wstring(kPathMacro) : current.text);
+  const std::wstring entry = AnsiToWide(dir);
+  for (const std::wstring& item : items)
+    if (SameFolder(item, entry)) return PathOverrideChange::Present;
   // In front: the IDE's own folders and the system's PATH come after ours, as "$(PATH)" last.
-  items.insert(items.begin(), dir);
+  items.insert(items.begin(), entry);
   if (beforeWrite) beforeWrite(create);
-  if (!WriteRegString(RegRoot::CurrentUser, kEnvironmentKey, kPathValue, JoinPathList(items)))
+  if (!WriteRegWide(RegRoot::CurrentUser, kEnvironmentKey, kPathValue, JoinWidePathList(items), current.type))
     return PathOverrideChange::Unreadable;
   return create ? PathOverrideChange::Created : PathOverrideChange::Added;
 }
 
 void TComponentInstall::RemoveFromPathOverride(const std::vector<std::string>& entries, bool created) {
   if (!Release || entries.empty()) return;
-  RegText current = TryReadRegString(RegRoot::CurrentUser, kEnvironmentKey, kPathValue);
+  RegWideText current = TryReadRegWide(RegRoot::CurrentUser, kEnvironmentKey, kPathValue);
   if (current.status != RegReadStatus::Ok) return;
-  std::vector<std::string> items = SplitPathList(current.text);
+  std::vector<std::wstring> items = SplitWidePathList(current.text);
   bool removed = false;
-  for (std::string& item : items)
+  for (std::wstring& item : items)
     for (const std::string& mine : entries)
-      if (!mine.empty() && !item.empty() && SameFolder(item, mine)) {
+      if (!mine.empty() && !item.empty() && SameFolder(item, AnsiToWide(mine))) {
         item.clear();
         removed = true;
       }
   if (!removed) return;
-  const std::string rest = JoinPathList(items);
-  if (created && SameTextAscii(rest, kPathMacro))
+  const std::wstring rest = JoinWidePathList(items);
+  if (created && SameTextAscii(rest, std::wstring(kPathMacro)))
     DeleteRegValue(RegRoot::CurrentUser, kEnvironmentKey, kPathValue);
   else
-    WriteRegString(RegRoot::CurrentUser, kEnvironmentKey, kPathValue, rest);
+    WriteRegWide(RegRoot::CurrentUser, kEnvironmentKey, kPathValue, rest, current.type);
 }

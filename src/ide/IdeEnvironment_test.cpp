@@ -41,6 +41,13 @@ class LaterIdeEnvironment : public testing::TestWithParam<IdeTestRegistry::Kind>
     return registry_.get().OpenKey(root, key, RegAccess::Read) != nullptr;
   }
   Strings Dump(RegRoot root = RegRoot::CurrentUser) { return KeyDump(registry_.get(), root, base_); }
+  // The value as stored, kind and bytes; kind kRegNone when there is none.
+  RegValue Stored(const std::string& key, const std::string& name) {
+    RegValue value;
+    auto open = registry_.get().OpenKey(RegRoot::CurrentUser, key, RegAccess::Read);
+    if (!open || open->QueryValue(name, &value) != RegStatus::Ok) return RegValue();
+    return value;
+  }
 
   IdeTestRegistry registry_;
   ScriptedInteraction ui_;
@@ -210,6 +217,91 @@ TEST_P(LaterIdeEnvironment, IncludePathPerPlatformOnlyWhereTheKeyExists) {
   const Strings noValue = Dump();
   EXPECT_FALSE(ide->RemoveFromLibraryPath(LibraryPath::Include, {"C:\\Norvik\\Include"}, "Win64"));
   EXPECT_EQ(Dump(), noValue);
+}
+
+// The IDE's path values are its own text: what an installation adds and its removal takes out is
+// ours, everything else in the value stays as it was, character for character (also those the
+// ANSI code page lacks) and with its kind. A logged entry matches only an entry that is the same
+// text: "Lukasz" is no "\u0141ukasz".
+TEST_P(LaterIdeEnvironment, PathValuesKeepEveryCharacterAndTheirKind) {
+  const std::wstring theirs = L"$(BDS)\\lib;C:\\Users\\\u0141ukasz\\Lib;D:\\\u9879\u76EE\\Lib";
+  struct Case {
+    const char* name;
+    LibraryPath which;  // not asked for the PATH override
+    bool pathOverride;
+    const char* platform;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"Win32 search path", LibraryPath::Search, false, "", "\\Library\\Win32", "Search Path"},
+      {"Win64 browsing path", LibraryPath::Browsing, false, "Win64", "\\Library\\Win64", "Browsing Path"},
+      {"Win64 include path", LibraryPath::Include, false, "Win64", "\\C++\\Paths\\Win64", "IncludePath"},
+      {"PATH override", LibraryPath::Search, true, "", "\\Environment Variables", "PATH"},
+  };
+  for (const Case& c : cases)
+    for (uint32_t type : {kRegSz, kRegExpandSz}) {
+      SCOPED_TRACE(std::string(c.name) + (type == kRegSz ? " REG_SZ" : " REG_EXPAND_SZ"));
+      registry_.get().DeleteTree(RegRoot::CurrentUser, "SOFTWARE");
+      auto ide = Bind(Delphi12(temp_.path(), true));
+      const std::string key = base_ + c.key;
+      const RegValue before = MakeWideString(theirs, type);
+      Set(key, c.value, before);
+      if (c.pathOverride) {
+        EXPECT_EQ(ide->AddToPathOverride("C:\\Norvik\\Bpl", nullptr), PathOverrideChange::Added);
+        EXPECT_EQ(Stored(key, c.value), MakeWideString(L"C:\\Norvik\\Bpl;" + theirs, type));
+        ide->RemoveFromPathOverride({"C:\\Users\\Lukasz\\Lib", "D:\\??\\Lib"}, false);
+        EXPECT_EQ(Stored(key, c.value), MakeWideString(L"C:\\Norvik\\Bpl;" + theirs, type));
+        ide->RemoveFromPathOverride({"C:\\Norvik\\Bpl"}, false);
+      } else {
+        EXPECT_EQ(ide->AddToLibraryPath(c.which, "C:\\Norvik\\Lib", nullptr, c.platform), LibraryPathChange::Added);
+        EXPECT_EQ(Stored(key, c.value), MakeWideString(theirs + L";C:\\Norvik\\Lib", type));
+        EXPECT_FALSE(ide->RemoveFromLibraryPath(c.which, {"C:\\Users\\Lukasz\\Lib", "D:\\??\\Lib"}, c.platform));
+        EXPECT_EQ(Stored(key, c.value), MakeWideString(theirs + L";C:\\Norvik\\Lib", type));
+        EXPECT_TRUE(ide->RemoveFromLibraryPath(c.which, {"C:\\Norvik\\Lib"}, c.platform));
+      }
+      EXPECT_EQ(Stored(key, c.value), before);
+    }
+}
+
+// A removal writes a path only when it takes one of its entries out: a log that names nothing,
+// or nothing the path holds, leaves the value as the IDE wrote it, untidy entries and all, and
+// makes no value the IDE does not have.
+TEST_P(LaterIdeEnvironment, PathsThatLoseNoEntryAreNotWritten) {
+  const RegValue untidy = MakeAnsiString(" $(BDS)\\lib ;;$(BDS)\\Imports; ", kRegExpandSz);
+  struct Case {
+    const char* name;
+    LibraryPath which;
+    const char* platform;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"Win32 search path", LibraryPath::Search, "", "\\Library\\Win32", "Search Path"},
+      {"Win64 search path", LibraryPath::Search, "Win64", "\\Library\\Win64", "Search Path"},
+      {"Win32 browsing path", LibraryPath::Browsing, "", "\\Library\\Win32", "Browsing Path"},
+      {"Win64 include path", LibraryPath::Include, "Win64", "\\C++\\Paths\\Win64", "IncludePath"},
+  };
+  for (const Case& c : cases)
+    for (bool hasValue : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (hasValue ? "" : ", no value"));
+      registry_.get().DeleteTree(RegRoot::CurrentUser, "SOFTWARE");
+      auto ide = Bind(Delphi12(temp_.path(), true));
+      auto key = registry_.get().OpenKey(RegRoot::CurrentUser, base_ + c.key, RegAccess::All);
+      ASSERT_TRUE(key);
+      if (hasValue)
+        key->SetValue(c.value, untidy);
+      else
+        key->DeleteValue(c.value);
+      const Strings before = Dump();
+      for (const Strings& logged : {Strings{}, Strings{""}, Strings{"", " "}, Strings{"C:\\Elsewhere"}})
+        EXPECT_FALSE(ide->RemoveFromLibraryPath(c.which, logged, c.platform));
+      EXPECT_EQ(Dump(), before);
+    }
+  // The PATH override the same way.
+  auto ide = Bind(Delphi12(temp_.path(), true));
+  Set(base_ + "\\Environment Variables", "PATH", untidy);
+  const Strings before = Dump();
+  for (const Strings& logged : {Strings{""}, Strings{"C:\\Elsewhere"}}) ide->RemoveFromPathOverride(logged, true);
+  EXPECT_EQ(Dump(), before);
 }
 
 // [DELETE] PACKAGE texts clean the 64-bit IDE's list too, with the same rules: the IDE's own

@@ -25,6 +25,22 @@ std::string EnvironmentValue(const std::string& name) {
   return value;
 }
 
+// Reads a value whole: Missing when the key or the value is not there, Unreadable when it is
+// there but could not be read.
+RegReadStatus QueryWhole(Registry& registry, RegRoot root, const std::string& key, const std::string& name,
+                         RegValue* value) {
+  RegStatus status;
+  std::unique_ptr<RegKey> open = registry.OpenKey(root, key, RegAccess::Read, &status);
+  if (!open) return status == RegStatus::NotFound ? RegReadStatus::Missing : RegReadStatus::Unreadable;
+  status = open->QueryValue(name, value);
+  if (status == RegStatus::NotFound) return RegReadStatus::Missing;
+  return status == RegStatus::Ok ? RegReadStatus::Ok : RegReadStatus::Unreadable;
+}
+
+// A string list reads only up to its first string, any other kind not as text at all: neither
+// is read whole, so neither is written back.
+bool IsWholeText(const RegValue& value) { return value.type == kRegSz || value.type == kRegExpandSz; }
+
 }  // namespace
 
 TComponentInstall::TComponentInstall(Registry& registry, UserInteraction& ui, SetupEdition edition,
@@ -104,23 +120,25 @@ std::string TComponentInstall::FullKey(const std::string& key) const {
 
 RegText TComponentInstall::TryReadRegString(RegRoot root, const std::string& key, const std::string& name) const {
   RegText result;
-  RegStatus status;
-  std::unique_ptr<RegKey> open = registry_.OpenKey(root, FullKey(key), RegAccess::Read, &status);
-  if (!open) {
-    result.status = status == RegStatus::NotFound ? RegReadStatus::Missing : RegReadStatus::Unreadable;
-    return result;
-  }
   RegValue value;
-  status = open->QueryValue(name, &value);
-  if (status == RegStatus::NotFound) return result;
-  if (status != RegStatus::Ok) {
+  result.status = QueryWhole(registry_, root, FullKey(key), name, &value);
+  if (result.status != RegReadStatus::Ok) return result;
+  result.text = ValueAsAnsi(value);
+  if (!IsWholeText(value)) result.status = RegReadStatus::Unreadable;
+  return result;
+}
+
+RegWideText TComponentInstall::TryReadRegWide(RegRoot root, const std::string& key, const std::string& name) const {
+  RegWideText result;
+  RegValue value;
+  result.status = QueryWhole(registry_, root, FullKey(key), name, &value);
+  if (result.status != RegReadStatus::Ok) return result;
+  if (!IsWholeText(value)) {
     result.status = RegReadStatus::Unreadable;
     return result;
   }
-  result.text = ValueAsAnsi(value);
-  // A string list reads only up to its first string: not whole, so never written back.
-  bool text = value.type == kRegSz || value.type == kRegExpandSz;
-  result.status = text ? RegReadStatus::Ok : RegReadStatus::Unreadable;
+  result.text = ValueAsWide(value);
+  result.type = value.type;
   return result;
 }
 
@@ -143,6 +161,13 @@ bool TComponentInstall::WriteRegString(RegRoot root, const std::string& key, con
   std::unique_ptr<RegKey> open = registry_.OpenKey(root, FullKey(key), RegAccess::Write);
   if (!open) return true;
   return open->SetValue(name, MakeAnsiString(data)) == RegStatus::Ok;
+}
+
+bool TComponentInstall::WriteRegWide(RegRoot root, const std::string& key, const std::string& name,
+                                     const std::wstring& data, uint32_t type) {
+  std::unique_ptr<RegKey> open = registry_.OpenKey(root, FullKey(key), RegAccess::Write);
+  if (!open) return true;
+  return open->SetValue(name, MakeWideString(data, type)) == RegStatus::Ok;
 }
 
 bool TComponentInstall::DeleteRegValue(RegRoot root, const std::string& key, const std::string& name) {

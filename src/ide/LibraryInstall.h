@@ -29,6 +29,16 @@ struct RegText {
   bool readable() const { return status != RegReadStatus::Unreadable; }
 };
 
+// A text value as the IDE keeps it, for a value that is changed and written back: UTF-16, so
+// that characters the ANSI code page lacks survive, and its kind (REG_SZ or REG_EXPAND_SZ),
+// which the write keeps.
+struct RegWideText {
+  RegReadStatus status = RegReadStatus::Missing;
+  std::wstring text;
+  uint32_t type = kRegSz;  // a missing value is made as REG_SZ
+  bool readable() const { return status != RegReadStatus::Unreadable; }
+};
+
 // What a change to the IDE's settings came to, with the system's error code when it failed.
 struct IdeChange {
   enum Kind { Done, LeftAlone, Failed };
@@ -108,10 +118,15 @@ class TComponentInstall {
   std::string ReadRegString(RegRoot root, const std::string& key, const std::string& name) const;
   // The same, telling a missing value from one that exists but cannot be read as text.
   RegText TryReadRegString(RegRoot root, const std::string& key, const std::string& name) const;
+  // The same as UTF-16 text with the value's kind.
+  RegWideText TryReadRegWide(RegRoot root, const std::string& key, const std::string& name) const;
   // The key's value names in enumeration order, the unnamed default value left out.
   std::vector<std::string> ReadValueNames(RegRoot root, const std::string& key) const;
   // Never creates the key: a missing key means nothing is written, and the result is true.
   bool WriteRegString(RegRoot root, const std::string& key, const std::string& name, const std::string& data);
+  // The same for UTF-16 text of the given kind.
+  bool WriteRegWide(RegRoot root, const std::string& key, const std::string& name, const std::wstring& data,
+                    uint32_t type);
   bool DeleteRegValue(RegRoot root, const std::string& key, const std::string& name);
 
   // A leading RootDir replaced by RootMacro.
@@ -147,12 +162,16 @@ class TComponentInstall {
   void SetLibraryPath(LibraryPath which, const std::string& path, const std::string& platform = std::string());
   // Adds dir (a trailing "\" dropped) to the path unless an entry names it already, ignoring
   // case. beforeWrite gets the entry just before the IDE's value is written, so that the
-  // caller can log it first. A path that cannot be read is left alone.
+  // caller can log it first. A path that cannot be read is left alone. The value is changed
+  // as UTF-16 text and keeps its kind: the IDE's other entries stay as they are, but trimmed,
+  // and empty entries go.
   LibraryPathChange AddToLibraryPath(LibraryPath which, const std::string& dir,
                                      const std::function<void(const std::string&)>& beforeWrite,
                                      const std::string& platform = std::string());
-  // Takes every entry that equals one of entries, ignoring case, out of the path; a path that
-  // cannot be read whole is never written back. True when an entry was taken out.
+  // Takes every entry that equals one of entries, ignoring case, out of the path, as UTF-16
+  // text and keeping the value's kind. The value is written only when an entry was taken out
+  // (the result): empty entries name nothing, and a path that cannot be read whole is never
+  // written back.
   bool RemoveFromLibraryPath(LibraryPath which, const std::vector<std::string>& entries,
                              const std::string& platform = std::string());
   // The folders where removal looks for library files: the search path as stored (whatever
@@ -180,7 +199,9 @@ class TComponentInstall {
   // to be made, just before it is written. Never creates the Environment Variables key.
   PathOverrideChange AddToPathOverride(const std::string& dir, const std::function<void(bool created)>& beforeWrite);
   // Takes the entries out of PATH; deletes the value when it is then exactly "$(PATH)" and
-  // created says this program made it. A value that cannot be read whole is left alone.
+  // created says this program made it. A value that cannot be read whole, or that loses no
+  // entry, is left alone. Like the library paths, PATH is changed as UTF-16 text and keeps its
+  // kind.
   void RemoveFromPathOverride(const std::vector<std::string>& entries, bool created);
 
   // Help in the IDE's HTML Help list (Help\HtmlHelp1Files: value name the title, data the full
@@ -231,11 +252,14 @@ class TComponentInstall {
   // registration: nothing is written to their palette.
   bool WritesPalette() const { return Release == nullptr; }
   bool AddToPalette(const std::string& page, const std::string& className);
-  // Moves the page right after "Data Controls", never risking the page list.
-  void PlacePalettePage(const std::string& page);
-  // Puts back the pages that a PlacePalettePage cut short left only in its backup key, and
-  // removes that key.
-  void RestorePalettePages();
+  // Moves the page right after "Data Controls", never risking the page list: each page is
+  // copied into backupKey (below HKEY_CURRENT_USER; the product's own key, never the IDE's)
+  // before it is deleted, and the backup is deleted once the pages are in order.
+  void PlacePalettePage(const std::string& page, const std::string& backupKey);
+  // Puts back the pages that a PlacePalettePage cut short left only in its backup, backupKey or
+  // the Palette key's "Setup Backup" subkey where earlier builds kept it, and deletes each
+  // backup whose pages the palette then has.
+  void RestorePalettePages(const std::string& backupKey);
   // The pages a user may choose: the palette's pages without the hidden ones.
   std::vector<std::string> PalettePageChoices() const;
   // Takes the class out of every page that lists it; pages that cannot be read stay.
@@ -271,6 +295,9 @@ class TComponentInstall {
   // The default of a directory macro that a release from 2009 on sets itself; empty otherwise.
   std::string ReleaseMacro(const std::string& name) const;
   bool KeyExists(RegRoot root, const std::string& key) const;
+  // Puts back the pages that the palette lacks from one backup key (a full path below
+  // HKEY_CURRENT_USER), and deletes that key once the palette has them all.
+  void RestorePalettePagesFrom(const std::string& backupKey);
   // Deletes the IDE's Package Cache entry of the package file that path names.
   void DeletePackageCache(const std::string& path);
 

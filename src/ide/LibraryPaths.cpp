@@ -67,28 +67,6 @@ std::string TComponentInstall::SearchPathValueName() const {
   return IsDelphi && IdeVersion == 3 ? "SearchPath" : "Search Path";
 }
 
-std::string TComponentInstall::GetSearchPath() const { return ReadSearchPath().text; }
-
-RegText TComponentInstall::ReadSearchPath(const std::string& platform) const {
-  return TryReadRegString(RegRoot::CurrentUser, LibraryKey(platform), SearchPathValueName());
-}
-
-void TComponentInstall::SetSearchPath(const std::string& path, const std::string& platform) {
-  WriteRegString(RegRoot::CurrentUser, LibraryKey(platform), SearchPathValueName(), path);
-}
-
-// Delphi 3, BCB 3 and earlier have no browsing path; a BDS counts by its year.
-std::string TComponentInstall::GetBrowsingPath() const { return ReadBrowsingPath().text; }
-
-RegText TComponentInstall::ReadBrowsingPath(const std::string& platform) const {
-  if (IdeVersion <= 3) return RegText();
-  return TryReadRegString(RegRoot::CurrentUser, LibraryKey(platform), kBrowsingPath);
-}
-
-void TComponentInstall::SetBrowsingPath(const std::string& path, const std::string& platform) {
-  if (IdeVersion > 3) WriteRegString(RegRoot::CurrentUser, LibraryKey(platform), kBrowsingPath, path);
-}
-
 namespace {
 
 // The key of a platform's C++ paths: C++\Paths\<platform> from XE2 on, C++\Paths (Win32's)
@@ -101,7 +79,43 @@ std::string CppPathsKey(const TComponentInstall& ide, const std::string& platfor
   return name == "Win32" ? std::string(kCppPathsKey) : std::string();
 }
 
+// Where one of the IDE's paths is kept: its key (as FullKey takes it) and value name; no name
+// where the IDE has no such path (no browsing path up to version 3, no C++ paths key).
+struct PathPlace {
+  std::string key;
+  std::string name;
+};
+
+PathPlace PlaceOf(const TComponentInstall& ide, LibraryPath which, const std::string& platform) {
+  if (which == LibraryPath::Search) return {ide.LibraryKey(platform), ide.SearchPathValueName()};
+  // Delphi 3, BCB 3 and earlier have no browsing path; a BDS counts by its year.
+  if (which == LibraryPath::Browsing)
+    return ide.IdeVersion <= 3 ? PathPlace() : PathPlace{ide.LibraryKey(platform), kBrowsingPath};
+  const std::string key = CppPathsKey(ide, platform);
+  return key.empty() ? PathPlace() : PathPlace{key, kIncludePath};
+}
+
 }  // namespace
+
+std::string TComponentInstall::GetSearchPath() const { return ReadSearchPath().text; }
+
+RegText TComponentInstall::ReadSearchPath(const std::string& platform) const {
+  return ReadLibraryPath(LibraryPath::Search, platform);
+}
+
+void TComponentInstall::SetSearchPath(const std::string& path, const std::string& platform) {
+  SetLibraryPath(LibraryPath::Search, path, platform);
+}
+
+std::string TComponentInstall::GetBrowsingPath() const { return ReadBrowsingPath().text; }
+
+RegText TComponentInstall::ReadBrowsingPath(const std::string& platform) const {
+  return ReadLibraryPath(LibraryPath::Browsing, platform);
+}
+
+void TComponentInstall::SetBrowsingPath(const std::string& path, const std::string& platform) {
+  SetLibraryPath(LibraryPath::Browsing, path, platform);
+}
 
 bool TComponentInstall::HasIncludePath(const std::string& platform) const {
   const std::string key = CppPathsKey(*this, platform);
@@ -109,22 +123,13 @@ bool TComponentInstall::HasIncludePath(const std::string& platform) const {
 }
 
 RegText TComponentInstall::ReadLibraryPath(LibraryPath which, const std::string& platform) const {
-  if (which == LibraryPath::Include) {
-    const std::string key = CppPathsKey(*this, platform);
-    return key.empty() ? RegText() : TryReadRegString(RegRoot::CurrentUser, key, kIncludePath);
-  }
-  return which == LibraryPath::Search ? ReadSearchPath(platform) : ReadBrowsingPath(platform);
+  const PathPlace place = PlaceOf(*this, which, platform);
+  return place.name.empty() ? RegText() : TryReadRegString(RegRoot::CurrentUser, place.key, place.name);
 }
 
 void TComponentInstall::SetLibraryPath(LibraryPath which, const std::string& path, const std::string& platform) {
-  if (which == LibraryPath::Include) {
-    const std::string key = CppPathsKey(*this, platform);
-    if (!key.empty()) WriteRegString(RegRoot::CurrentUser, key, kIncludePath, path);
-  } else if (which == LibraryPath::Search) {
-    SetSearchPath(path, platform);
-  } else {
-    SetBrowsingPath(path, platform);
-  }
+  const PathPlace place = PlaceOf(*this, which, platform);
+  if (!place.name.empty()) WriteRegString(RegRoot::CurrentUser, place.key, place.name, path);
 }
 
 LibraryPathChange TComponentInstall::AddToLibraryPath(LibraryPath which, const std::string& dirText,
@@ -134,33 +139,45 @@ LibraryPathChange TComponentInstall::AddToLibraryPath(LibraryPath which, const s
   if (!dir.empty() && dir.back() == '\\') dir.pop_back();
   // The C++ paths key is the IDE's: an IDE without it (no C++ personality) gets none.
   if (which == LibraryPath::Include && !HasIncludePath(platform)) return LibraryPathChange::NoKey;
-  RegText current = ReadLibraryPath(which, platform);
+  const PathPlace place = PlaceOf(*this, which, platform);
+  // Wide, with its kind: entries the code page cannot spell stay as the IDE wrote them.
+  RegWideText current =
+      place.name.empty() ? RegWideText() : TryReadRegWide(RegRoot::CurrentUser, place.key, place.name);
   // Writing back what could not be read would drop the IDE's own entries.
   if (!current.readable()) return LibraryPathChange::Unreadable;
-  std::vector<std::string> items = SplitPathList(current.text);
-  for (const std::string& item : items)
-    if (SameTextAscii(item, dir)) return LibraryPathChange::Present;
-  items.push_back(dir);
+  std::vector<std::wstring> items = SplitWidePathList(current.text);
+  const std::wstring entry = AnsiToWide(dir);
+  for (const std::wstring& item : items)
+    if (SameTextAscii(item, entry)) return LibraryPathChange::Present;
+  items.push_back(entry);
   if (beforeWrite) beforeWrite(dir);
-  SetLibraryPath(which, JoinPathList(items), platform);
+  if (!place.name.empty())
+    WriteRegWide(RegRoot::CurrentUser, place.key, place.name, JoinWidePathList(items), current.type);
   return LibraryPathChange::Added;
 }
 
 bool TComponentInstall::RemoveFromLibraryPath(LibraryPath which, const std::vector<std::string>& entries,
                                               const std::string& platform) {
-  if (entries.empty()) return false;
-  RegText current = ReadLibraryPath(which, platform);
-  if (!current.readable()) return false;  // never write back a list that lost the IDE's own entries
-  if (which == LibraryPath::Include && current.status == RegReadStatus::Missing) return false;
-  std::vector<std::string> items = SplitPathList(current.text);
+  std::vector<std::wstring> mine;
+  for (const std::string& entry : entries)
+    if (!entry.empty()) mine.push_back(AnsiToWide(entry));
+  // A log that names no entry leaves the IDE's path as the IDE wrote it.
+  if (mine.empty()) return false;
+  const PathPlace place = PlaceOf(*this, which, platform);
+  if (place.name.empty()) return false;
+  RegWideText current = TryReadRegWide(RegRoot::CurrentUser, place.key, place.name);
+  // A value that is not there has nothing to take out; one that cannot be read whole is never
+  // written back, which would drop the IDE's own entries.
+  if (current.status != RegReadStatus::Ok) return false;
+  std::vector<std::wstring> items = SplitWidePathList(current.text);
   bool removed = false;
-  for (std::string& entry : items)
-    for (const std::string& mine : entries)
-      if (!mine.empty() && !entry.empty() && SameTextAscii(entry, mine)) {
-        entry.clear();
+  for (std::wstring& item : items)
+    for (const std::wstring& entry : mine)
+      if (!item.empty() && SameTextAscii(item, entry)) {
+        item.clear();
         removed = true;
       }
-  SetLibraryPath(which, JoinPathList(items), platform);
+  if (removed) WriteRegWide(RegRoot::CurrentUser, place.key, place.name, JoinWidePathList(items), current.type);
   return removed;
 }
 

@@ -6,7 +6,10 @@
 // to the end. Writing the values that belong after "Data Controls" again, one at a time and in
 // the wanted order, gives the new order while every other value stays untouched. Each value is
 // copied into a backup key before it is deleted, so that a run cut short between the delete
-// and the write loses no page: RestorePalettePages puts back what the palette lacks.
+// and the write loses no page: RestorePalettePages puts back what the palette lacks. The backup
+// key is the caller's, below the product's own key: the Palette key is the IDE's, and holds
+// nothing of ours. Earlier builds kept it in the Palette key as "Setup Backup", which a removal
+// still restores from and deletes.
 
 #include "LibraryInstall.h"
 
@@ -16,7 +19,7 @@
 namespace {
 
 const char kPaletteKey[] = "\\Palette";
-const char kPaletteBackupKey[] = "\\Palette\\Setup Backup";
+const char kEarlierPaletteBackupKey[] = "\\Palette\\Setup Backup";
 
 // The module that qualifies one of the product's own classes from IDE version 6 on.
 std::string ModuleOf(const std::string& className) {
@@ -64,8 +67,9 @@ bool TComponentInstall::AddToPalette(const std::string& page, const std::string&
   return WriteRegString(RegRoot::CurrentUser, kPaletteKey, page, classes);
 }
 
-void TComponentInstall::PlacePalettePage(const std::string& page) {
-  if (!WritesPalette() || page.empty() || UpperAscii(page) == "DATA ACCESS") return;
+void TComponentInstall::PlacePalettePage(const std::string& page, const std::string& backupKey) {
+  // Without a place for the backup the pages are not moved at all.
+  if (!WritesPalette() || page.empty() || backupKey.empty() || UpperAscii(page) == "DATA ACCESS") return;
   const std::string key = FullKey(kPaletteKey);
 
   std::vector<PaletteEntry> entries;
@@ -106,17 +110,22 @@ void TComponentInstall::PlacePalettePage(const std::string& page) {
   bool inOrder = true;
   for (size_t i = 0; i < entries.size(); ++i) inOrder = inOrder && entries[i].name == wanted[i].name;
   if (inOrder) return;
-  std::unique_ptr<RegKey> backup = registry_.CreateKey(RegRoot::CurrentUser, FullKey(kPaletteBackupKey), RegAccess::All);
+  std::unique_ptr<RegKey> backup = registry_.CreateKey(RegRoot::CurrentUser, backupKey, RegAccess::All);
   if (!backup) return;
   for (size_t i = first; i < wanted.size(); ++i)
     if (!RewriteLast(*writer, *backup, wanted[i])) return;  // the backup stays for RestorePalettePages
   backup.reset();
-  registry_.DeleteTree(RegRoot::CurrentUser, FullKey(kPaletteBackupKey));
+  registry_.DeleteTree(RegRoot::CurrentUser, backupKey);
 }
 
-void TComponentInstall::RestorePalettePages() {
+void TComponentInstall::RestorePalettePages(const std::string& backupKey) {
   if (!WritesPalette()) return;
-  std::unique_ptr<RegKey> backup = registry_.OpenKey(RegRoot::CurrentUser, FullKey(kPaletteBackupKey), RegAccess::Read);
+  for (const std::string& key : {backupKey, FullKey(kEarlierPaletteBackupKey)})
+    if (!key.empty()) RestorePalettePagesFrom(key);
+}
+
+void TComponentInstall::RestorePalettePagesFrom(const std::string& backupKey) {
+  std::unique_ptr<RegKey> backup = registry_.OpenKey(RegRoot::CurrentUser, backupKey, RegAccess::Read);
   if (!backup) return;
   std::unique_ptr<RegKey> palette = registry_.OpenKey(RegRoot::CurrentUser, FullKey(kPaletteKey), RegAccess::All);
   if (!palette) return;
@@ -126,7 +135,8 @@ void TComponentInstall::RestorePalettePages() {
     if (palette->QueryValue(entry.name, nullptr) == RegStatus::NotFound)
       complete = palette->SetValue(entry.name, entry.value) == RegStatus::Ok && complete;
   backup.reset();
-  if (complete) registry_.DeleteTree(RegRoot::CurrentUser, FullKey(kPaletteBackupKey));
+  palette.reset();
+  if (complete) registry_.DeleteTree(RegRoot::CurrentUser, backupKey);
 }
 
 std::vector<std::string> TComponentInstall::PalettePageChoices() const {

@@ -16,6 +16,8 @@
 namespace {
 
 const char kPalette[] = "SOFTWARE\\Borland\\Delphi\\7.0\\Palette";
+// Where the product keeps a reorder's backup.
+const char kBackup[] = "Software\\Calderix\\Norvik\\Install\\Delphi7\\Palette Backup";
 
 using Entries = std::vector<std::pair<std::string, RegValue>>;
 
@@ -182,7 +184,7 @@ TEST_P(PaletteOnBackend, PlacePalettePageLeavesTheKeyAloneUnlessBothPagesAreTher
     WriteEntries(registry_.get(), kPalette, c.pages);
     Entries before = ReadEntries(registry_.get(), kPalette);
     TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
-    ide.PlacePalettePage(c.page);
+    ide.PlacePalettePage(c.page, kBackup);
     EXPECT_EQ(ReadEntries(registry_.get(), kPalette), before);
   }
 }
@@ -190,7 +192,7 @@ TEST_P(PaletteOnBackend, PlacePalettePageLeavesTheKeyAloneUnlessBothPagesAreTher
 TEST_P(PaletteOnBackend, PlacePalettePageKeepsEveryValue) {
   WriteEntries(registry_.get(), kPalette, StandardPages());
   TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
-  ide.PlacePalettePage("x");
+  ide.PlacePalettePage("x", kBackup);
   Entries after = ReadEntries(registry_.get(), kPalette);
   Entries expected = StandardPages();
   ASSERT_EQ(after.size(), expected.size());
@@ -231,7 +233,7 @@ TEST(PlacePalettePage, MovesThePageRightAfterDataControls) {
     pages.emplace_back("", MakeAnsiString("default value"));
     WriteEntries(registry, kPalette, pages);
     TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
-    ide.PlacePalettePage(c.page);
+    ide.PlacePalettePage(c.page, kBackup);
     Entries after = ReadEntries(registry, kPalette);
     std::vector<std::string> names = NamesOf(after);
     // The unnamed default value is kept too; where it ends up does not matter to the IDE.
@@ -248,7 +250,7 @@ TEST(PlacePalettePage, KeepsKindsWhileMoving) {
   ScriptedInteraction ui;
   WriteEntries(registry, kPalette, StandardPages());
   TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
-  ide.PlacePalettePage("X");
+  ide.PlacePalettePage("X", kBackup);
   Entries expected = StandardPages();
   std::rotate(expected.begin() + 2, expected.begin() + 4, expected.end());
   EXPECT_EQ(ReadEntries(registry, kPalette), expected);
@@ -260,7 +262,7 @@ TEST(PlacePalettePage, AKeyThatRefusesWritingStaysAsItWas) {
   WriteEntries(registry, kPalette, StandardPages());
   registry.Refuse(RegRoot::CurrentUser, kPalette, MemoryRegistry::kRefuseWrite);
   TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
-  ide.PlacePalettePage("X");
+  ide.PlacePalettePage("X", kBackup);
   EXPECT_EQ(ReadEntries(registry, kPalette), StandardPages());
 }
 
@@ -274,7 +276,7 @@ TEST(PlacePalettePage, AValueThatCannotBeReadLeavesTheKeyUntouched) {
   };
   ScriptedInteraction ui;
   TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
-  ide.PlacePalettePage("X");
+  ide.PlacePalettePage("X", kBackup);
   EXPECT_EQ(ReadEntries(memory, kPalette), StandardPages());
 }
 
@@ -293,7 +295,7 @@ TEST(PlacePalettePage, AFailedWriteIsRepairedAndStopsTheMove) {
   };
   ScriptedInteraction ui;
   TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
-  ide.PlacePalettePage("X");
+  ide.PlacePalettePage("X", kBackup);
   EXPECT_EQ(setFailures, 1);
   Entries after = ReadEntries(memory, kPalette);
   EXPECT_EQ(NamesOf(after), (std::vector<std::string>{"Standard", "Data Controls", "Win32.Hidden", "X", "Win32"}));
@@ -304,6 +306,32 @@ TEST(PlacePalettePage, AFailedWriteIsRepairedAndStopsTheMove) {
     ASSERT_NE(found, after.end());
     EXPECT_EQ(found->second, entry.second);
   }
+  // The run stopped with its backup where it was told to keep it, none in the IDE's key.
+  EXPECT_EQ(NamesOf(ReadEntries(memory, kBackup)), (std::vector<std::string>{"X", "Win32"}));
+  std::vector<std::string> subkeys;
+  memory.OpenKey(RegRoot::CurrentUser, kPalette, RegAccess::Read)->SubKeyNames(&subkeys);
+  EXPECT_TRUE(subkeys.empty());
+}
+
+// A run cut short between deleting a page and writing it again leaves the page in its backup
+// only; the next removal puts it back with its kind, from the product's backup and from the one
+// an earlier build kept in the Palette key, and deletes both backups. Pages the palette has
+// keep their data.
+TEST(RestorePalettePages, PutsBackWhatThePaletteLacksFromEitherBackup) {
+  MemoryRegistry registry;
+  ScriptedInteraction ui;
+  Entries pages = StandardPages();
+  WriteEntries(registry, kPalette, {pages[0], pages[1], pages[3]});  // Win32 and X lost
+  WriteEntries(registry, kBackup, {{"X", pages[4].second}, {"Standard", MakeAnsiString("an older list")}});
+  WriteEntries(registry, std::string(kPalette) + "\\Setup Backup", {pages[2]});
+  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
+  ide.RestorePalettePages(kBackup);
+  Entries after = ReadEntries(registry, kPalette);
+  std::sort(after.begin(), after.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  EXPECT_EQ(after, pages);
+  EXPECT_FALSE(registry.OpenKey(RegRoot::CurrentUser, kBackup, RegAccess::Read));
+  EXPECT_FALSE(registry.OpenKey(RegRoot::CurrentUser, std::string(kPalette) + "\\Setup Backup", RegAccess::Read));
 }
 
 }  // namespace

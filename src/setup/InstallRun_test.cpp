@@ -599,6 +599,71 @@ TEST_F(Runs, RemovalWithoutALogTouchesNothingButTheEntry) {
   EXPECT_FALSE(registry.OpenKey(RegRoot::LocalMachine, std::string(kUninstall) + "\\Norvik for Delphi 7", RegAccess::Read));
 }
 
+// An installation that adds no path, and its removal, leave the IDE's library paths as the IDE
+// wrote them: an untidy search path keeps its blanks and empty entries and its kind, and a
+// browsing path that is not there is not made.
+TEST_F(Runs, PathsTheLogNamesNothingOfAreNeverWritten) {
+  const std::string library = ide.baseKey() + "\\Library";
+  auto key = registry.OpenKey(RegRoot::CurrentUser, library, RegAccess::All);
+  key->SetValue("Search Path", MakeAnsiString(" $(DELPHI)\\Lib ;;$(DELPHI)\\Bin; ", kRegExpandSz));
+  key->DeleteValue("Browsing Path");
+  const Strings before = KeyDump(registry, RegRoot::CurrentUser, library);
+  auto form = StartWithTargets();
+  view->SetChecked(Category::Unit, false);
+  view->SetChecked(Category::Source, false);
+  form->OKBtnClick();
+  ASSERT_EQ(view->CurrentPage(), SetupPage::Finish);
+  EXPECT_TRUE(FileExists(target + "\\Demos\\Grid\\GridDemo.dpr"));
+  EXPECT_EQ(KeyDump(registry, RegRoot::CurrentUser, library), before);
+  Start()->RemoveInstallation();
+  EXPECT_FALSE(FileExists(target + "\\Demos\\Grid\\GridDemo.dpr"));
+  EXPECT_EQ(KeyDump(registry, RegRoot::CurrentUser, library), before);
+}
+
+// The palette reorder keeps its backup below the product's own key, never in the IDE's Palette
+// key. A reorder cut short leaves it there; the next removal puts back what the palette lacks
+// from it, and from a backup that an earlier build left in the Palette key, and deletes both.
+TEST_F(Runs, ThePaletteBackupLivesBelowTheProductsKey) {
+  const std::string palette = ide.baseKey() + "\\Palette";
+  const std::string backup = std::string(kChoices) + "\\Palette Backup";
+  ForwardingRegistry cut(registry);
+  // Once the reorder has deleted a page, no page can be written again: the run stops there.
+  bool pageDeleted = false;
+  cut.onDeleteValue = [&](const RegCall& call) -> std::optional<RegStatus> {
+    if (SameTextAscii(call.path, palette)) pageDeleted = true;
+    return std::nullopt;
+  };
+  cut.onSetValue = [&](const RegCall& call) -> std::optional<RegStatus> {
+    if (pageDeleted && SameTextAscii(call.path, palette)) return RegStatus::Failed;
+    return std::nullopt;
+  };
+  {
+    TSetupForm form(cut, ui, *view, SetupEdition::Full, medium + "\\Setup.exe", {});
+    ASSERT_TRUE(form.FormCreate());
+    for (const CategoryInfo& info : kCategories) view->SetPathText(info.category, target + "\\" + info.sourceFolder);
+    view->SetPaletteText("Norvik");
+    form.OKBtnClick();
+  }
+  ASSERT_TRUE(pageDeleted);
+  Strings subkeys;
+  registry.OpenKey(RegRoot::CurrentUser, palette, RegAccess::Read)->SubKeyNames(&subkeys);
+  EXPECT_EQ(subkeys, Strings{});
+  EXPECT_EQ(ValueLines(registry, RegRoot::CurrentUser, backup), Strings{"Norvik=Pelmora.TPelmoraGrid;"});
+  EXPECT_EQ(Palette("Norvik"), "<none>");
+
+  // An earlier build's backup in the Palette key, of a page the palette lost too.
+  registry.OpenKey(RegRoot::CurrentUser, palette, RegAccess::All)->DeleteValue("Samples");
+  registry.CreateKey(RegRoot::CurrentUser, palette + "\\Setup Backup", RegAccess::All)
+      ->SetValue("Samples", MakeAnsiString("TGauge;TSpinEdit;TPelmoraOldGrid"));
+  Start()->DeleteObsolete();
+  EXPECT_FALSE(registry.OpenKey(RegRoot::CurrentUser, backup, RegAccess::Read));
+  EXPECT_FALSE(registry.OpenKey(RegRoot::CurrentUser, palette + "\\Setup Backup", RegAccess::Read));
+  EXPECT_EQ(Palette("Norvik"), "Pelmora.TPelmoraGrid;");
+  EXPECT_EQ(Palette("Samples"), "TGauge;TSpinEdit");  // put back, then cleaned by [DELETE] COMPONENT
+  Start()->RemoveInstallation();
+  EXPECT_EQ(Palette("Norvik"), "");
+}
+
 TEST_F(Runs, DeleteSectionTakesOldReleasesOutOfTheIde) {
   std::string lib = ide.rootDir + "Lib\\";
   WriteTextFile(lib + "PelmoraOldGrid.dcu", "old");

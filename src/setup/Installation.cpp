@@ -288,7 +288,7 @@ void TInstallation::RegisterComponents() {
       AddFinishLine(helpMessage);
     }
   });
-  ide_.PlacePalettePage(page);
+  ide_.PlacePalettePage(page, PaletteBackupKey(settings_, places_.choicesSection));
   if (packageMessage.empty()) AddFinishLine("No Packages installed");
   if (helpMessage.empty()) AddFinishLine("No Help installed");
 }

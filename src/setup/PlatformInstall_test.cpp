@@ -272,6 +272,33 @@ TEST_F(PlatformInstall, ChangedPathsMakeTheIdeReadThemAgain) {
   EXPECT_EQ(EnvOptionsFlag(), "<none>");
 }
 
+// An installation that adds no path, and its removal, leave every path of the IDE as it was:
+// each platform's library paths, its C++ include paths and its PATH override keep their untidy
+// entries and their kind, and no value is made where the IDE has none.
+TEST_F(PlatformInstall, PathsTheLogNamesNothingOfAreNeverWritten) {
+  PrepareLaterRun(Delphi12(temp.path(), true));
+  AddMediumFile("Doc\\Guide.pdf");
+  const RegValue untidy = MakeAnsiString(" $(BDS)\\lib ;;$(BDS)\\Imports; ", kRegExpandSz);
+  for (const char* platform : {"Win32", "Win64"}) {
+    const std::string p = platform;
+    auto library = registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Library\\" + p, RegAccess::All);
+    library->SetValue("Search Path", untidy);
+    library->DeleteValue("Browsing Path");
+    registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\C++\\Paths\\" + p, RegAccess::All)
+        ->SetValue("IncludePath", untidy);
+  }
+  registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Environment Variables", RegAccess::All)
+      ->SetValue("PATH", untidy);
+  const std::vector<std::string> before = IdeKeys();
+  auto form = StartAndPoint();
+  for (const CategoryInfo& info : kCategories) view->SetChecked(info.category, info.category == Category::Doc);
+  form->OKBtnClick();
+  ASSERT_EQ(view->CurrentPage(), SetupPage::Finish);
+  EXPECT_EQ(IdeKeys(), before);
+  Remove();
+  EXPECT_EQ(IdeKeys(), before);
+}
+
 // The later releases take a component's palette page from its package: the page field is
 // disabled and says so, nothing is written to a Palette key even where one is left, and no
 // Component item is logged.

@@ -16,6 +16,14 @@
 #include "RemovalFiles.h"
 #include "TrustedPaths.h"
 
+std::string PaletteBackupKey(const TRegistry& settings, const std::string& choicesSection) {
+  std::string key;
+  for (const std::string& part : {settings.RootSection(), settings.CompanyName(), settings.ProductName(), choicesSection,
+                                  std::string("Palette Backup")})
+    if (!part.empty()) key += (key.empty() ? "" : "\\") + part;
+  return key;
+}
+
 TRemoval::TRemoval(TRegistry& settings, SetupView& view, TComponentInstall& ide, RunState& run,
                    const SettingsFile& config, RemovalPlaces places,
                    std::function<void(const std::string&)> finishLine)
@@ -29,7 +37,7 @@ TRemoval::TRemoval(TRegistry& settings, SetupView& view, TComponentInstall& ide,
 
 void TRemoval::DeleteObsolete() {
   // First of every removal: pages that a reordering cut short left only in its backup.
-  ide_.RestorePalettePages();
+  ide_.RestorePalettePages(PaletteBackupKey(settings_, places_.choicesSection));
   WalkSection(config_, "[DELETE]", [&](const SectionEntry& entry) {
     // An empty text would match every package and every help line; a name with a folder in it
     // could reach outside the IDE's folders; a mask without a literal name ("*.dcu") would take

@@ -24,6 +24,11 @@ struct RemovalPlaces {
   ProtectedFolders floor;      // never deleted in, whatever the log says
 };
 
+// Where a palette reorder keeps its backup, as a path below HKEY_CURRENT_USER (where the
+// settings component keeps the product's key): a "Palette Backup" key beside the IDE's saved
+// choices, never in a key of the IDE.
+std::string PaletteBackupKey(const TRegistry& settings, const std::string& choicesSection);
+
 class TRemoval {
  public:
   TRemoval(TRegistry& settings, SetupView& view, TComponentInstall& ide, RunState& run, const SettingsFile& config,

@@ -13,6 +13,11 @@
 //                                       data, or the file's size, write time and a hash of its
 //                                       bytes. Folders named "Temp" or "windows" are left out.
 //   The three listings end with a line "#end": output without it is a probe that did not run.
+//   PrefixProbe set ROOT:KEY NAME TYPE HEX
+//                                       writes the value NAME of the key (made when missing) with
+//                                       the type (a number) and the bytes in hex, as "state" shows
+//                                       them: a scenario can give the IDE a value of any kind and
+//                                       text, whatever the ANSI code page holds
 //   PrefixProbe uninstall NAME          runs the UninstallString of the Add/Remove Programs entry
 //                                       NAME (HKLM, else HKCU) with CreateProcess, as it is
 //                                       stored, and waits for the program to end
@@ -21,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -152,6 +158,33 @@ RegRoot RootOf(const std::string& name) {
   return name == "HKLM" ? RegRoot::LocalMachine : RegRoot::CurrentUser;
 }
 
+// Bytes from their hex digits; false for text that is no whole number of bytes in hex.
+bool BytesOfHex(const std::string& hex, std::vector<uint8_t>* bytes) {
+  if (hex.size() % 2) return false;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const std::string pair = hex.substr(i, 2);
+    if (pair.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+    bytes->push_back(static_cast<uint8_t>(strtoul(pair.c_str(), nullptr, 16)));
+  }
+  return true;
+}
+
+int SetValue(const std::string& where, const std::string& name, const std::string& type, const std::string& hex) {
+  RegValue value;
+  value.type = static_cast<uint32_t>(strtoul(type.c_str(), nullptr, 10));
+  if ((where.compare(0, 5, "HKCU:") != 0 && where.compare(0, 5, "HKLM:") != 0) || !BytesOfHex(hex, &value.data)) {
+    fprintf(stderr, "set: no ROOT:KEY or no hex bytes\n");
+    return 2;
+  }
+  Win32Registry registry;
+  auto key = registry.CreateKey(RootOf(where.substr(0, 4)), where.substr(5), RegAccess::All);
+  if (!key || key->SetValue(name, value) != RegStatus::Ok) {
+    fprintf(stderr, "set: %s could not be written\n", name.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 int RunUninstall(const std::string& name) {
   Win32Registry registry;
   const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + name;
@@ -216,7 +249,10 @@ int main(int argc, char** argv) {
     printf("#end\n");
     return 0;
   }
+  if (command == "set" && argc == 6) return SetValue(argv[2], argv[3], argv[4], argv[5]);
   if (command == "uninstall" && argc == 3) return RunUninstall(argv[2]);
-  fprintf(stderr, "usage: PrefixProbe reg HKCU|HKLM KEY | files FOLDER | state ROOT:KEY|FOLDER... | uninstall NAME\n");
+  fprintf(stderr,
+          "usage: PrefixProbe reg HKCU|HKLM KEY | files FOLDER | state ROOT:KEY|FOLDER... | set ROOT:KEY NAME TYPE HEX"
+          " | uninstall NAME\n");
   return 2;
 }

@@ -330,7 +330,7 @@ void DumpInto(Registry& registry, RegRoot root, const std::string& key, const st
   RegValue value;
   for (uint32_t i = 0; open->EnumValue(i, &name, &value) == RegStatus::Ok; ++i)
     values.push_back(relative + "|" + UpperAscii(name) + "|" + name + "=" + std::to_string(value.type) + ":" +
-                     ValueAsAnsi(value));
+                     ValueAsAnsi(value) + "|" + HexBytes(value.data));  // alike only when alike byte for byte
   std::sort(values.begin(), values.end());  // Wine lists values sorted, Windows in creation order
   lines.insert(lines.end(), values.begin(), values.end());
   std::vector<std::string> subKeys;

@@ -57,7 +57,7 @@ SimulatedIde Delphi13(const std::string& base);     // BDS\37.0, with the 64-bit
 // Reads a whole value list of a key as "name=data" lines in enumeration order.
 std::vector<std::string> ValueLines(Registry& registry, RegRoot root, const std::string& key);
 
-// The key and everything below it, one line per key and per value (with its type), keys and
-// values in name order without regard to case: two dumps are equal exactly when the two trees
-// hold the same keys and values, whatever order the registry lists them in.
+// The key and everything below it, one line per key and per value (with its type, its text and
+// its bytes), keys and values in name order without regard to case: two dumps are equal exactly
+// when the two trees hold the same keys and values, whatever order the registry lists them in.
 std::vector<std::string> KeyDump(Registry& registry, RegRoot root, const std::string& key);

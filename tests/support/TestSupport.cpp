@@ -61,6 +61,18 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
 
+std::string HexBytes(const std::vector<uint8_t>& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (uint8_t byte : bytes) {
+    hex += digits[byte >> 4];
+    hex += digits[byte & 15];
+  }
+  return hex;
+}
+
+void PrintTo(const RegValue& value, std::ostream* os) { *os << "type " << value.type << ", " << HexBytes(value.data); }
+
 FolderLink::FolderLink(const std::string& link, const std::string& target) : link_(link) {
   std::string hostLink = HostPath(link);
   if (hostLink.empty()) return;

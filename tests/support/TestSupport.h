@@ -4,11 +4,17 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "FileSystem.h"
 #include "Registry.h"
+
+// Bytes as hex digits, two per byte.
+std::string HexBytes(const std::vector<uint8_t>& bytes);
+// A registry value in a test's failure message: its kind and its bytes.
+void PrintTo(const RegValue& value, std::ostream* os);
 
 // A unique key below HKEY_CURRENT_USER\Software\SetupTests, deleted with everything below it.
 class ScratchKey {
