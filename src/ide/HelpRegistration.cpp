@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "AnsiText.h"
 #include "FileSystem.h"
 #include "PathList.h"
@@ -48,6 +50,22 @@ void TrimAll(std::vector<std::string>* lines) {
 
 void DropTrailingEmptyLines(std::vector<std::string>* lines) {
   while (!lines->empty() && lines->back().empty()) lines->pop_back();
+}
+
+// The help file that a configuration line names: the part after its keyword (":Link ",
+// ":Index Title=" and the like), after its last "=" and after its last "\", as the lines
+// AddHelpLink, AddHelpIndex and AddToHelpSection write take it.
+std::string HelpFileOfLine(const std::string& line) {
+  std::string name = Trim(line);
+  if (!name.empty() && name[0] == ':') {
+    const size_t blank = name.find_first_of(" \t");
+    name = blank == std::string::npos ? std::string() : name.substr(blank + 1);
+  }
+  const size_t equals = name.rfind('=');
+  if (equals != std::string::npos) name = name.substr(equals + 1);
+  const size_t slash = name.find_last_of("\\/");
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  return Trim(name);
 }
 
 // Clears the attributes of the help system's index file and deletes it; true when it is gone
@@ -125,6 +143,10 @@ std::vector<std::string> TComponentInstall::HelpFilesTouched() const {
   std::vector<std::string> files = HelpConfigFiles();
   if (!files.empty()) {
     std::vector<std::string> index = PlanHelp().indexFilesToDelete;
+    // UninstallHelp's index by the help prefix, where it is another file.
+    const std::string prefixIndex = HelpFolder() + HelpPrefix() + ".gid";
+    if (std::none_of(index.begin(), index.end(), [&](const std::string& file) { return SameTextAscii(file, prefixIndex); }))
+      index.push_back(prefixIndex);
     files.insert(files.end(), index.begin(), index.end());
   }
   return files;
@@ -244,12 +266,14 @@ void TComponentInstall::UninstallHelp(const std::string& helpFile,
   bool changed = false;
   for (const std::string& file : configFiles) changed = RemoveHelpLines(file, helpFile, *disk_) || changed;
   // As after registration: the help system's index still names the help file until rebuilt.
-  if (changed)
+  // It is the IDE's own, made again by its help system, and no file of the help file's.
+  if (changed) {
     for (const std::string& indexFile : PlanHelp().indexFilesToDelete) DeleteIndexFile(*disk_, indexFile);
+    DeleteIndexFile(*disk_, helpDir + prefix + ".gid");
+  }
 
   removeFile(helpDir + helpFile);
   for (const char* extension : {".gid", ".fts", ".cnt"}) removeFile(helpDir + ExtensionReplaced(helpFile, extension));
-  removeFile(helpDir + prefix + ".gid");
 }
 
 bool RemoveHelpLines(const std::string& configFile, const std::string& helpFile, Disk& disk) {
@@ -261,7 +285,8 @@ bool RemoveHelpLines(const std::string& configFile, const std::string& helpFile,
   if (!LoadLines(disk, configFile, &lines)) return false;
   bool removed = false;
   for (size_t i = lines.size(); i-- > 0;) {
-    if (ContainsAscii(lines[i], helpFile)) {
+    // The whole file name: "Grid.hlp" is not "DBGrid.hlp", another product's help.
+    if (SameTextAscii(HelpFileOfLine(lines[i]), helpFile)) {
       lines.erase(lines.begin() + static_cast<ptrdiff_t>(i));
       removed = true;
     }

@@ -387,6 +387,30 @@ TEST(RemoveHelpLines, DeletesEveryLineNamingTheHelpFile) {
   EXPECT_EQ(ReadTextFile(config), ";Borland Help\r\n:Link delphi7.hlp\r\n:Link vcl7.hlp\r\n");
 }
 
+// A line names the help file when its own file name is the value, ignoring case: the part after
+// the line's keyword, its last "=" and its last "\". A name that merely contains the value is
+// another product's help.
+TEST(RemoveHelpLines, TakesOnlyTheLinesWhoseFileNameIsTheValue) {
+  TempDir temp;
+  const std::string config = temp / "d7.ohl";
+  ASSERT_TRUE(WriteTextFile(config,
+                            "; Third-Party Help\r\n"
+                            ":Link Grid.hlp\r\n"
+                            ":Link DBGrid.hlp\r\n"
+                            ":LINK C:\\NORVIK\\HELP\\GRID.HLP\r\n"
+                            ":Index Grid Reference=grid.hlp\r\n"
+                            ":INDEX Grid=MyGrid.hlp\r\n"
+                            ":Link Grid.hlp.old\r\n"
+                            ":Include Grid.toc\r\n"));
+  EXPECT_TRUE(RemoveHelpLines(config, "Grid.hlp"));
+  EXPECT_EQ(ReadTextFile(config),
+            "; Third-Party Help\r\n"
+            ":Link DBGrid.hlp\r\n"
+            ":INDEX Grid=MyGrid.hlp\r\n"
+            ":Link Grid.hlp.old\r\n"
+            ":Include Grid.toc\r\n");
+}
+
 TEST(RemoveHelpLines, LeavesAFileWithoutSuchLinesUntouched) {
   TempDir temp;
   const std::string config = temp / "d7.ohi";

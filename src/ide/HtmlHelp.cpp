@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "AnsiText.h"
 
 namespace {
@@ -30,6 +32,24 @@ std::string TComponentInstall::HtmlHelpKeyToMake() const {
   if (!KeyExists(RegRoot::CurrentUser, FullKey(kHelpKey))) return kHelpKey;
   if (!KeyExists(RegRoot::CurrentUser, FullKey(kHtmlHelpKey))) return kHtmlHelpKey;
   return std::string();
+}
+
+std::string TComponentInstall::HtmlHelpTitleFor(const std::string& title, const std::string& chmPath) const {
+  const std::vector<std::string> names = ReadValueNames(RegRoot::CurrentUser, kHtmlHelpKey);
+  auto usable = [&](const std::string& candidate) {
+    if (std::none_of(names.begin(), names.end(), [&](const std::string& name) { return SameTextAscii(name, candidate); }))
+      return true;
+    RegText current = TryReadRegString(RegRoot::CurrentUser, kHtmlHelpKey, candidate);
+    return current.status == RegReadStatus::Ok && SameTextAscii(current.text, chmPath);
+  };
+  if (usable(title)) return title;
+  // Each value takes one title at most: of one candidate more than there are values, one is free.
+  std::string candidate;
+  for (size_t n = 2; n <= names.size() + 2; ++n) {
+    candidate = title + " (" + std::to_string(n) + ")";
+    if (usable(candidate)) break;
+  }
+  return candidate;
 }
 
 IdeChange TComponentInstall::RegisterHtmlHelp(const std::string& title, const std::string& chmPath) {

@@ -94,6 +94,31 @@ TEST_P(HtmlHelp, AValueNamingAnotherFileStays) {
   EXPECT_EQ(Value("Pelmora"), "D:\\Newer\\Pelmora.chm");
 }
 
+// The title ours is listed under: its own while free or already ours, else the first free
+// "<title> (n)"; another product's value is never taken over.
+TEST_P(HtmlHelp, AnotherProductsTitleIsNeverTakenOver) {
+  const std::string ours = "C:\\Norvik\\Help\\Pelmora.chm";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> values;  // title, path there before
+    const char* expected;
+  } cases[] = {
+      {"no list", {}, "Pelmora"},
+      {"free", {{"Other Vendor", "C:\\Other\\Other.chm"}}, "Pelmora"},
+      {"ours already, in another case", {{"PELMORA", "c:\\norvik\\help\\pelmora.chm"}}, "Pelmora"},
+      {"another product's", {{"Pelmora", "C:\\Other\\Pelmora.chm"}}, "Pelmora (2)"},
+      {"two others", {{"Pelmora", "C:\\Other\\Pelmora.chm"}, {"Pelmora (2)", "D:\\Pelmora.chm"}}, "Pelmora (3)"},
+      {"ours second", {{"Pelmora", "C:\\Other\\Pelmora.chm"}, {"Pelmora (2)", ours}}, "Pelmora (2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    registry_.get().DeleteTree(RegRoot::CurrentUser, "SOFTWARE");
+    auto ide = Bind(Delphi12(temp_.path(), false));
+    for (const auto& value : c.values) Set(base_ + "\\Help\\HtmlHelp1Files", value.first, value.second);
+    EXPECT_EQ(ide->HtmlHelpTitleFor("Pelmora", ours), c.expected);
+  }
+}
+
 // Nothing is written for a release without the list, or one that was never started: the IDE's
 // own key is never made.
 TEST_P(HtmlHelp, NothingWrittenWhereTheIdeTakesNone) {

@@ -304,24 +304,25 @@ TEST_P(LaterIdeEnvironment, PathsThatLoseNoEntryAreNotWritten) {
   EXPECT_EQ(Dump(), before);
 }
 
-// [DELETE] PACKAGE texts clean the 64-bit IDE's list too, with the same rules: the IDE's own
-// packages stay, and the list is never made where the 64-bit IDE is not installed.
+// [DELETE] PACKAGE texts clean the 64-bit IDE's list too, with the same rules: the package's file
+// name counts, wherever it lies (the IDE's bin64 too), never a folder's name; the list is never
+// made where the 64-bit IDE is not installed.
 TEST_P(LaterIdeEnvironment, ObsoletePackagesLeaveBothIdesLists) {
   auto ide = Bind(Delphi13(temp_.path()));
   const std::string known = base_ + "\\Known Packages";
   const std::string known64 = base_ + "\\Known Packages x64";
   Set(known, "C:\\Old\\Bpl\\dclPelmoraOld.bpl", MakeAnsiString("old"));
   Set(known64, "C:\\Old\\Bpl\\Win64\\dclPelmoraOld.bpl", MakeAnsiString("old"));
-  Set(known64, "$(BDS)\\bin64\\dclPelmoraOld370.bpl", MakeAnsiString("the IDE's own"));
-  Set(known64, "C:\\Mine\\dclMine.bpl", MakeAnsiString("mine"));
+  Set(known64, "$(BDS)\\bin64\\dclPelmoraOld370.bpl", MakeAnsiString("old, registered from the IDE's bin64"));
+  Set(known64, "C:\\PelmoraOld\\dclMine.bpl", MakeAnsiString("mine"));
   ide->RemoveObsoletePackages("PelmoraOld");
   EXPECT_EQ(Value(known, "C:\\Old\\Bpl\\dclPelmoraOld.bpl"), "<none>");
   EXPECT_EQ(Value(known64, "C:\\Old\\Bpl\\Win64\\dclPelmoraOld.bpl"), "<none>");
-  EXPECT_EQ(Value(known64, "$(BDS)\\bin64\\dclPelmoraOld370.bpl"), kSz + "the IDE's own");
-  EXPECT_EQ(Value(known64, "C:\\Mine\\dclMine.bpl"), kSz + "mine");
+  EXPECT_EQ(Value(known64, "$(BDS)\\bin64\\dclPelmoraOld370.bpl"), "<none>");
+  EXPECT_EQ(Value(known64, "C:\\PelmoraOld\\dclMine.bpl"), kSz + "mine");
   // "\" is in every entry: nothing goes.
   ide->RemoveObsoletePackages("\\");
-  EXPECT_EQ(Value(known64, "C:\\Mine\\dclMine.bpl"), kSz + "mine");
+  EXPECT_EQ(Value(known64, "C:\\PelmoraOld\\dclMine.bpl"), kSz + "mine");
 
   registry_.get().DeleteTree(RegRoot::CurrentUser, "SOFTWARE");
   auto only32 = Bind(Delphi12(temp_.path(), false));

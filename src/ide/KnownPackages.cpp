@@ -6,8 +6,6 @@
 
 #include "AnsiText.h"
 #include "FileSystem.h"
-#include "PathList.h"
-#include "TrustedPaths.h"
 
 namespace {
 
@@ -31,6 +29,19 @@ std::string KnownPackagesKey(PackageIde ide) {
 
 std::string DisabledPackagesKey(PackageIde ide) {
   return ide == PackageIde::Ide64 ? "\\Disabled Packages x64" : "\\Disabled Packages";
+}
+
+// Whether a [DELETE] PACKAGE text names the package of a Known Packages entry: it occurs in the
+// entry's file name, ignoring the case of a to z, beginning in the name before its extension.
+// Folder names never count ("Bin" or "\" would name the IDE's own packages), nor does an
+// extension alone (".bpl" would name them all).
+bool PackageFileNameHolds(const std::string& entry, const std::string& text) {
+  if (text.empty()) return false;
+  const size_t slash = entry.find_last_of("\\/:");
+  const std::string fileName = slash == std::string::npos ? entry : entry.substr(slash + 1);
+  const size_t dot = fileName.rfind('.');
+  const size_t at = FindAscii(fileName, text);
+  return at != std::string::npos && (dot == std::string::npos || at < dot);
 }
 
 }  // namespace
@@ -81,26 +92,19 @@ void TComponentInstall::DeletePackageCache(const std::string& path) {
 }
 
 void TComponentInstall::RemoveKnownPackages(const std::string& text) {
-  if (text.empty()) return;
   for (const std::string& name : ReadValueNames(RegRoot::CurrentUser, kKnownPackagesKey))
-    if (ContainsAscii(name, text)) DeleteRegValue(RegRoot::CurrentUser, kKnownPackagesKey, name);
+    if (PackageFileNameHolds(name, text)) DeleteRegValue(RegRoot::CurrentUser, kKnownPackagesKey, name);
 }
 
 void TComponentInstall::RemoveObsoletePackages(const std::string& text) {
   if (text.empty() || text == "." || text == "\\") return;
-  const std::string ideBin = AddBackslash(RootDir) + "Bin";
-  const std::string ideBin64 = AddBackslash(RootDir) + "bin64";
   std::vector<PackageIde> ides = {PackageIde::Ide32};
   // The 64-bit IDE's list only where it is installed; it is never made here.
   if (Release && Has64BitIde()) ides.push_back(PackageIde::Ide64);
   for (PackageIde ide : ides) {
     const std::string known = KnownPackagesKey(ide);
-    for (const std::string& name : ReadValueNames(RegRoot::CurrentUser, known)) {
-      if (!ContainsAscii(name, text)) continue;
-      const std::string expanded = ExpandPath(name);
-      if (IsBelowFolder(expanded, ideBin)) continue;
-      if (ide == PackageIde::Ide64 && IsBelowFolder(expanded, ideBin64)) continue;
-      DeleteRegValue(RegRoot::CurrentUser, known, name);
-    }
+    // Wherever the package lies: an older release registered from the IDE's own Bin goes too.
+    for (const std::string& name : ReadValueNames(RegRoot::CurrentUser, known))
+      if (PackageFileNameHolds(name, text)) DeleteRegValue(RegRoot::CurrentUser, known, name);
   }
 }

@@ -211,6 +211,10 @@ class TComponentInstall {
   // the user's key, as FullKey takes it ("\Help" or "\Help\HtmlHelp1Files"), or empty when
   // both are there.
   std::string HtmlHelpKeyToMake() const;
+  // The title to list chmPath under: title itself when no value has it or its value names
+  // chmPath already (ignoring case), else the first of "<title> (2)", "<title> (3)", ... that is
+  // free or names chmPath. Another product's value is never taken over.
+  std::string HtmlHelpTitleFor(const std::string& title, const std::string& chmPath) const;
   // Writes the value, making the keys below the user's key that are missing (never the user's
   // key itself). LeftAlone when the IDE takes no HTML Help or has no user's key.
   IdeChange RegisterHtmlHelp(const std::string& title, const std::string& chmPath);
@@ -238,12 +242,13 @@ class TComponentInstall {
   // Deletes the entry that names path in full (ignoring case), and for the releases from 2009
   // on the package's Package Cache entry; no other entry that merely contains its text.
   void UnregisterPackage(const std::string& path, PackageIde ide = PackageIde::Ide32);
-  // Deletes every Known Packages entry whose file name contains text (case kept); an empty
-  // text deletes nothing.
+  // Deletes every Known Packages entry whose file name (the last part of its path, wherever
+  // it lies) contains text, ignoring the case of a to z; the text must begin in the name
+  // before its extension, so folder names and an extension alone match nothing. An empty text
+  // deletes nothing.
   void RemoveKnownPackages(const std::string& text);
-  // The same for a settings file's [DELETE] text, which names another vendor's old release:
-  // the IDE's own packages (below RootDir\Bin, and RootDir\bin64 for the 64-bit IDE) always
-  // stay, and a text that is empty, "." or "\" (part of nearly every entry) deletes nothing.
+  // The same for a settings file's [DELETE] text, which names the product's old release, also
+  // one registered from the IDE's own Bin; a text that is empty, "." or "\" deletes nothing.
   // For a release from 2009 on the 64-bit IDE's Known Packages x64 is cleaned the same way
   // when that key exists.
   void RemoveObsoletePackages(const std::string& text);
@@ -284,8 +289,9 @@ class TComponentInstall {
   // root is written ("C:\IDE\" + "\Help"), ignoring the case of a to z.
   bool IsHelpFolder(const std::string& dir) const;
   // Takes every line naming helpFile out of the IDE's help configuration files, and removes
-  // the help file and its index files from the help folder through removeFile (which decides
-  // whether a file is deleted or kept).
+  // the help file and its companions (.gid, .fts, .cnt) from the help folder through removeFile
+  // (which decides whether a file is deleted, recycled or kept). When a line went, the help
+  // system's own index files are deleted, to be made again.
   void UninstallHelp(const std::string& helpFile, const std::function<bool(const std::string&)>& removeFile);
 
   Registry& registry() const { return registry_; }
@@ -323,8 +329,9 @@ class TComponentInstall {
 // entry was removed; list is left as it was otherwise.
 bool RemoveClassFromList(std::string& list, const std::string& className);
 
-// Deletes every line of a help configuration file that contains helpFile ignoring case, and
-// saves the file (lines ended by CR LF) only when a line went. True when it was rewritten.
+// Deletes every line of a help configuration file that names helpFile as a whole, ignoring
+// case: the line's file name (after its keyword, its last "=" and its last "\") is helpFile.
+// Saves the file (lines ended by CR LF) only when a line went. True when it was rewritten.
 // An empty helpFile matches nothing.
 bool RemoveHelpLines(const std::string& configFile, const std::string& helpFile, Disk& disk = TheSystemDisk());
 

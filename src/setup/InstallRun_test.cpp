@@ -9,6 +9,7 @@
 
 #include "AnsiText.h"
 #include "FileCopy.h"
+#include "FileSystem.h"
 #include "ForwardingRegistry.h"
 #include "UniqueHandle.h"
 
@@ -75,6 +76,19 @@ bool CopyFolderTree(const std::string& from, const std::string& to) {
       return false;
   }
   return true;
+}
+
+// Takes a file of that name out of the recycle bin (Wine's trash), so that a run's file arrives
+// there under its own name.
+void TakeOutOfTrash(const std::string& trash, const std::string& name) {
+  DeleteFileA((trash + "\\files\\" + name).c_str());
+  DeleteFileA((trash + "\\info\\" + name + ".trashinfo").c_str());
+}
+
+// A path as the finish page names it: in its full form, a doubled "\\" made one.
+std::string Shown(std::string path) {
+  for (size_t doubled; (doubled = path.find("\\\\", 1)) != std::string::npos;) path.erase(doubled, 1);
+  return path;
 }
 
 }  // namespace
@@ -314,14 +328,18 @@ TEST_F(Runs, MediumNamesTheCodePageCannotHoldAreNamedAndNothingIsWrittenOutside)
 
 TEST_F(Runs, RegistrationReportsEachEntry) {
   std::string ini = SampleIni();
-  ini += "PACKAGE=missing.bpl Missing !! really\r\nPACKAGE=PelmoraD7.dcp\r\nHELP=..\\..\\evil.hlp\r\nhelp = Other.hlp\r\n";
+  ini += "PACKAGE=missing.bpl Missing !! really\r\nPACKAGE=PelmoraD7.dcp\r\nHELP=..\\..\\evil.hlp\r\nhelp = Other.hlp\r\n"
+         "HELP=Sub\\Pelmora.hlp\r\n";
   WriteIni(ini);
+  // A help file below the help folder is no bare name: neither registered nor logged.
+  AddMediumFile("Help\\Sub\\Pelmora.hlp");
   auto form = StartWithTargets();
   form->OKBtnClick();
   const std::string text = view->FinishText();
   Strings expected = {"Package dclPelmoraD7.bpl Installed", "Helpfile Pelmora.hlp registered",
                       "Failed to install package missing.bpl Missing", "Package PelmoraD7.dcp Installed",
-                      "Failed to register helpfile ..\\..\\evil.hlp !!", "Failed to register helpfile Other.hlp !!"};
+                      "Failed to register helpfile ..\\..\\evil.hlp !!", "Failed to register helpfile Other.hlp !!",
+                      "Failed to register helpfile Sub\\Pelmora.hlp !!"};
   size_t at = 0;
   for (const std::string& line : expected) {
     SCOPED_TRACE(line);
@@ -712,8 +730,8 @@ TEST_F(Runs, DeleteValuesThatMatchEverythingAreSkippedAVendorsNamesStillWork) {
   auto known = registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages", RegAccess::All);
   known->SetValue(ide.rootDir + "Bin\\dclnet70.bpl", MakeAnsiString("the IDE's, named in full"));
   known->SetValue("$(DELPHI)\\Projects\\Bpl\\NvGrid70.bpl", MakeAnsiString("the vendor's old release"));
-  const char* everything[] = {"FILE=*",       "FILE=*.*",    "FILE=?.dcu", "FILE=*.dcu", "HELP=vcl7",  "HELP=.hlp",
-                              "HELP=*.hlp",   "PACKAGE=.",   "PACKAGE=\\", "PACKAGE=Bin", "PACKAGE=dcl"};
+  const char* everything[] = {"FILE=*",     "FILE=*.*",  "FILE=?.dcu", "FILE=*.dcu",  "HELP=vcl7",  "HELP=.hlp",
+                              "HELP=*.hlp", "PACKAGE=.", "PACKAGE=\\", "PACKAGE=Bin", "PACKAGE=.bpl"};
   std::string ini = SampleIni() + "[DELETE]\r\n";
   for (const char* line : everything) ini += std::string(line) + "\r\n";
   ini += "FILE=NvGrid*.dcu\r\nHELP=NvGrid.hlp\r\nPACKAGE=NvGrid\r\n";
@@ -758,6 +776,121 @@ TEST_F(Runs, TheRemovalsLinesFollowTheInstallationsHeading) {
   ASSERT_NE(refused, std::string::npos) << page;
   EXPECT_EQ(heading, 0u) << page;
   EXPECT_EQ(ReadTextFile(outside), "mine");
+}
+
+// A [DELETE] PACKAGE text names packages by their file name, wherever they lie: the product's
+// old release registered from the IDE's own Bin goes, while a package in a folder whose name
+// holds the text stays, and a text that only folder names or extensions hold takes nothing.
+TEST_F(Runs, DeletePackageTextsMatchThePackagesFileName) {
+  const Strings ideOwn = KnownPackages();
+  auto known = registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages", RegAccess::All);
+  known->SetValue("$(DELPHI)\\Bin\\dclNvGrid60.bpl", MakeAnsiString("the old release, from the IDE's Bin"));
+  known->SetValue(UpperAscii(ide.rootDir) + "BIN\\NVGRIDDB60.BPL", MakeAnsiString("the old release, named in full"));
+  known->SetValue("C:\\NvGrid\\Bpl\\dclReports70.bpl", MakeAnsiString("another vendor's"));
+  known.reset();
+  WriteIni(SampleIni() + "[DELETE]\r\nPACKAGE=Bin\r\nPACKAGE=Borland\r\nPACKAGE=bpl\r\nPACKAGE=.BPL\r\nPACKAGE=nvgrid\r\n");
+
+  Start()->DeleteObsolete();
+
+  Strings expected = ideOwn;
+  expected.push_back("C:\\NvGrid\\Bpl\\dclReports70.bpl=another vendor's");
+  EXPECT_EQ(KnownPackages(), expected);
+}
+
+// What a [DELETE] FILE mask or HELP name finds in the IDE's own folders may be the IDE's own
+// file: it goes to the recycle bin, never deleted for good, and the finish page names it. What a
+// mask finds outside them (the product's old release) is deleted as before.
+TEST_F(Runs, DeleteSectionRecyclesWhatItFindsInTheIdesFolders) {
+  const std::string trash = TrashFolder();
+  ASSERT_FALSE(trash.empty()) << "not running under Wine";
+  const std::string lib = ide.rootDir + "Lib\\";
+  const std::string help = ide.helpDir();
+  const std::string oldRelease = temp / "OldNorvik";
+  struct File {
+    std::string path;
+    bool recycled;  // else deleted for good
+  } files[] = {
+      {lib + "Grids.dcu", true},   {help + "vcl7.hlp", true}, {help + "vcl7.cnt", true},
+      {help + "vcl7.gid", true},   {help + "vcl7.fts", true}, {oldRelease + "\\GridOld.dcu", false},
+  };
+  for (const File& file : files) {
+    TakeOutOfTrash(trash, ExtractFileName(file.path));
+    ASSERT_TRUE(WriteTextFile(file.path, "was " + file.path));
+  }
+  WriteTextFile(lib + "DBGrids.dcu", "the IDE's; the mask matches whole names");
+  WriteIni(SampleIni() + "[DELETE]\r\nFILE=Grid*.dcu\r\nHELP=vcl7.hlp\r\n");
+  auto form = Start();
+  form->Ide->SetSearchPath(SearchPath() + ";" + oldRelease);
+
+  form->DeleteObsolete();
+
+  const std::string text = view->FinishText();
+  for (const File& file : files) {
+    SCOPED_TRACE(file.path);
+    const std::string name = ExtractFileName(file.path);
+    EXPECT_FALSE(FileExists(file.path));
+    EXPECT_EQ(ReadTextFile(trash + "\\files\\" + name), file.recycled ? "was " + file.path : "");
+    const std::string line = "Removed by the [DELETE] section (in the recycle bin): " + Shown(file.path) + "\r\n";
+    EXPECT_EQ(text.find(line) != std::string::npos, file.recycled) << text;
+    TakeOutOfTrash(trash, name);
+  }
+  EXPECT_TRUE(FileExists(lib + "DBGrids.dcu"));
+  EXPECT_EQ(form->RecycledCount, 0);  // no edited file of the product's
+}
+
+// An IDE file that a [DELETE] value matched and that no recycle bin takes stays where it is, and
+// the finish page says so.
+TEST_F(Runs, DeleteSectionKeepsTheIdesFileNoRecycleBinTakes) {
+  const std::string grids = ide.rootDir + "Lib\\Grids.dcu";
+  WriteTextFile(grids, "the IDE's grid");
+  WriteTextFile(ide.helpDir() + "vcl7.hlp", "the IDE's help");
+  WriteIni(SampleIni() + "[DELETE]\r\nFILE=Grid*.dcu\r\nHELP=vcl7.hlp\r\n");
+  RecycleBinRefusal refusal("info");
+  ASSERT_TRUE(refusal.active()) << "not running under Wine";
+
+  auto form = Start();
+  form->DeleteObsolete();
+
+  EXPECT_EQ(ReadTextFile(grids), "the IDE's grid");
+  EXPECT_EQ(ReadTextFile(ide.helpDir() + "vcl7.hlp"), "the IDE's help");
+  const std::string text = view->FinishText();
+  for (const std::string& file : {grids, ide.helpDir() + "vcl7.hlp"})
+    EXPECT_NE(text.find("Kept in place by the [DELETE] section (no recycle bin took it): " + Shown(file) + "\r\n"),
+              std::string::npos)
+        << text;
+}
+
+// A logged Help item is taken out only when the installation's help category put that file in
+// place, in the IDE's help folder or in its own: one that another program wrote into the log,
+// naming the IDE's own help, leaves that help file and its lines alone.
+TEST_F(Runs, ALoggedHelpItemIsTakenOnlyWhenTheHelpCategoryInstalledIt) {
+  for (const std::string& helpTarget : {std::string("$(DELPHI)\\Help"), target + "\\Help"}) {
+    SCOPED_TRACE(helpTarget);
+    const std::string help = ide.helpDir();
+    WriteTextFile(help + "vcl7.hlp", "the IDE's help");
+    WriteTextFile(help + "vcl7.cnt", "the IDE's contents");
+    auto form = StartWithTargets();
+    view->SetPathText(Category::Help, helpTarget);
+    form->OKBtnClick();
+    ASSERT_NE(ReadTextFile(help + "d7.ohl").find("Pelmora.hlp"), std::string::npos);
+    auto log = registry.OpenKey(RegRoot::CurrentUser, kLog, RegAccess::All);
+    log->SetValue("Help2", MakeAnsiString("vcl7.hlp"));
+    log->SetValue("HelpCount", MakeDword(2));
+    log.reset();
+
+    auto remover = Start();
+    remover->RemoveInstallation();
+
+    EXPECT_EQ(ReadTextFile(help + "vcl7.hlp"), "the IDE's help");
+    EXPECT_EQ(ReadTextFile(help + "vcl7.cnt"), "the IDE's contents");
+    const std::string ohl = ReadTextFile(help + "d7.ohl");
+    EXPECT_NE(ohl.find(":Link vcl7.hlp"), std::string::npos) << ohl;
+    EXPECT_EQ(ohl.find("Pelmora.hlp"), std::string::npos) << ohl;
+    EXPECT_NE(ReadTextFile(help + "d7.ohi").find("=vcl7.hlp"), std::string::npos);
+    EXPECT_NE(view->FinishText().find("Not removed (not a help file this installation installed): vcl7.hlp\r\n"),
+              std::string::npos)
+        << view->FinishText();
+  }
 }
 
 TEST_F(Runs, RemovalDeletesOnlyLoggedFilesBelowTheInstallationsFolders) {

@@ -162,12 +162,16 @@ std::string TInstallation::RegisterLaterHelp(const std::string& name, const std:
            " cannot list it among its help files; open " + fullPath + " by hand";
   std::string title = config_.Value("HelpTitle");
   if (title.empty()) title = name.substr(0, dot);
+  // Another product's help listed under the same title keeps it; ours takes a free one.
+  const std::string listed = ide_.HtmlHelpTitleFor(title, fullPath);
   // Logged first, with the keys this run makes, so that the removal takes out exactly these.
   const std::string keyToMake = ide_.HtmlHelpKeyToMake();
   if (!keyToMake.empty() && run_.Log.Text("HtmlHelpKeyMade").empty())
     run_.Log.Write("HtmlHelpKeyMade", Variant::String(keyToMake));
-  run_.Log.Item("HtmlHelp", run_.HtmlHelpCounter, title + "|" + fullPath);
-  IdeChange change = ide_.RegisterHtmlHelp(title, fullPath);
+  run_.Log.Item("HtmlHelp", run_.HtmlHelpCounter, listed + "|" + fullPath);
+  IdeChange change = ide_.RegisterHtmlHelp(listed, fullPath);
+  if (change.kind == IdeChange::Done && listed != title)
+    return "Helpfile " + name + " registered as \"" + listed + "\": another help file has the title \"" + title + "\"";
   if (change.kind == IdeChange::Done) return "Helpfile " + name + " registered";
   if (change.kind == IdeChange::LeftAlone)
     return "Helpfile " + name + " is not registered: open " + fullPath + " by hand";

@@ -374,6 +374,31 @@ TEST_F(PlatformInstall, HtmlHelpFromXE8OnAndByHandBefore) {
   }
 }
 
+// Another product's HTML Help under our title keeps it: ours is listed under the first free
+// "<title> (n)", the page says so, and the removal takes out only ours.
+TEST_F(PlatformInstall, AnotherProductsHtmlHelpTitleIsKept) {
+  PrepareLaterRun(Delphi12(temp.path(), false));
+  WriteIni("Component=Norvik\r\nLanguage=" + ide.language + "\r\nRegistrySection=Norvik\\Install\r\n" +
+           "\r\n[REGISTER]\r\nHELP=Pelmora.chm\r\n");
+  AddMediumFile("Help\\Pelmora.chm");
+  const std::string list = ide.baseKey() + "\\Help\\HtmlHelp1Files";
+  registry.CreateKey(RegRoot::CurrentUser, list, RegAccess::All)
+      ->SetValue("Pelmora", MakeAnsiString("C:\\Other\\Pelmora.chm"));
+  const std::vector<std::string> before = IdeKeys();
+
+  StartAndPoint()->OKBtnClick();
+
+  const std::string chm = target + "\\Help\\Pelmora.chm";
+  EXPECT_EQ(Value(RegRoot::CurrentUser, list, "Pelmora"), "C:\\Other\\Pelmora.chm");
+  EXPECT_EQ(Value(RegRoot::CurrentUser, list, "Pelmora (2)"), chm);
+  EXPECT_EQ(LaterLog("HtmlHelp1"), "Pelmora (2)|" + chm);
+  EXPECT_TRUE(Contains(view->FinishText(), "Helpfile Pelmora.chm registered as \"Pelmora (2)\": another help file "
+                                           "has the title \"Pelmora\"\r\n"))
+      << view->FinishText();
+  Remove();
+  EXPECT_EQ(IdeKeys(), before);
+}
+
 // The C++ include path of each platform gets the Include category's platform folders; without
 // platform folders the category serves Win32. Out again exactly.
 TEST_F(PlatformInstall, IncludeFoldersGoIntoEachPlatformsCppPath) {
@@ -477,12 +502,13 @@ TEST_F(PlatformInstall, PackageFoldersOutsideTheIdesOwnGoOnItsPath) {
 }
 
 // [DELETE] of a later release: a FILE mask is looked for in every platform's search path folders,
-// a PACKAGE text cleans the 64-bit IDE's list too; the IDE's own packages stay.
+// a PACKAGE text cleans the 64-bit IDE's list too, by the packages' file names: an old release
+// registered from the IDE's bin64 goes, the IDE's own packages stay.
 TEST_F(PlatformInstall, ObsoleteFilesAndPackagesOfEveryPlatform) {
   PrepareLaterRun(Delphi13(temp.path()));
   FillPlatformMedium();
   WriteIni("Component=Norvik\r\nLanguage=Delphi 13\r\nRegistrySection=Norvik\\Install\r\n\r\n"
-           "[DELETE]\r\nFILE=PelmoraOld*.dcu\r\nPACKAGE=PelmoraOld\r\n\r\n"
+           "[DELETE]\r\nFILE=PelmoraOld*.dcu\r\nPACKAGE=PelmoraOld\r\nPACKAGE=bin64\r\n\r\n"
            "[REGISTER]\r\nPACKAGE=dclNorvik.bpl Norvik Components\r\n");
   const std::string old64 = temp / "Old\\Win64";
   ForceDirectories(old64);
@@ -494,13 +520,16 @@ TEST_F(PlatformInstall, ObsoleteFilesAndPackagesOfEveryPlatform) {
   win64->SetValue("Search Path", MakeAnsiString(ValueAsAnsi(search) + ";" + temp.path() + "\\Old\\$(Platform)"));
   auto known64 = registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages x64", RegAccess::All);
   known64->SetValue(old64 + "\\dclPelmoraOld.bpl", MakeAnsiString("old"));
-  known64->SetValue("$(BDS)\\bin64\\dclPelmoraOld370.bpl", MakeAnsiString("the IDE's own"));
+  known64->SetValue("$(BDS)\\bin64\\dclPelmoraOld370.bpl", MakeAnsiString("old, from the IDE's bin64"));
+  known64->SetValue("$(BDS)\\bin64\\dclstd370.bpl", MakeAnsiString("the IDE's own"));
   auto form = StartAndPoint();
   form->OKBtnClick();
   EXPECT_FALSE(FileExists(old64 + "\\PelmoraOldGrid.dcu"));
   EXPECT_TRUE(FileExists(old64 + "\\Unrelated.dcu"));
   EXPECT_EQ(Value(RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages x64", old64 + "\\dclPelmoraOld.bpl"), "<none>");
   EXPECT_EQ(Value(RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages x64", "$(BDS)\\bin64\\dclPelmoraOld370.bpl"),
+            "<none>");
+  EXPECT_EQ(Value(RegRoot::CurrentUser, ide.baseKey() + "\\Known Packages x64", "$(BDS)\\bin64\\dclstd370.bpl"),
             "the IDE's own");
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "AnsiText.h"
 #include "FileSystem.h"
@@ -23,6 +24,17 @@ std::string PaletteBackupKey(const TRegistry& settings, const std::string& choic
     if (!part.empty()) key += (key.empty() ? "" : "\\") + part;
   return key;
 }
+
+namespace {
+
+// A path as the finish page names it: its full form, in which a doubled "\" is one; the path
+// itself when the system cannot make one.
+std::string ShownPath(const std::string& path) {
+  const std::string full = FullPathName(path);
+  return full.empty() ? path : full;
+}
+
+}  // namespace
 
 TRemoval::TRemoval(TRegistry& settings, SetupView& view, TComponentInstall& ide, RunState& run,
                    const SettingsFile& config, RemovalPlaces places,
@@ -48,7 +60,7 @@ void TRemoval::DeleteObsolete() {
     } else if (entry.keyword == "COMPONENT") {
       RemoveFromPalette(entry.value);
     } else if (entry.keyword == "HELP") {
-      if (IsHelpFileName(entry.value)) UninstallHelp(entry.value);
+      if (IsHelpFileName(entry.value)) RemoveObsoleteHelp(entry.value);
     } else if (entry.keyword == "PACKAGE") {
       ide_.RemoveObsoletePackages(entry.value);
     }
@@ -131,9 +143,15 @@ void TRemoval::RemoveInstallation() {
   };
   backwards("Dir", removeDir);
   backwards("KeptDir", removeDir);
+  std::vector<std::string> loggedFiles = items["File"];
+  loggedFiles.insert(loggedFiles.end(), items["KeptFile"].begin(), items["KeptFile"].end());
   backwards("Help", [&](const std::string& help) {
-    // A bare name, as the IDE's help folder holds it: anything else could name a file elsewhere.
-    if (IsBareFileName(help)) UninstallHelp(help);
+    if (help.empty()) return;
+    // Anyone may have written the log: a name alone could be the IDE's own help.
+    if (IsInstalledHelpFile(help, loggedFiles))
+      UninstallHelp(help);
+    else
+      Say("Not removed (not a help file this installation installed): " + help);
   });
   backwards("Component", [&](const std::string& component) {
     if (!component.empty()) RemoveFromPalette(component);
@@ -248,6 +266,44 @@ bool TRemoval::DeleteOrRecycle(const std::string& path) {
   return result != FileRemoval::Failed;
 }
 
+bool TRemoval::IsInstalledHelpFile(const std::string& help, const std::vector<std::string>& loggedFiles) {
+  // A bare name, as the IDE's help folder holds it: anything else could name a file elsewhere.
+  if (!IsBareFileName(help)) return false;
+  settings_.SetSection(places_.choicesSection);
+  const std::string helpPath = ReadStoredText(settings_, ide_.edition(), "InstalledHelpPath", "");
+  for (const std::string& file : loggedFiles) {
+    if (!SameTextAscii(ExtractFileName(file), help)) continue;
+    const std::string folder = ExtractFilePath(file);
+    if (ide_.IsHelpFolder(folder)) return true;
+    if (!helpPath.empty() && IsSamePath(AddBackslash(folder), AddBackslash(helpPath))) return true;
+  }
+  return false;
+}
+
+void TRemoval::RemoveMatchedFile(const std::string& file) {
+  if (!IsBelowFolder(file, ide_.RootDir)) {
+    DeleteOrRecycle(file);
+    return;
+  }
+  // The setup's own files stay, as with every removal.
+  if (!run_.disk->IsFile(file) || IsBelowFolder(file, places_.setupDir) || IsBelowFolder(file, places_.loggedSetupDir))
+    return;
+  const std::string shown = ShownPath(file);
+  if (run_.disk->Recycle(file)) {
+    run_.Changed("File moved to the recycle bin: " + file);
+    Say("Removed by the [DELETE] section (in the recycle bin): " + shown);
+  } else if (run_.disk->IsFile(file)) {
+    Say("Kept in place by the [DELETE] section (no recycle bin took it): " + shown);
+  } else {
+    run_.Changed("File deleted: " + file);
+    Say("Removed by the [DELETE] section (the recycle bin did not take it): " + shown);
+  }
+}
+
+void TRemoval::Say(const std::string& line) {
+  if (finishLine_) finishLine_(line);
+}
+
 void TRemoval::RemoveFromPalette(const std::string& className) { ide_.RemoveFromPalette(className); }
 
 void TRemoval::DeleteLibraryFiles(const std::string& mask) {
@@ -262,19 +318,31 @@ void TRemoval::DeleteLibraryFiles(const std::string& mask) {
         dirs.push_back(ide_.PackageDplFolder(platform));
         dirs.push_back(ide_.PackageDcpFolder(platform));
       }
+  // A folder named twice ("$(DELPHI)\Lib" and the IDE's lib) lists a file that stays twice.
+  std::set<std::string> handled;
   for (const std::string& dir : dirs) {
     if (dir.empty()) continue;
     std::string expanded = ide_.ExpandPath(dir);
     // Only folders that are named in full: an empty item, an unknown macro or a relative path
     // would point at the current directory.
     if (HasUnresolvedMacro(expanded) || !IsAbsoluteFolder(expanded)) continue;
-    for (const std::string& file : run_.disk->FindFiles(AddBackslash(expanded), mask)) DeleteOrRecycle(file);
+    for (const std::string& file : run_.disk->FindFiles(AddBackslash(expanded), mask))
+      if (handled.insert(UpperAscii(ShownPath(file))).second) RemoveMatchedFile(file);
   }
 }
 
 void TRemoval::UninstallHelp(const std::string& helpFile) {
   run_.WatchFiles(ide_.HelpFilesTouched(), [&] {
     ide_.UninstallHelp(helpFile, [this](const std::string& file) { return DeleteOrRecycle(file); });
+  });
+}
+
+void TRemoval::RemoveObsoleteHelp(const std::string& helpFile) {
+  run_.WatchFiles(ide_.HelpFilesTouched(), [&] {
+    ide_.UninstallHelp(helpFile, [this](const std::string& file) {
+      RemoveMatchedFile(file);
+      return !run_.disk->IsFile(file);
+    });
   });
 }
 

@@ -40,7 +40,11 @@ class TRemoval {
   // that no recycle bin took stays, goes to the run's KeptFiles and KeptEditedFiles.
   bool DeleteOrRecycle(const std::string& path);
   void RemoveFromPalette(const std::string& className);
+  // Removes the files that match mask in the IDE's library folders and package output folders,
+  // each through RemoveMatchedFile.
   void DeleteLibraryFiles(const std::string& mask);
+  // Takes an installed help file out of the IDE's help configuration and deletes it and its
+  // companions from the IDE's help folder.
   void UninstallHelp(const std::string& helpFile);
   void RemoveKnownPackages(const std::string& text);
   // Deletes the Known Packages entry named by a logged package path, compared in full ignoring
@@ -48,6 +52,19 @@ class TRemoval {
   void RemoveLoggedPackage(const std::string& package);
 
  private:
+  // A [DELETE] HELP name: its lines out of the IDE's help configuration, and the file and its
+  // companions through RemoveMatchedFile.
+  void RemoveObsoleteHelp(const std::string& helpFile);
+  // A file that a [DELETE] value matched. Below the IDE's RootDir it may be the IDE's own,
+  // which the vendor cannot have meant: it goes to the recycle bin, or stays where no bin takes
+  // it, and the finish page names it either way. Elsewhere it goes as an installed file does.
+  void RemoveMatchedFile(const std::string& file);
+  // Whether a logged Help item names a file that the installation's help category put in place:
+  // a bare name, and a logged file of that name directly in the IDE's help folder or in the
+  // folder the help category went to.
+  bool IsInstalledHelpFile(const std::string& help, const std::vector<std::string>& loggedFiles);
+  // A line for the finish page.
+  void Say(const std::string& line);
   // The folders that the log records and that removal may delete files below: its Dir and
   // KeptDir items, the saved category folders and the IDE's package output folders.
   std::vector<std::string> InstalledFolders(const std::vector<std::string>& dirs,

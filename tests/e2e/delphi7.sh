@@ -2,7 +2,8 @@
 # A user's life with the full edition and Delphi 7, through the real windows:
 # 1. the first installation with every category, the add-on offer answered Yes;
 # 2. a second installation over the first with other choices, which shows the saved ones;
-# 3. a source file edited, then the removal started from the Add/Remove Programs entry.
+# 3. a source file edited, then the removal started from the Add/Remove Programs entry;
+# 4. a medium whose [DELETE] section names the IDE's own files, which go to the recycle bin.
 # Usage: delphi7.sh BUILD_DIR
 build=$(cd "$1" && pwd)
 . "$(dirname "$0")/e2e-lib.sh"
@@ -261,5 +262,31 @@ reg_dump HKCU "$uninstall" >>"$out/removed-uninstall.reg"
 expect_lacks "$out/removed-uninstall.reg" 'Norvik for Delphi 7' "the Add/Remove Programs list"
 # The medium is never touched.
 expect_file "$medium/Source/PelmoraGrid.pas"
+
+# --- 4. A [DELETE] section that names the IDE's own files -----------------------------------
+say "-- [DELETE] naming the IDE's files"
+make_medium "Norvik 4.3" "Delphi 7"
+title=$(page_title "$medium")
+sed -i 's/^\[DELETE\]\(\r\{0,1\}\)$/[DELETE]\1\nFILE=Grid*.dcu\1\nHELP=vcl7.hlp\1/' "$medium/Setup.ini"
+expect_contains "$medium/Setup.ini" 'FILE=Grid*.dcu' "the medium's [DELETE] section"
+printf 'the IDE grid\r\n' >"$d7/Lib/Grids.dcu"
+printf 'the IDE data grid\r\n' >"$d7/Lib/DBGrids.dcu"
+printf 'the IDE VCL help\r\n' >"$d7/Help/vcl7.hlp"
+printf ':Base vcl7.hlp\r\n' >"$d7/Help/vcl7.cnt"
+for f in Lib/Grids.dcu Help/vcl7.hlp Help/vcl7.cnt; do cp "$d7/$f" "$out/ide-$(basename "$f")"; done
+install_with_defaults "$medium" Setup.exe obsolete
+expect_contains "$out/obsolete-finish.txt" 'All files copied successfully' "the finish page"
+# Recycled, never deleted for good, and each one named.
+for f in 'Lib\Grids.dcu' 'Help\vcl7.hlp' 'Help\vcl7.cnt'; do
+  name=${f#*\\}
+  expect_no_file "$d7/$(printf '%s' "$f" | tr '\\' /)"
+  expect_file "$trash/$name"
+  [ -f "$trash/$name" ] && expect_same "the recycled $name" "$out/ide-$name" "$trash/$name"
+  expect_contains "$out/obsolete-finish.txt" "Removed by the [DELETE] section (in the recycle bin): $delphi\\$f" \
+    "the finish page"
+done
+# A mask matches whole names: DBGrids.dcu is not Grid*.dcu.
+expect_file "$d7/Lib/DBGrids.dcu"
+expect_eq "files in the recycle bin" "$(ls "$trash" 2>/dev/null | wc -l)" 4
 
 e2e_end
