@@ -38,10 +38,12 @@ void TInstallation::CreateTargetDir(const std::string& dir) {
   // nothing that the next removal does not know of.
   bool existed = run_.disk->IsDirectory(dir);
   if (!existed) run_.Log.Item("Dir", run_.DirCounter, dir);
-  if (!run_.disk->MakeFolders(dir))
+  if (!run_.disk->MakeFolders(dir)) {
     run_.Fail("The folder " + dir + " could not be created", GetLastError());
-  else if (!existed)
+  } else if (!existed) {
+    copier_.FolderMade(dir);
     run_.Changed("Folder created: " + dir);
+  }
 }
 
 void TInstallation::WriteSetupValue(const std::string& name, const std::string& value) {
@@ -376,6 +378,7 @@ void TInstallation::Install() {
   removal_.DeleteObsolete();
   removal_.RemoveInstallation();
   run_.ResetCounters();
+  copier_.StartRun();
   AddFinishLine("Installing " + places_.productTitle);
 
   view_.SetStatusText("Copying files...");
@@ -387,6 +390,8 @@ void TInstallation::Install() {
   run_.FilesCopiedBefore = copier_.FilesCopied();
   const size_t refusedBefore = copier_.RefusedNames().size();
   const size_t keptBefore = copier_.KeptFiles().size();
+  const size_t recycledBefore = copier_.RecycledFiles().size();
+  const size_t unreplacedBefore = copier_.UnreplacedFiles().size();
   run_.ProgressShownAt = 0;
   bool copied = true;     // a failed copy ends the copying, as it always has
   bool complete = true;   // a category skipped alone leaves the others to be copied
@@ -425,6 +430,14 @@ void TInstallation::Install() {
   // Names the medium holds but the copy could not keep: each one is named, and the copy failed.
   for (size_t i = refusedBefore; i < copier_.RefusedNames().size(); ++i) {
     AddFinishLine("File not copied (its name cannot be kept): " + copier_.RefusedNames()[i]);
+    complete = false;
+  }
+  // Files of the user's or another product's that stood where a file goes: each one is named.
+  for (size_t i = recycledBefore; i < copier_.RecycledFiles().size(); ++i)
+    AddFinishLine("A file that was there before was moved to the recycle bin: " + copier_.RecycledFiles()[i]);
+  for (size_t i = unreplacedBefore; i < copier_.UnreplacedFiles().size(); ++i) {
+    AddFinishLine("A file that was there before was kept in place and not replaced (no recycle bin could take it): " +
+                  copier_.UnreplacedFiles()[i]);
     complete = false;
   }
   // An edited file that its removal had to keep stays the user's: not replaced, not an installed

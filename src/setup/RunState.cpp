@@ -77,6 +77,13 @@ bool RunState::IsKeptEditedFile(const std::string& path) const {
   return false;
 }
 
+FoundFile RunState::WhatIsFound(const std::string& path) const {
+  if (IsKeptEditedFile(path)) return FoundFile::EditedAndKept;
+  for (const std::string& kept : KeptFiles)
+    if (IsSamePath(path, kept)) return FoundFile::Previous;
+  return FoundFile::TheirOwn;
+}
+
 void RunState::WriteCounts() {
   Log.Write("DirCount", Variant::Integer(DirCounter));
   Log.Write("FileCount", Variant::Integer(FileCounter));
