@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <wchar.h>
 
+#include <functional>
 #include <optional>
 
 #include "AnsiText.h"
@@ -158,9 +159,37 @@ uint16_t LastWriteTimeOfDay(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
   if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return 0;
+  return InstalledTimeOfDay(data.ftLastWriteTime);
+}
+
+namespace {
+
+// Whether utc falls on a local midnight (to the two-second grain of a DOS time) when local time
+// is UTC less bias minutes.
+bool IsMidnightAtBias(const FILETIME& utc, LONG bias) {
+  constexpr int64_t kTicksPerMinute = 60LL * 10000000;
+  constexpr int64_t kTicksPerDay = 24LL * 60 * kTicksPerMinute;
+  constexpr int64_t kDosGrain = 2LL * 10000000;
+  const int64_t ticks = static_cast<int64_t>((uint64_t(utc.dwHighDateTime) << 32) | utc.dwLowDateTime);
+  const int64_t local = ticks - int64_t(bias) * kTicksPerMinute;
+  return local >= 0 && local % kTicksPerDay < kDosGrain;
+}
+
+}  // namespace
+
+uint16_t InstalledTimeOfDay(const FILETIME& writeTime) {
   WORD date = 0;
   WORD time = 0;
-  if (!LocalDosDateTime(data.ftLastWriteTime, &date, &time)) return 0;
+  if (!LocalDosDateTime(writeTime, &date, &time)) return 0;
+  if (time == 0) return 0;
+  // Installers that took the offset in force when they ran (earlier builds of this one too)
+  // stamped the dates of the other half of the year an hour off: midnight under the zone's
+  // standard or daylight offset is the installed mark as well.
+  TIME_ZONE_INFORMATION zone = {};
+  if (GetTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID &&
+      (IsMidnightAtBias(writeTime, zone.Bias + zone.StandardBias) ||
+       (zone.DaylightDate.wMonth != 0 && IsMidnightAtBias(writeTime, zone.Bias + zone.DaylightBias))))
+    return 0;
   return time;
 }
 
@@ -321,21 +350,31 @@ bool SendToRecycleBin(const std::string& path, HWND owner) {
 bool HasRecycleBin(const std::string& path) { return RecycleBinItems(path).has_value(); }
 
 bool RecycleOrKeep(const std::string& path) {
+  return RecycleOrKeep(path, [](const std::string& file) { SendToRecycleBin(file); });
+}
+
+bool RecycleOrKeep(const std::string& path, const std::function<void(const std::string&)>& sendToBin) {
   std::optional<int64_t> before = RecycleBinItems(path);
   if (!before) return false;  // a drive without a bin: the shell would delete outright
-  const std::string spare = path + ".setup-keep";
+  const std::string spare = RecycleSpareName(path);
   if (!KeepSecondName(path, spare)) return false;
-  SendToRecycleBin(path);
-  bool gone = GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+  sendToBin(path);
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  bool gone = attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY);
   // The bin must hold one more item: otherwise the shell deleted the file outright.
   std::optional<int64_t> after = RecycleBinItems(path);
   bool arrived = gone && after && *after > *before;
-  if (!(gone && !arrived && MoveFileA(spare.c_str(), path.c_str()))) {
+  // Deleted outright and not put back (something took its name): the second name is all that
+  // is left of the file, and it stays.
+  if (gone && !arrived && !MoveFileA(spare.c_str(), path.c_str())) return false;
+  if (!gone || arrived) {
     SetFileAttributesA(spare.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(spare.c_str());
   }
   return arrived;
 }
+
+std::string RecycleSpareName(const std::string& path) { return path + ".setup-keep"; }
 
 std::vector<std::string> FindLibraryFiles(const std::string& dir, const std::string& mask) {
   std::vector<std::string> found;

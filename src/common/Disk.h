@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,10 +74,15 @@ class SystemDisk : public Disk {
 // The real disk, for code that is given none.
 Disk& TheSystemDisk();
 
-// The time-of-day half of the file's last-write time as a DOS date-time in local time, read from
-// the directory entry (hours in bits 11-15, minutes in bits 5-10, seconds / 2 in bits 0-4). A
-// missing file, a folder or a read-only file reads as 0.
+// InstalledTimeOfDay of the file's last-write time, read from the directory entry. A missing
+// file, a folder or a read-only file reads as 0.
 uint16_t LastWriteTimeOfDay(const std::string& path);
+
+// The time of day of a last-write time as removal judges an installed file: the DOS time of day
+// in local time by the rule of the date itself (hours in bits 11-15, minutes in bits 5-10,
+// seconds / 2 in bits 0-4), but 0 (untouched) whenever the time is midnight under either the
+// zone's standard or its daylight offset, as installers that used one fixed offset left it.
+uint16_t InstalledTimeOfDay(const FILETIME& writeTime);
 
 // The last-write time that an installed copy of a file with this last-write time carries:
 // 00:00:00 local time of its local date. False when the time has no DOS date (before 1980).
@@ -113,9 +119,14 @@ bool HasRecycleBin(const std::string& path);
 
 // Moves one file to the recycle bin only when a bin takes it: the drive must have a bin, and
 // the file must arrive there (the shell deletes outright on drives without one, or over the
-// bin's size). A file that did not arrive is put back in place from a link made beforehand.
+// bin's size). A file that did not arrive is put back in place from a link made beforehand;
+// when it cannot be put back, that second name (RecycleSpareName) stays, holding the file.
 // True when the file is in the bin.
 bool RecycleOrKeep(const std::string& path);
+// The same with the step that hands the file to the shell given (SendToRecycleBin above).
+bool RecycleOrKeep(const std::string& path, const std::function<void(const std::string&)>& sendToBin);
+// The second name RecycleOrKeep gives a file while the shell has it: beside it, ".setup-keep" added.
+std::string RecycleSpareName(const std::string& path);
 
 // The full paths (dir with "\" + name) of the ordinary files matching dir + mask: no folders,
 // no hidden or system files, no names beginning with ".". An empty dir names no folder and

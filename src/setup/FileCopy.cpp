@@ -22,6 +22,12 @@ std::string FullFolderPath(const std::string& path) {
   return full;
 }
 
+// One key per spelling of a path: its full form, upper case.
+std::string PathKey(const std::string& path) {
+  const std::string full = FullFolderPath(path);
+  return UpperAscii(full.empty() ? path : full);
+}
+
 // Lists a folder with the wide functions: the ANSI ones would turn a name the code page lacks
 // into a look-alike that may hold "\" or "/".
 UniqueFind FindFirstEntry(const std::string& folder, WIN32_FIND_DATAW* entry) {
@@ -51,7 +57,7 @@ uint16_t FileTimeOfDay(const std::string& path, bool reset) {
   FILETIME midnight;
   if (reset && InstalledFileTime(written, &midnight))
     SetFileTime(file.get(), nullptr, nullptr, &midnight);
-  return time;
+  return InstalledTimeOfDay(written);
 }
 
 int32_t CountFilesToCopy(const std::string& sourceDir) {
@@ -73,8 +79,46 @@ int32_t CountFilesToCopy(const std::string& sourceDir) {
   return count;
 }
 
-FileCopier::FileCopier(LogFunction log, ProgressFunction progress, FailFunction fail, KeepFunction keep)
-    : log_(std::move(log)), progress_(std::move(progress)), fail_(std::move(fail)), keep_(std::move(keep)) {}
+FileCopier::FileCopier(LogFunction log, ProgressFunction progress, FailFunction fail, FoundFunction found)
+    : log_(std::move(log)), progress_(std::move(progress)), fail_(std::move(fail)), found_(std::move(found)) {}
+
+void FileCopier::StartRun() {
+  foldersMade_.clear();
+  copiedHere_.clear();
+}
+
+void FileCopier::FolderMade(const std::string& dir) { foldersMade_.insert(PathKey(dir)); }
+
+bool FileCopier::IsFolderMade(const std::string& dir) const { return foldersMade_.count(PathKey(dir)) > 0; }
+
+bool FileCopier::MakeWayFor(const std::string& dest, bool folderMade) {
+  if (!found_ || folderMade) return true;
+  const DWORD attributes = disk_->Attributes(dest);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+  const std::string key = PathKey(dest);
+  if (copiedHere_.count(key)) return true;
+  switch (found_(dest)) {
+    case FoundFile::Previous:
+      return true;
+    case FoundFile::EditedAndKept:
+      keptFiles_.push_back(dest);
+      if (done_) done_("Edited file kept in place, not replaced", dest);
+      return false;
+    case FoundFile::TheirOwn:
+      break;
+  }
+  // A read-only file says it is not to be replaced: the copy is refused, as it always was.
+  if (attributes & FILE_ATTRIBUTE_READONLY) return true;
+  if (disk_->Recycle(dest)) {
+    recycledFiles_.push_back(dest);
+    if (done_) done_("File that was there before moved to the recycle bin", dest);
+    return true;
+  }
+  unreplacedFiles_.push_back(dest);
+  if (done_) done_("File that was there before kept in place, not replaced", dest);
+  Fail("The file " + dest + " was there before and was not replaced: no recycle bin took it", 0);
+  return false;
+}
 
 std::string PackageFolders::TargetDirFor(const std::string& dir, const std::string& fileName) const {
   size_t dot = fileName.rfind('.');
@@ -122,6 +166,7 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
   UniqueFind find = FindFirstEntry(source, &entry);
   if (!find) return true;
   std::string fullSource;
+  const bool targetMade = IsFolderMade(targetDir);
   bool result = true;
   do {
     if (entry.cFileName[0] == L'.' || entry.cFileName[0] == L'\0') continue;
@@ -155,6 +200,7 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
       if (log_) log_("Dir", subTarget);
       // The copy goes on regardless: the files below then fail, each one reported.
       if (disk_->MakeFolder(subTarget)) {
+        FolderMade(subTarget);
         if (done_) done_("Folder created", subTarget);
       } else {
         DWORD error = GetLastError();
@@ -173,15 +219,14 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
         Refuse(sourceDir, entry.cFileName);
         continue;
       }
-      if (disk_->IsLinkBelow(destDir, dest)) {
+      // A folder this run made was empty: nothing can stand in a file's place there.
+      const bool destDirMade = destDir == targetDir ? targetMade : IsFolderMade(destDir);
+      if (!destDirMade && disk_->IsLinkBelow(destDir, dest)) {
         linkedPaths_.push_back(dest);
         continue;
       }
-      if (keep_ && keep_(dest) && disk_->IsFile(dest)) {
-        keptFiles_.push_back(dest);
-        if (done_) done_("Edited file kept in place, not replaced", dest);
-        continue;
-      }
+      if (!MakeWayFor(dest, destDirMade)) continue;
+      if (found_ && !destDirMade) copiedHere_.insert(PathKey(dest));
       if (log_) log_("File", dest);
       DWORD error = disk_->CopyFileIn(source + name, dest, entry.dwFileAttributes, entry.ftLastWriteTime);
       result = error == ERROR_SUCCESS;

@@ -8,14 +8,16 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Disk.h"
 
 // The time-of-day half of the file's last-write time as a DOS date-time in local time (hours in
-// bits 11-15, minutes in bits 5-10, seconds / 2 in bits 0-4). With reset, the last-write time
-// becomes 00:00:00 of the same local date. 0 for a missing file or one that cannot be opened
-// for reading and writing; never fails otherwise.
+// bits 11-15, minutes in bits 5-10, seconds / 2 in bits 0-4), read as InstalledTimeOfDay does:
+// midnight under either offset of the zone reads as 0. With reset, the last-write time becomes
+// 00:00:00 of the same local date. 0 for a missing file or one that cannot be opened for reading
+// and writing; never fails otherwise.
 uint16_t FileTimeOfDay(const std::string& path, bool reset);
 
 
@@ -35,6 +37,13 @@ struct PackageFolders {
   std::string TargetDirFor(const std::string& dir, const std::string& fileName) const;
 };
 
+// What a file found where the copy puts a file is.
+enum class FoundFile {
+  TheirOwn,       // the user's own or another product's: to the recycle bin before it is replaced
+  EditedAndKept,  // an installed file the user edited, which its removal kept: left as it is
+  Previous,       // the previous installation's, which its removal could not take: replaced
+};
+
 class FileCopier {
  public:
   // prefix is "Dir" or "File"; called with the full path before the folder is created or the
@@ -46,17 +55,25 @@ class FileCopier {
   // error code at the point of failure.
   using FailFunction = std::function<void(const std::string& what, uint32_t systemError)>;
 
-  // Whether the file at dest, which exists, is the user's to keep: it is then not replaced.
-  using KeepFunction = std::function<bool(const std::string& dest)>;
-  // Told of each folder made ("Folder created"), each file copied ("File copied") and each file
-  // kept ("Edited file kept in place, not replaced"), after it was.
+  // What a file found at a destination is, one that this run has not copied. Without a
+  // FoundFunction every file found is replaced and nothing is looked for.
+  using FoundFunction = std::function<FoundFile(const std::string& dest)>;
+  // Told of each folder made ("Folder created"), each file copied ("File copied"), each file
+  // kept ("Edited file kept in place, not replaced") and each file found that was moved to the
+  // recycle bin or left in place, after it was.
   using DoneFunction = std::function<void(const std::string& what, const std::string& path)>;
 
   explicit FileCopier(LogFunction log, ProgressFunction progress = nullptr, FailFunction fail = nullptr,
-                      KeepFunction keep = nullptr);
+                      FoundFunction found = nullptr);
   void SetDoneFunction(DoneFunction done) { done_ = std::move(done); }
   // The disk the copy makes its folders and files on; the real one unless set.
   void SetDisk(Disk& disk) { disk_ = &disk; }
+
+  // A new run: it has made no folder and copied no file yet.
+  void StartRun();
+  // A folder this run made (the copy tells itself of those it makes): it was empty, so no file
+  // copied into it is looked for first.
+  void FolderMade(const std::string& dir);
 
   // Copies everything below sourceDir into targetDir, depth first, skipping names that begin
   // with "."; true when every attempted file copy succeeded. A package category's copy names
@@ -65,10 +82,14 @@ class FileCopier {
   // Folders that are junctions or symbolic links are not entered. A name the ANSI code page
   // cannot hold exactly, or whose destination would not lie below targetDir (or the package
   // folder it is redirected to), is neither copied nor logged but added to RefusedNames; the
-  // copy goes on without it. A destination file that keep names stays as it is, is neither
-  // copied nor logged, and is added to KeptFiles; the copy goes on. A destination folder or file
-  // that is a junction or symbolic link is neither entered nor written, but added to LinkedPaths;
-  // the copy goes on.
+  // copy goes on without it. A destination folder or file that is a junction or symbolic link
+  // is neither entered nor written, but added to LinkedPaths; the copy goes on. A file found at
+  // a destination in a folder this run did not make (one attribute query each) is what the
+  // FoundFunction says: an edited file to keep stays as it is, is neither copied nor logged, and
+  // is added to KeptFiles; the previous installation's is replaced; anyone else's goes to the
+  // recycle bin first (RecycledFiles) or, where no bin takes it, stays as it is, neither copied
+  // nor logged (UnreplacedFiles, a failure). Either way the copy goes on. A read-only file found
+  // is not recycled: it refuses the copy.
   // The folders directly below sourceDir that skipFolders names (ignoring case) are left out:
   // the caller copies them elsewhere.
   bool CopyTree(const std::string& sourceDir, const std::string& targetDir, const PackageFolders& packages = {},
@@ -81,17 +102,24 @@ class FileCopier {
   const std::vector<std::string>& KeptFiles() const { return keptFiles_; }
   // The destinations left alone so far because they are links.
   const std::vector<std::string>& LinkedPaths() const { return linkedPaths_; }
+  // Files found that were anyone else's, moved to the recycle bin before the copy replaced them.
+  const std::vector<std::string>& RecycledFiles() const { return recycledFiles_; }
+  // Files found that were anyone else's and that no recycle bin took: left as they are.
+  const std::vector<std::string>& UnreplacedFiles() const { return unreplacedFiles_; }
 
  private:
   bool CopyFolder(const std::string& sourceDir, const std::string& targetDir,
                   const std::string& skipFolder);
+  // Whether the copy may write dest: false when a file found there stays as it is.
+  bool MakeWayFor(const std::string& dest, bool folderMade);
+  bool IsFolderMade(const std::string& dir) const;
   void Refuse(const std::string& sourceDir, const std::wstring& name);
   void Fail(const std::string& what, DWORD error);
 
   LogFunction log_;
   ProgressFunction progress_;
   FailFunction fail_;
-  KeepFunction keep_;
+  FoundFunction found_;
   DoneFunction done_;
   int32_t filesCopied_ = 0;
   std::string treeTarget_;
@@ -101,5 +129,10 @@ class FileCopier {
   std::vector<std::string> refusedNames_;
   std::vector<std::string> keptFiles_;
   std::vector<std::string> linkedPaths_;
+  std::vector<std::string> recycledFiles_;
+  std::vector<std::string> unreplacedFiles_;
+  // This run's: folders it made, and files it copied into folders it did not make (by PathKey).
+  std::unordered_set<std::string> foldersMade_;
+  std::unordered_set<std::string> copiedHere_;
   Disk* disk_ = &TheSystemDisk();
 };

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <utility>
 
 #include "AnsiText.h"
 #include "FileSystem.h"
+#include "RemovalFiles.h"
 #include "TestSupport.h"
 #include "UniqueHandle.h"
 
@@ -298,7 +300,9 @@ TEST_F(FileCopyTest, ADestinationToKeepIsLeftAsItIsAndTheCopyGoesOn) {
   ASSERT_TRUE(WriteTextFile(target + "\\Other.pas", "an older release"));
   const std::set<std::string> toKeep = {UpperAscii(target + "\\Edited.pas"), UpperAscii(target + "\\Gone.pas")};
   FileCopier copier([this](const std::string& prefix, const std::string& value) { log.push_back({prefix, value}); },
-                    nullptr, nullptr, [&](const std::string& dest) { return toKeep.count(UpperAscii(dest)) > 0; });
+                    nullptr, nullptr, [&](const std::string& dest) {
+                      return toKeep.count(UpperAscii(dest)) ? FoundFile::EditedAndKept : FoundFile::Previous;
+                    });
 
   EXPECT_TRUE(copier.CopyTree(source, target));
 
@@ -310,6 +314,132 @@ TEST_F(FileCopyTest, ADestinationToKeepIsLeftAsItIsAndTheCopyGoesOn) {
   for (const std::string& file : Logged("File")) logged.insert(file);
   EXPECT_EQ(logged, (std::set<std::string>{target + "\\Gone.pas", target + "\\Other.pas"}));
   EXPECT_EQ(copier.FilesCopied(), 2);
+}
+
+// A name no earlier run has put into the trash.
+std::string UniqueTrashName(const std::string& stem, const std::string& extension) {
+  static int counter = 0;
+  return stem + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount64()) + "_" +
+         std::to_string(++counter) + extension;
+}
+
+// A file found where a file goes, and not copied by this run: another product's or the user's
+// own goes to the recycle bin before it is replaced, or, where no bin takes it, stays as it is
+// and is not replaced (the copy goes on, and says so); a read-only one refuses the copy, as
+// before. The previous installation's, which its removal could not take, is replaced; an edited
+// file its removal kept stays.
+TEST_F(FileCopyTest, AFileFoundWhereAFileGoesIsRecycledReplacedOrKeptByWhatItIs) {
+  const std::string trash = TrashFolder();
+  ASSERT_FALSE(trash.empty()) << "not running under Wine";
+  struct Case {
+    const char* what;
+    FoundFile found;
+    bool binRefuses;
+    bool readOnly;
+    bool replaced;
+    bool recycled;
+  } cases[] = {
+      {"theirs", FoundFile::TheirOwn, false, false, true, true},
+      {"theirs, no bin", FoundFile::TheirOwn, true, false, false, false},
+      {"theirs, read-only", FoundFile::TheirOwn, false, true, false, false},
+      {"the previous installation's", FoundFile::Previous, false, false, true, false},
+      {"edited and kept", FoundFile::EditedAndKept, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string from = dir / "Medium";
+    const std::string to = dir / "Target";
+    const std::string name = UniqueTrashName("Found", ".dcu");
+    ASSERT_TRUE(WriteTextFile(from + "\\" + name, "new release"));
+    ASSERT_TRUE(WriteTextFile(from + "\\Zz.dcu", "new release"));
+    ASSERT_TRUE(WriteTextFile(to + "\\" + name, "found there"));
+    if (c.readOnly) SetFileAttributesA((to + "\\" + name).c_str(), FILE_ATTRIBUTE_READONLY);
+    std::vector<std::string> asked;
+    log.clear();
+    failures.clear();
+    FileCopier copier([this](const std::string& prefix, const std::string& value) { log.push_back({prefix, value}); },
+                      nullptr, [this](const std::string& what, uint32_t error) { failures.push_back({what, error}); },
+                      [&](const std::string& dest) {
+                        asked.push_back(dest);
+                        return c.found;
+                      });
+    bool result;
+    {
+      std::unique_ptr<RecycleBinRefusal> refusal;
+      if (c.binRefuses) refusal = std::make_unique<RecycleBinRefusal>("info");
+      result = copier.CopyTree(from, to);
+    }
+    SetFileAttributesA((to + "\\" + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+    const std::string dest = to + "\\" + name;
+    EXPECT_EQ(asked, std::vector<std::string>{dest});  // the file that was not there is no question
+    EXPECT_EQ(ReadTextFile(dest), c.replaced ? "new release" : "found there");
+    EXPECT_EQ(ReadTextFile(trash + "\\files\\" + name), c.recycled ? "found there" : "");
+    EXPECT_EQ(copier.RecycledFiles(), c.recycled ? std::vector<std::string>{dest} : std::vector<std::string>{});
+    const bool unreplaced = c.found == FoundFile::TheirOwn && c.binRefuses;
+    EXPECT_EQ(copier.UnreplacedFiles(), unreplaced ? std::vector<std::string>{dest} : std::vector<std::string>{});
+    EXPECT_EQ(copier.KeptFiles(), c.found == FoundFile::EditedAndKept ? std::vector<std::string>{dest}
+                                                                       : std::vector<std::string>{});
+    // Logged only where the copy was attempted: a file left as it is is not the installation's.
+    const bool attempted = c.replaced || c.readOnly;
+    const std::vector<std::string> files = Logged("File");
+    EXPECT_EQ(std::count(files.begin(), files.end(), dest), attempted ? 1 : 0);
+    EXPECT_EQ(result, !c.readOnly);
+    EXPECT_EQ(failures.size(), c.readOnly || unreplaced ? 1u : 0u);
+    if (!c.readOnly) {
+      EXPECT_EQ(ReadTextFile(to + "\\Zz.dcu"), "new release");  // the copy went on
+    }
+    DeleteFileA((trash + "\\files\\" + name).c_str());
+    DeleteFileA((trash + "\\info\\" + name + ".trashinfo").c_str());
+  }
+}
+
+// A file this run copied already (another category into the same folder) is the installation's:
+// replaced again without a question.
+TEST_F(FileCopyTest, AFileThisRunCopiedIsReplacedWithoutAQuestion) {
+  ASSERT_TRUE(WriteTextFile(temp / "medium\\Units\\Grid.dfm", "from the units"));
+  ASSERT_TRUE(WriteTextFile(temp / "medium\\Source\\Grid.dfm", "from the sources"));
+  std::vector<std::string> asked;
+  FileCopier copier(nullptr, nullptr, nullptr, [&](const std::string& dest) {
+    asked.push_back(dest);
+    return FoundFile::TheirOwn;
+  });
+  copier.StartRun();
+  EXPECT_TRUE(copier.CopyTree(temp / "medium\\Units", target));
+  EXPECT_TRUE(copier.CopyTree(temp / "medium\\Source", target + "\\"));
+  EXPECT_EQ(ReadTextFile(target + "\\Grid.dfm"), "from the sources");
+  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(copier.RecycledFiles().empty());
+}
+
+// Counts the attribute queries on the files the copy writes.
+class CountingDisk : public SystemDisk {
+ public:
+  DWORD Attributes(const std::string& path) override {
+    if (EndsWithAscii(path, ".dcu")) ++fileQueries;
+    return SystemDisk::Attributes(path);
+  }
+  int fileQueries = 0;
+};
+
+// The checks cost two attribute queries per file (a link in its place, a file there before), and
+// none in a folder this run made: it was empty, so whatever is in it this run put there.
+TEST_F(FileCopyTest, FilesInAFolderThisRunMadeAreNotLookedFor) {
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(WriteTextFile(source + "\\Unit" + std::to_string(i) + ".dcu", "x"));
+    ASSERT_TRUE(WriteTextFile(source + "\\Sub\\Unit" + std::to_string(i) + ".dcu", "x"));
+  }
+  for (bool targetMade : {false, true}) {
+    SCOPED_TRACE(targetMade);
+    TempDir dir;
+    CountingDisk disk;
+    FileCopier copier(nullptr, nullptr, nullptr, [](const std::string&) { return FoundFile::TheirOwn; });
+    copier.SetDisk(disk);
+    copier.StartRun();
+    if (targetMade) copier.FolderMade(dir.path());
+    EXPECT_TRUE(copier.CopyTree(source, dir.path()));
+    EXPECT_EQ(disk.fileQueries, targetMade ? 0 : 10);  // Sub was made by the copy itself
+  }
 }
 
 TEST_F(FileCopyTest, PackageFilesGoToTheIdeOutputFolders) {
@@ -580,6 +710,52 @@ TEST(FileTimeOfDay, MidnightMarkHoldsAcrossDaylightSavingTime) {
     EXPECT_EQ(FileTimeOfDay(installed, true), (14 << 11) | (30 << 5));
     EXPECT_EQ(Ticks(WriteTime(installed)), Ticks(LocalFileTime(2024, month, 15, 0, 0, 0)));
   }
+}
+
+// Local midnight of the day as an installer that took one fixed offset (the one in force when it
+// ran) stamped it: bias in minutes, as the time-zone information gives it (UTC = local + bias).
+FILETIME MidnightAtOffset(WORD year, WORD month, WORD day, LONG bias) {
+  SYSTEMTIME midnight = {};
+  midnight.wYear = year;
+  midnight.wMonth = month;
+  midnight.wDay = day;
+  FILETIME time = {};
+  SystemTimeToFileTime(&midnight, &time);
+  const int64_t ticks = static_cast<int64_t>(Ticks(time)) + int64_t(bias) * 60 * 10000000;
+  time.dwLowDateTime = static_cast<DWORD>(ticks);
+  time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  return time;
+}
+
+// Files that an earlier build (or another installer) stamped with the offset in force when it
+// ran read, in the other half of the year, as 01:00 or 23:00 by the rule of their own date. They
+// are untouched all the same: midnight under either offset of the zone is the installed mark.
+// A time that is no whole offset away from midnight is still an edit.
+TEST(FileTimeOfDay, MidnightUnderEitherOffsetOfTheZoneIsTheInstalledMark) {
+  // Run with TZ=Europe/Berlin by the CTest entry setup_tests_daylight_saving.
+  if (!ZoneHasDaylightSaving()) GTEST_SKIP() << "the time zone has no daylight saving time";
+  TIME_ZONE_INFORMATION zone = {};
+  GetTimeZoneInformation(&zone);
+  TempDir temp;
+  for (WORD month : {WORD(1), WORD(7)})
+    for (LONG seasonBias : {zone.StandardBias, zone.DaylightBias}) {
+      SCOPED_TRACE(std::to_string(month) + " / " + std::to_string(seasonBias));
+      const std::string installed = temp / ("Unit" + std::to_string(month) + "_" + std::to_string(-seasonBias) + ".pas");
+      ASSERT_TRUE(WriteTextFile(installed, "unit"));
+      ASSERT_TRUE(SetLastWriteTime(installed, MidnightAtOffset(2024, month, 15, zone.Bias + seasonBias)));
+      EXPECT_EQ(LastWriteTimeOfDay(installed), 0);
+      EXPECT_EQ(FileTimeOfDay(installed, false), 0);
+      EXPECT_EQ(TheSystemDisk().TimeOfDay(installed), 0);
+      // The removal takes it as an installed file: deleted, not recycled.
+      int32_t recycled = 0;
+      EXPECT_EQ(RemoveInstalledFile(installed, "", "", recycled), FileRemoval::Deleted);
+      EXPECT_EQ(recycled, 0);
+    }
+  const std::string edited = temp / "Edited.pas";
+  ASSERT_TRUE(WriteTextFile(edited, "unit"));
+  ASSERT_TRUE(SetLastWriteTime(edited, LocalFileTime(2024, 7, 15, 1, 30, 0)));
+  EXPECT_EQ(LastWriteTimeOfDay(edited), (1 << 11) | (30 << 5));
+  EXPECT_EQ(FileTimeOfDay(edited, false), (1 << 11) | (30 << 5));
 }
 
 TEST(FileTimeOfDay, GivesZeroWhereTheFileCannotBeOpened) {

@@ -223,19 +223,25 @@ TEST_F(Runs, NothingCheckedCopiesNothingButStillRegisters) {
 
 TEST_F(Runs, AFailedPackageCopyStopsTheCopyButNotTheRest) {
   for (int i = 1; i <= 4; ++i) AddMediumFile("Package\\Extra" + std::to_string(i) + ".txt");
-  // Every package file's destination is held open by another program: the first copy fails.
+  // Every package file of the previous installation is held open by another program: its
+  // removal keeps them, and the first copy over one fails.
   auto form = StartWithTargets();
   CreateDirectoryA(target.c_str(), nullptr);
   CreateDirectoryA((target + "\\Package").c_str(), nullptr);
   std::string bpl = ide.rootDir + "\\Projects\\Bpl\\";
   std::vector<UniqueFile> held;
+  auto log = registry.CreateKey(RegRoot::CurrentUser, kLog, RegAccess::All);
+  log->SetValue("Dir1", MakeAnsiString(target + "\\Package"));
+  int files = 0;
   for (const std::string& path : {bpl + "dclPelmoraD7.bpl", bpl + "PelmoraD7.dcp", target + "\\Package\\Extra1.txt",
                                   target + "\\Package\\Extra2.txt", target + "\\Package\\Extra3.txt",
                                   target + "\\Package\\Extra4.txt"}) {
     WriteTextFile(path, "old");
+    log->SetValue("File" + std::to_string(++files), MakeAnsiString(path));
     held.emplace_back(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held.back());
   }
+  log.reset();
   form->OKBtnClick();
   held.clear();
   EXPECT_NE(view->FinishText().find("Not all files copied !!"), std::string::npos);
@@ -552,6 +558,55 @@ TEST_F(Runs, AReinstallationKeepsTheEditedFileThatItsRemovalKept) {
   EXPECT_FALSE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));
   EXPECT_EQ(Log("KeptFile1"), edited);
   EXPECT_EQ(Log("KeptFile2"), "<none>");
+}
+
+// A file of the user's or another product's where a unit goes (not the previous installation's:
+// its removal ran first) goes to the recycle bin before the copy replaces it, and the page names
+// it; the removal's recycle-bin line stays its own.
+TEST_F(Runs, AFileThatWasThereBeforeGoesToTheRecycleBinAndIsNamed) {
+  const std::string trash = TrashFolder();
+  ASSERT_FALSE(trash.empty()) << "not running under Wine";
+  const std::string binned = trash + "\\files\\PelmoraGrid.dcu";
+  DeleteFileA(binned.c_str());
+  DeleteFileA((trash + "\\info\\PelmoraGrid.dcu.trashinfo").c_str());
+  auto form = StartWithTargets();
+  const std::string theirs = target + "\\Units\\PelmoraGrid.dcu";
+  ASSERT_TRUE(WriteTextFile(theirs, "another product's"));
+
+  form->OKBtnClick();
+
+  EXPECT_EQ(ReadTextFile(binned), "another product's");
+  EXPECT_EQ(ReadTextFile(theirs), ReadTextFile(medium + "\\Units\\PelmoraGrid.dcu"));
+  const std::string text = view->FinishText();
+  EXPECT_NE(text.find("A file that was there before was moved to the recycle bin: " + theirs + "\r\n\r\n"
+                      "All files copied successfully\r\n"),
+            std::string::npos) << text;
+  EXPECT_EQ(text.find("Some old files"), std::string::npos) << text;
+  DeleteFileA(binned.c_str());
+  DeleteFileA((trash + "\\info\\PelmoraGrid.dcu.trashinfo").c_str());
+}
+
+// Where no recycle bin takes such a file, it stays as it is: not replaced, not claimed by the
+// log (so no removal deletes it), named, and the copy is incomplete; the other files are copied.
+TEST_F(Runs, AFileThatWasThereBeforeAndNoBinTakesStaysUnclaimed) {
+  auto form = StartWithTargets();
+  const std::string theirs = target + "\\Units\\PelmoraGrid.dcu";
+  ASSERT_TRUE(WriteTextFile(theirs, "another product's"));
+  {
+    RecycleBinRefusal refusal("info");
+    ASSERT_TRUE(refusal.active()) << "not running under Wine";
+    form->OKBtnClick();
+  }
+  EXPECT_EQ(ReadTextFile(theirs), "another product's");
+  EXPECT_TRUE(FileExists(target + "\\Source\\PelmoraGrid.pas"));
+  const std::string text = view->FinishText();
+  EXPECT_NE(text.find("A file that was there before was kept in place and not replaced (no recycle bin could take "
+                      "it): " + theirs + "\r\n\r\nNot all files copied !!\r\n"),
+            std::string::npos) << text;
+  for (int i = 1; i <= LogCount("FileCount"); ++i) EXPECT_FALSE(SameTextAscii(Log("File" + std::to_string(i)), theirs));
+
+  Start()->RemoveInstallation();
+  EXPECT_EQ(ReadTextFile(theirs), "another product's");
 }
 
 // The installation's folders are those it made: a chosen folder that was there already, and a

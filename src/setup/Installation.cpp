@@ -38,10 +38,12 @@ void TInstallation::CreateTargetDir(const std::string& dir) {
   // too, for the files the copy puts below it, and marked: the removal never removes it.
   const bool existed = run_.disk->IsDirectory(dir);
   run_.LogFolder(dir);
-  if (!run_.disk->MakeFolders(dir))
+  if (!run_.disk->MakeFolders(dir)) {
     run_.Fail("The folder " + dir + " could not be created", GetLastError());
-  else if (!existed)
+  } else if (!existed) {
+    copier_.FolderMade(dir);
     run_.Changed("Folder created: " + dir);
+  }
 }
 
 void TInstallation::WriteSetupValue(const std::string& name, const std::string& value) {
@@ -384,6 +386,7 @@ void TInstallation::Install() {
   removal_.DeleteObsolete();
   removal_.RemoveInstallation();
   run_.ResetCounters();
+  copier_.StartRun();
 
   view_.SetStatusText("Copying files...");
   // Counted first, so the status bar can say how far the copy is: one walk of the folders,
@@ -395,6 +398,8 @@ void TInstallation::Install() {
   const size_t refusedBefore = copier_.RefusedNames().size();
   const size_t keptBefore = copier_.KeptFiles().size();
   const size_t linkedBefore = copier_.LinkedPaths().size();
+  const size_t recycledBefore = copier_.RecycledFiles().size();
+  const size_t unreplacedBefore = copier_.UnreplacedFiles().size();
   run_.ProgressShownAt = 0;
   bool copied = true;     // a failed copy ends the copying, as it always has
   bool complete = true;   // a category skipped alone leaves the others to be copied
@@ -440,6 +445,14 @@ void TInstallation::Install() {
     const std::string line = "Not copied (a junction or symbolic link is in the way): " + copier_.LinkedPaths()[i];
     AddFinishLine(line);
     run_.Fail(line, 0);
+    complete = false;
+  }
+  // Files of the user's or another product's that stood where a file goes: each one is named.
+  for (size_t i = recycledBefore; i < copier_.RecycledFiles().size(); ++i)
+    AddFinishLine("A file that was there before was moved to the recycle bin: " + copier_.RecycledFiles()[i]);
+  for (size_t i = unreplacedBefore; i < copier_.UnreplacedFiles().size(); ++i) {
+    AddFinishLine("A file that was there before was kept in place and not replaced (no recycle bin could take it): " +
+                  copier_.UnreplacedFiles()[i]);
     complete = false;
   }
   // An edited file that its removal had to keep stays the user's: not replaced, not an installed

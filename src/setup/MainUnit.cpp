@@ -44,7 +44,7 @@ TSetupForm::TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view,
       },
               [this](int32_t filesCopied) { ShowCopyProgress(filesCopied); },
               [this](const std::string& what, uint32_t systemError) { Run.Fail(what, systemError); },
-              [this](const std::string& dest) { return Run.IsKeptEditedFile(dest); }) {
+              [this](const std::string& dest) { return Run.WhatIsFound(dest); }) {
   // The page's stored settings of its settings component.
   ComponentRegistry.SetRoot(TRootOption::hkCurrentUser);
   ComponentRegistry.SetRootSection("software");

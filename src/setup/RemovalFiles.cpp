@@ -6,12 +6,17 @@
 
 namespace {
 
+// The kinds of file a user edits: sources (Delphi and C++), project files and texts.
 bool IsInstalledSourceFile(const std::string& path) {
+  static const char* const kEditable[] = {".pas", ".dfm",  ".inc",  ".dpr",    ".cpp", ".c",   ".h",
+                                          ".hpp", ".dpk",  ".dproj", ".cbproj", ".bpr", ".bpk", ".txt"};
   size_t dot = path.rfind('.');
   size_t slash = path.find_last_of("\\/:");
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-  std::string extension = LowerAscii(path.substr(dot));
-  return extension == ".pas" || extension == ".dfm" || extension == ".inc" || extension == ".dpr";
+  const std::string extension = LowerAscii(path.substr(dot));
+  for (const char* editable : kEditable)
+    if (extension == editable) return true;
+  return false;
 }
 
 bool IsBelow(const std::string& path, const std::string& folder) {

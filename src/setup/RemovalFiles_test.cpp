@@ -69,8 +69,19 @@ TEST_F(DeleteOrRecycleTest, ModifiedSourceFilesGoToTheRecycleBinOthersAreDeleted
       {UniqueName("Modified", ".DFM"), true, true},
       {UniqueName("Modified", ".inc"), true, true},
       {UniqueName("Modified", ".Dpr"), true, true},
+      // The C++ sources, the project files and the texts are the user's work as well.
+      {UniqueName("Modified", ".cpp"), true, true},
+      {UniqueName("Modified", ".c"), true, true},
+      {UniqueName("Modified", ".H"), true, true},
+      {UniqueName("Modified", ".hpp"), true, true},
+      {UniqueName("Modified", ".dpk"), true, true},
+      {UniqueName("Modified", ".dproj"), true, true},
+      {UniqueName("Modified", ".cbproj"), true, true},
+      {UniqueName("Modified", ".bpr"), true, true},
+      {UniqueName("Modified", ".bpk"), true, true},
+      {UniqueName("Modified", ".txt"), true, true},
       {UniqueName("Untouched", ".pas"), false, false},
-      {UniqueName("Modified", ".txt"), true, false},
+      {UniqueName("Untouched", ".cpp"), false, false},
       {UniqueName("Modified", ".dcu"), true, false},
       {UniqueName("Modified.pas", ".bak"), true, false},
   };
@@ -147,6 +158,25 @@ TEST(RemoveInstalledFile, AnEditedFileNoRecycleBinTakesIsKept) {
     EXPECT_EQ(RemoveInstalledFile(untouched, "", "", recycled), FileRemoval::Deleted);
     EXPECT_FALSE(FileExists(untouched));
   }
+}
+
+// The shell deleted the edited file outright, and something took its name before it could be
+// put back: the second name made beforehand is all that is left of the file, and it stays.
+TEST(RecycleOrKeep, TheSecondNameStaysWhenTheFileCannotBePutBack) {
+  TempDir temp;
+  const std::string edited = temp / "Edited.pas";
+  ASSERT_TRUE(WriteTextFile(edited, "unit Edited; // mine"));
+  EXPECT_FALSE(RecycleOrKeep(edited, [](const std::string& file) {
+    DeleteFileA(file.c_str());
+    CreateDirectoryA(file.c_str(), nullptr);
+  }));
+  EXPECT_EQ(ReadTextFile(RecycleSpareName(edited)), "unit Edited; // mine");
+  // Put back where nothing took the name: no second name is left over.
+  const std::string other = temp / "Other.pas";
+  ASSERT_TRUE(WriteTextFile(other, "unit Other; // mine"));
+  EXPECT_FALSE(RecycleOrKeep(other, [](const std::string& file) { DeleteFileA(file.c_str()); }));
+  EXPECT_EQ(ReadTextFile(other), "unit Other; // mine");
+  EXPECT_FALSE(FileExists(RecycleSpareName(other)));
 }
 
 TEST(FindLibraryFiles, FindsOnlyOrdinaryFilesMatchingTheMask) {

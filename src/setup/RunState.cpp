@@ -89,6 +89,13 @@ void RunState::LogFolder(const std::string& dir) {
     madeDirs_.push_back(dir);
 }
 
+FoundFile RunState::WhatIsFound(const std::string& path) const {
+  if (IsKeptEditedFile(path)) return FoundFile::EditedAndKept;
+  for (const std::string& kept : KeptFiles)
+    if (IsSamePath(path, kept)) return FoundFile::Previous;
+  return FoundFile::TheirOwn;
+}
+
 void RunState::WriteCounts() {
   Log.Write("DirCount", Variant::Integer(DirCounter));
   Log.Write("FileCount", Variant::Integer(FileCounter));

@@ -10,6 +10,7 @@
 
 #include "Disk.h"
 #include "EasyRegistry.h"
+#include "FileCopy.h"
 #include "Edition.h"
 
 // What a failure left undone: files copied or removed, the IDE's or Windows' knowledge of
@@ -96,6 +97,9 @@ class RunState {
   // previous installation, which had made it) is also logged as an "ExistingDir" item: the
   // removal takes what the installation put below it, never the folder itself.
   void LogFolder(const std::string& dir);
+  // What a file that the copy finds at path is, once the removal ran: an edited file it kept,
+  // another file it had to keep (the previous installation's), or anyone else's.
+  FoundFile WhatIsFound(const std::string& path) const;
 
   // The copy's progress: files to copy in this run, the copier's count when it began, and when
   // the status bar last showed it (ms).

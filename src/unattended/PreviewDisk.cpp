@@ -72,9 +72,7 @@ uint16_t PreviewDisk::TimeOfDay(const std::string& path) {
   const Entry* entry = Find(path);
   if (!entry) return LastWriteTimeOfDay(path);
   if (entry->kind != Entry::File || (entry->attributes & FILE_ATTRIBUTE_READONLY)) return 0;
-  WORD date = 0;
-  WORD time = 0;
-  return LocalDosDateTime(entry->writeTime, &date, &time) ? time : 0;
+  return InstalledTimeOfDay(entry->writeTime);
 }
 
 bool PreviewDisk::ReadText(const std::string& path, std::string* content) {
@@ -194,7 +192,11 @@ std::vector<PreviewDisk::Change> PreviewDisk::Changes() const {
     WIN32_FILE_ATTRIBUTE_DATA real;
     const bool exists = GetFileAttributesExA(entry.path.c_str(), GetFileExInfoStandard, &real) != 0;
     const bool realFolder = exists && (real.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    const std::string recycled = entry.recycled ? "the edited file goes to the recycle bin" : "";
+    // A file replaced after it went to the bin was there before the run; one gone was edited.
+    const std::string recycled =
+        !entry.recycled           ? ""
+        : entry.kind == Entry::File ? "the file there before goes to the recycle bin"
+                                    : "the edited file goes to the recycle bin";
     switch (entry.kind) {
       case Entry::Gone:
         if (exists) changes.push_back({'-', realFolder ? "folder" : "file", entry.path, recycled});

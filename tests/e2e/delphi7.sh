@@ -1,8 +1,10 @@
 #!/bin/sh
 # A user's life with the full edition and Delphi 7, through the real windows:
 # 1. the first installation with every category, the add-on offer answered Yes;
-# 2. a second installation over the first with other choices, which shows the saved ones;
-# 3. a source file edited, then the removal started from the Add/Remove Programs entry;
+# 2. a second installation over the first with other choices, which shows the saved ones, into
+#    a units folder that already holds the user's own file of an installed name;
+# 3. a source file and a C++ header edited, then the removal started from the Add/Remove
+#    Programs entry;
 # 4. a medium whose [DELETE] section names the IDE's own files, which go to the recycle bin.
 # Usage: delphi7.sh BUILD_DIR
 build=$(cd "$1" && pwd)
@@ -172,6 +174,10 @@ find "$drive_c/users" -name 'Tavrel Readme.lnk' | grep -q . && log "ok: shortcut
 # --- 2. Second installation with other choices ---------------------------------------------
 say "-- second installation"
 : >"$out/dialogs.txt"
+# The user's own build of a unit, in the folder the units now go to: no installation's file.
+mkdir -p "$drive_c/Components/Norvik/Lib"
+printf 'the user'"'"'s own build\r\n' >"$drive_c/Components/Norvik/Lib/PelmoraGrid.dcu"
+cp "$drive_c/Components/Norvik/Lib/PelmoraGrid.dcu" "$out/users-own.dcu"
 start_program "$medium" Setup.exe
 answer_licence "I Agree" second
 shot_window second-page "$title"
@@ -190,6 +196,16 @@ expect_eq "second run ends on" "$(work_dialogs "$title" second)" finish
 expect_eq "second run's message boxes" "$(cat "$out/dialogs.txt")" ""
 drive finish "$title" | tr -d '\r' >"$out/second-finish.txt"
 expect_contains "$out/second-finish.txt" 'All files copied successfully' "second finish page"
+# It went to the recycle bin before the new copy took its place, and the page says so.
+expect_contains "$out/second-finish.txt" \
+  'A file that was there before was moved to the recycle bin: C:\Components\Norvik\Lib\PelmoraGrid.dcu' \
+  "second finish page"
+expect_lacks "$out/second-finish.txt" 'Some old files' "second finish page"
+trash="$HOME/.local/share/Trash/files"
+expect_file "$trash/PelmoraGrid.dcu"
+if [ -f "$trash/PelmoraGrid.dcu" ]; then
+  expect_same "the recycled file is the user's own" "$out/users-own.dcu" "$trash/PelmoraGrid.dcu"
+fi
 expect_lacks "$out/second-finish.txt" 'Tavrel' "second finish page"
 drive click "$title" Close >>"$out/run.log"
 wait_program
@@ -218,6 +234,8 @@ say "-- removal"
 sleep 1
 printf '\r\n// tuned by the user\r\n' >>"$drive_c/Components/Norvik/Source/PelmoraGrid.pas"
 cp "$drive_c/Components/Norvik/Source/PelmoraGrid.pas" "$out/edited.pas"
+printf '\r\n// a declaration of the user'"'"'s\r\n' >>"$d7/include/vcl/PelmoraGrid.hpp"
+cp "$d7/include/vcl/PelmoraGrid.hpp" "$out/edited.hpp"
 # As Windows does: the stored command line, started with CreateProcess.
 : >"$out/uninstall-command.txt"
 winrun_background "$out/uninstall-command.txt" "$bin/PrefixProbe.exe" uninstall "Norvik for Delphi 7"
@@ -229,15 +247,22 @@ printf '%s\n' 'Confirm|Remove all Delphi 7 Norvik components  and delete all fil
   'Info|Norvik is removed|OK' >"$out/removal-dialogs.expected"
 expect_same "removal's message boxes" "$out/removal-dialogs.expected" "$out/dialogs.txt"
 
-trash="$HOME/.local/share/Trash/files"
 expect_file "$trash/PelmoraGrid.pas"
 if [ -f "$trash/PelmoraGrid.pas" ]; then
   expect_same "the recycled file is the edited one" "$out/edited.pas" "$trash/PelmoraGrid.pas"
 fi
-expect_eq "files in the recycle bin" "$(ls "$trash" 2>/dev/null | wc -l)" 1
+# An edited C++ header is the user's work as much as a unit's source.
+expect_file "$trash/PelmoraGrid.hpp"
+if [ -f "$trash/PelmoraGrid.hpp" ]; then
+  expect_same "the recycled header is the edited one" "$out/edited.hpp" "$trash/PelmoraGrid.hpp"
+fi
+# The user's own unit from the second installation, and the two edited files.
+expect_eq "files in the recycle bin" "$(ls "$trash" 2>/dev/null | wc -l)" 3
 files_of 'C:\Components' >"$out/removed-components.txt"
-# Only the parent that the first installation made on the way, never logged, stays.
-expect_eq "what is left of C:\\Components" "$(cat "$out/removed-components.txt")" "Norvik|-|D"
+# Only the parent that the first installation made on the way, never logged, stays, and the
+# user's own Lib folder, which was there before the second installation.
+expect_eq "what is left of C:\\Components" "$(cat "$out/removed-components.txt")" "Norvik\\Lib|-|D
+Norvik|-|D"
 files_of "$delphi" >"$out/removed-delphi.txt"
 expect_lacks "$out/removed-delphi.txt" 'Pelmora' "the Delphi folder"
 expect_file "$d7/Projects/Bpl"
@@ -287,6 +312,6 @@ for f in 'Lib\Grids.dcu' 'Help\vcl7.hlp' 'Help\vcl7.cnt'; do
 done
 # A mask matches whole names: DBGrids.dcu is not Grid*.dcu.
 expect_file "$d7/Lib/DBGrids.dcu"
-expect_eq "files in the recycle bin" "$(ls "$trash" 2>/dev/null | wc -l)" 4
+expect_eq "files in the recycle bin" "$(ls "$trash" 2>/dev/null | wc -l)" 6
 
 e2e_end
