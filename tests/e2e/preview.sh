@@ -79,11 +79,12 @@ preview_then_run() { # NAME ARGS...
 preview_then_run first-installation /AcceptLicense
 expect_contains "$out/first-installation-plan.txt" 'NORVIK\PELMORAGRID.PAS' "the first plan"
 
-# The user edits an installed source: the next installation recycles it and copies it anew.
+# The user edits an installed source: the next installation recycles it and copies it anew. The
+# plan names the file that was there before the run, whichever step sends it to the bin.
 printf 'unit PelmoraGrid; { edited }\r\n' >"$delphi/Norvik/PelmoraGrid.pas"
 touch -d '2024-05-14 12:30' "$delphi/Norvik/PelmoraGrid.pas"
 preview_then_run second-installation /AcceptLicense
-expect_contains "$out/second-installation-preview.log" 'PelmoraGrid.pas (the edited file goes to the recycle bin)' \
+expect_contains "$out/second-installation-preview.log" 'PelmoraGrid.pas (the file there before goes to the recycle bin)' \
   "the second plan"
 
 preview_then_run removal /Remove
