@@ -249,7 +249,9 @@ TEST_P(InstallerTest, RemoverIsCopiedWhenNewerAndNamedWithItsQuotedPath) {
     DeleteFileA(shipped.c_str());
     DeleteFileA(placed.c_str());
     RemoveDirectoryA(placed.c_str());
-    if (c.placedIsFolder) ASSERT_TRUE(CreateDirectoryA(placed.c_str(), nullptr));
+    if (c.placedIsFolder) {
+      ASSERT_TRUE(CreateDirectoryA(placed.c_str(), nullptr));
+    }
     if (c.shippedExists) {
       ASSERT_TRUE(WriteTextFile(shipped, "new"));
       ASSERT_TRUE(SetLocalWriteTime(shipped, 2010, 6, 1, 12, 0, 0));
