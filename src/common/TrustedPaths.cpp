@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "AnsiText.h"
 #include "FileSystem.h"
 #include "PathList.h"
@@ -47,6 +49,15 @@ bool IsDeviceName(const std::string& part) {
 bool IsSamePath(const std::string& a, const std::string& b) {
   const std::string fullA = FullPath(a);
   return !fullA.empty() && SameTextAscii(fullA, FullPath(b));
+}
+
+bool NamesSamePath(const std::vector<std::string>& paths, const std::string& path) {
+  return std::any_of(paths.begin(), paths.end(), [&](const std::string& p) { return IsSamePath(p, path); });
+}
+
+std::string FullFormOf(const std::string& path) {
+  const std::string full = FullPathName(path);
+  return full.empty() ? path : full;
 }
 
 bool IsBelowFolder(const std::string& path, const std::string& folder) {

@@ -58,6 +58,12 @@ ProtectedFolders SystemProtectedFolders(std::vector<std::string> ideFolders);
 // Whether two paths name the same file: their full forms (GetFullPathNameA, which also makes a
 // doubled "\" one) are equal ignoring the case of a to z. False when either has no full form.
 bool IsSamePath(const std::string& a, const std::string& b);
+// Whether one of paths names the same file as path (IsSamePath).
+bool NamesSamePath(const std::vector<std::string>& paths, const std::string& path);
+
+// The full form of path as a page or log shows it (one "\" where it was doubled), or path itself
+// when the system cannot make one.
+std::string FullFormOf(const std::string& path);
 
 // A bare file mask whose name part holds a literal character: "NvGrid*.dcu" names a product's
 // files, "*.dcu" or "?.dcu" would name everyone's.

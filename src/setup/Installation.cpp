@@ -95,14 +95,6 @@ void TInstallation::MarkIdePathsChanged() {
 
 namespace {
 
-// The path's full form (GetFullPathNameA: one "\" where it was doubled), or the path itself when
-// the system cannot make one.
-std::string FullFormOf(const std::string& path) {
-  char buffer[MAX_PATH * 2];
-  DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
-  return length == 0 || length >= sizeof buffer ? path : std::string(buffer, length);
-}
-
 // Whether the folder holds a package file (".bpl") directly, as the run's disk shows it: a
 // preview's holds the packages its own copy put there.
 bool HoldsPackages(Disk& disk, const std::string& dir) { return !disk.FindFiles(dir, "*.bpl").empty(); }
@@ -495,8 +487,7 @@ void TInstallation::Install() {
   }
   if (run_.RecycledCount > 0) AddFinishLine("Some old files that might have been modified are copied to your recycle bin");
   for (const std::string& file : run_.KeptEditedFiles) {
-    bool notReplaced = std::any_of(keptByCopy.begin(), keptByCopy.end(),
-                                   [&](const std::string& kept) { return IsSamePath(kept, file); });
+    const bool notReplaced = NamesSamePath(keptByCopy, file);
     AddFinishLine(std::string("An edited file that no recycle bin could take was ") +
                   (notReplaced ? "kept in place, not replaced by the new copy: " : "left in place: ") + file);
   }

@@ -5,7 +5,6 @@
 
 #include "Removal.h"
 
-#include <algorithm>
 #include <map>
 #include <set>
 
@@ -24,17 +23,6 @@ std::string PaletteBackupKey(const TRegistry& settings, const std::string& choic
     if (!part.empty()) key += (key.empty() ? "" : "\\") + part;
   return key;
 }
-
-namespace {
-
-// A path as the finish page names it: its full form, in which a doubled "\" is one; the path
-// itself when the system cannot make one.
-std::string ShownPath(const std::string& path) {
-  const std::string full = FullPathName(path);
-  return full.empty() ? path : full;
-}
-
-}  // namespace
 
 TRemoval::TRemoval(TRegistry& settings, SetupView& view, TComponentInstall& ide, RunState& run,
                    const SettingsFile& config, RemovalPlaces places,
@@ -114,10 +102,7 @@ void TRemoval::RemoveInstallation() {
   backwards("File", removeFile);
   // Folders that were there before the installation stay, emptied of what it put there.
   const std::vector<std::string>& existingDirs = items["ExistingDir"];
-  auto existedBefore = [&](const std::string& dir) {
-    return std::any_of(existingDirs.begin(), existingDirs.end(),
-                       [&](const std::string& existing) { return IsSamePath(existing, dir); });
-  };
+  auto existedBefore = [&](const std::string& dir) { return NamesSamePath(existingDirs, dir); };
   auto removeDir = [&](const std::string& dir) {
     if (dir.empty()) return;
     if (!existedBefore(dir)) {
@@ -133,8 +118,7 @@ void TRemoval::RemoveInstallation() {
     }
     if (!run_.disk->IsDirectory(dir)) return;
     // A folder both made (a "Dir" item) and kept before (a "KeptDir" item) is kept once.
-    for (const std::string& kept : run_.KeptDirs)
-      if (IsSamePath(kept, dir)) return;
+    if (NamesSamePath(run_.KeptDirs, dir)) return;
     for (const std::string& file : run_.KeptFiles)
       if (StartsWithAscii(file, AddBackslash(dir))) {
         run_.KeptDirs.push_back(dir);
@@ -288,7 +272,7 @@ void TRemoval::RemoveMatchedFile(const std::string& file) {
   // The setup's own files stay, as with every removal.
   if (!run_.disk->IsFile(file) || IsBelowFolder(file, places_.setupDir) || IsBelowFolder(file, places_.loggedSetupDir))
     return;
-  const std::string shown = ShownPath(file);
+  const std::string shown = FullFormOf(file);
   if (run_.disk->Recycle(file)) {
     run_.Changed("File moved to the recycle bin: " + file);
     Say("Removed by the [DELETE] section (in the recycle bin): " + shown);
@@ -327,7 +311,7 @@ void TRemoval::DeleteLibraryFiles(const std::string& mask) {
     // would point at the current directory.
     if (HasUnresolvedMacro(expanded) || !IsAbsoluteFolder(expanded)) continue;
     for (const std::string& file : run_.disk->FindFiles(AddBackslash(expanded), mask))
-      if (handled.insert(UpperAscii(ShownPath(file))).second) RemoveMatchedFile(file);
+      if (handled.insert(UpperAscii(FullFormOf(file))).second) RemoveMatchedFile(file);
   }
 }
 

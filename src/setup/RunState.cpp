@@ -71,17 +71,10 @@ void InstallLog::Write(const std::string& name, const Variant& value) {
   settings_.WriteValue(name, value);
 }
 
-bool RunState::IsKeptEditedFile(const std::string& path) const {
-  for (const std::string& kept : KeptEditedFiles)
-    if (IsSamePath(path, kept)) return true;
-  return false;
-}
+bool RunState::IsKeptEditedFile(const std::string& path) const { return NamesSamePath(KeptEditedFiles, path); }
 
 void RunState::LogFolder(const std::string& dir) {
-  auto named = [&](const std::vector<std::string>& dirs) {
-    return std::any_of(dirs.begin(), dirs.end(), [&](const std::string& d) { return IsSamePath(d, dir); });
-  };
-  const bool thereBefore = disk->IsDirectory(dir) && !named(madeDirs_) && !named(KeptDirs);
+  const bool thereBefore = disk->IsDirectory(dir) && !NamesSamePath(madeDirs_, dir) && !NamesSamePath(KeptDirs, dir);
   Log.Item("Dir", DirCounter, dir);
   if (thereBefore)
     Log.Item("ExistingDir", ExistingDirCounter, dir);
@@ -91,9 +84,7 @@ void RunState::LogFolder(const std::string& dir) {
 
 FoundFile RunState::WhatIsFound(const std::string& path) const {
   if (IsKeptEditedFile(path)) return FoundFile::EditedAndKept;
-  for (const std::string& kept : KeptFiles)
-    if (IsSamePath(path, kept)) return FoundFile::Previous;
-  return FoundFile::TheirOwn;
+  return NamesSamePath(KeptFiles, path) ? FoundFile::Previous : FoundFile::TheirOwn;
 }
 
 void RunState::WriteCounts() {
