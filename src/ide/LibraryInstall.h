@@ -69,11 +69,6 @@ enum class PathOverrideChange {
   Created,     // the value was made as "<folder>;$(PATH)"
 };
 
-// The install log value that records the entries a run added to the path: "SearchPath",
-// "BrowsePath" and "IncludePath" for the IDE's default platform (an empty platform, or Win32),
-// "SearchPath_Win64" and the like for the others.
-std::string LibraryPathLogName(LibraryPath which, const std::string& platform = std::string());
-
 // The two IDEs that load design-time packages from 12.3 on: the 32-bit IDE, which reads
 // Known Packages, and the 64-bit one, which reads Known Packages x64.
 enum class PackageIde { Ide32, Ide64 };

@@ -32,14 +32,6 @@ std::string ExistingFolder(const TComponentInstall& ide, const std::string& plat
 
 }  // namespace
 
-std::string LibraryPathLogName(LibraryPath which, const std::string& platform) {
-  std::string name = which == LibraryPath::Search     ? "SearchPath"
-                     : which == LibraryPath::Browsing ? "BrowsePath"
-                                                      : "IncludePath";
-  if (!platform.empty() && !SameTextAscii(platform, "Win32")) name += "_" + platform;
-  return name;
-}
-
 bool TComponentInstall::LibraryPerPlatform() const { return Release && Release->keyNumber >= 9; }
 
 std::string TComponentInstall::LibraryKey(const std::string& platform) const {

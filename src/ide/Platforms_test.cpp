@@ -50,9 +50,6 @@ TEST(PlatformNames, KeyNamesAndTheirMacroValues) {
   for (const char* other : {"", "Win", "Win6", "Win64 ", "Android", "x64", "Source"}) EXPECT_EQ(PlatformKeyName(other), "") << other;
   EXPECT_EQ(PlatformMacroValue("Android32"), "Android");
   EXPECT_EQ(PlatformMacroValue("Win64"), "Win64");
-  EXPECT_EQ(LibraryPathLogName(LibraryPath::Search), "SearchPath");
-  EXPECT_EQ(LibraryPathLogName(LibraryPath::Search, "Win32"), "SearchPath");
-  EXPECT_EQ(LibraryPathLogName(LibraryPath::Browsing, "Win64"), "BrowsePath_Win64");
 }
 
 // Which key each release keeps its library settings in, and which platforms it has.

@@ -197,7 +197,7 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
         continue;
       }
       // Logged whether it is there already or not: the log's side tells the two apart.
-      if (log_) log_("Dir", subTarget);
+      if (log_) log_(LogRecord::Folder, subTarget);
       // The copy goes on regardless: the files below then fail, each one reported.
       if (disk_->MakeFolder(subTarget)) {
         FolderMade(subTarget);
@@ -227,7 +227,7 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
       }
       if (!MakeWayFor(dest, destDirMade)) continue;
       if (found_ && !destDirMade) copiedHere_.insert(PathKey(dest));
-      if (log_) log_("File", dest);
+      if (log_) log_(LogRecord::File, dest);
       DWORD error = disk_->CopyFileIn(source + name, dest, entry.dwFileAttributes, entry.ftLastWriteTime);
       result = error == ERROR_SUCCESS;
       if (result) {

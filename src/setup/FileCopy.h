@@ -1,6 +1,6 @@
 #pragma once
-// Copying a category folder into its target: the recursive copy with its Dir and File log
-// items, the package redirection, and the installed-file time mark (midnight of the source's
+// Copying a category folder into its target: the recursive copy with its folder and file log
+// records, the package redirection, and the installed-file time mark (midnight of the source's
 // local date), by which removal later tells files that were saved again since.
 
 #include <windows.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Disk.h"
+#include "InstallLog.h"
 
 // The time-of-day half of the file's last-write time as a DOS date-time in local time (hours in
 // bits 11-15, minutes in bits 5-10, seconds / 2 in bits 0-4), read as InstalledTimeOfDay does:
@@ -46,9 +47,9 @@ enum class FoundFile {
 
 class FileCopier {
  public:
-  // prefix is "Dir" or "File"; called with the full path before the folder is created or the
+  // A Folder or File record; called with the full path before the folder is created or the
   // file is copied, so a copy that fails is logged too. A folder that exists already is logged.
-  using LogFunction = std::function<void(const std::string& prefix, const std::string& value)>;
+  using LogFunction = std::function<void(LogRecord kind, const std::string& path)>;
   // The number of files this copier has copied so far, after each one.
   using ProgressFunction = std::function<void(int32_t filesCopied)>;
   // A file that could not be copied or a folder that could not be created, with the system's

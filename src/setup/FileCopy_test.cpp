@@ -18,9 +18,13 @@
 namespace {
 
 struct LogEntry {
-  std::string prefix;
+  std::string prefix;  // "Folder" or "File"
   std::string value;
 };
+
+LogEntry Entry(LogRecord kind, const std::string& value) {
+  return {kind == LogRecord::Folder ? "Folder" : "File", value};
+}
 
 FILETIME WriteTime(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data = {};
@@ -56,7 +60,7 @@ class FileCopyTest : public ::testing::Test {
   FileCopyTest() { CreateDirectoryA(target.c_str(), nullptr); }
 
   FileCopier MakeCopier() {
-    return FileCopier([this](const std::string& prefix, const std::string& value) { log.push_back({prefix, value}); },
+    return FileCopier([this](LogRecord kind, const std::string& value) { log.push_back(Entry(kind, value)); },
                       nullptr,
                       [this](const std::string& what, uint32_t error) { failures.push_back({what, error}); });
   }
@@ -83,13 +87,13 @@ TEST_F(FileCopyTest, LogsEveryFolderAndFileDepthFirstBeforeCopyingIt) {
 
   // Every item is on disk only after it was logged: check at logging time that it is not yet.
   std::vector<bool> existedWhenLogged;
-  FileCopier copier([&](const std::string& prefix, const std::string& value) {
-    log.push_back({prefix, value});
+  FileCopier copier([&](LogRecord kind, const std::string& value) {
+    log.push_back(Entry(kind, value));
     existedWhenLogged.push_back(GetFileAttributesA(value.c_str()) != INVALID_FILE_ATTRIBUTES);
   });
   EXPECT_TRUE(copier.CopyTree(source, target));
 
-  EXPECT_EQ(Logged("Dir").size(), 3u);
+  EXPECT_EQ(Logged("Folder").size(), 3u);
   EXPECT_EQ(Logged("File").size(), 10u);
   EXPECT_EQ(copier.FilesCopied(), 10);
   EXPECT_EQ(std::count(existedWhenLogged.begin(), existedWhenLogged.end(), true), 0);
@@ -113,7 +117,7 @@ TEST_F(FileCopyTest, LogsEveryFolderAndFileDepthFirstBeforeCopyingIt) {
     }
     ASSERT_FALSE(open.empty()) << entry.value << " logged outside its folder's turn";
     EXPECT_EQ(closed.count(parent), 0u);
-    if (entry.prefix == "Dir") open.push_back(entry.value);
+    if (entry.prefix == "Folder") open.push_back(entry.value);
   }
 }
 
@@ -179,7 +183,7 @@ TEST_F(FileCopyTest, FailureInASubfolderEndsTheParentsListingToo) {
   std::vector<std::string> expected;
   for (const std::string& name : FolderNames(source)) {
     if (name == "Sub") {  // there already: logged all the same
-      expected.push_back("Dir " + target + "\\Sub");
+      expected.push_back("Folder " + target + "\\Sub");
       expected.push_back("File " + target + "\\Sub\\Only.dcu");
       break;
     }
@@ -299,7 +303,7 @@ TEST_F(FileCopyTest, ADestinationToKeepIsLeftAsItIsAndTheCopyGoesOn) {
   ASSERT_TRUE(WriteTextFile(target + "\\Edited.pas", "the user's edit"));
   ASSERT_TRUE(WriteTextFile(target + "\\Other.pas", "an older release"));
   const std::set<std::string> toKeep = {UpperAscii(target + "\\Edited.pas"), UpperAscii(target + "\\Gone.pas")};
-  FileCopier copier([this](const std::string& prefix, const std::string& value) { log.push_back({prefix, value}); },
+  FileCopier copier([this](LogRecord kind, const std::string& value) { log.push_back(Entry(kind, value)); },
                     nullptr, nullptr, [&](const std::string& dest) {
                       return toKeep.count(UpperAscii(dest)) ? FoundFile::EditedAndKept : FoundFile::Previous;
                     });
@@ -358,7 +362,7 @@ TEST_F(FileCopyTest, AFileFoundWhereAFileGoesIsRecycledReplacedOrKeptByWhatItIs)
     std::vector<std::string> asked;
     log.clear();
     failures.clear();
-    FileCopier copier([this](const std::string& prefix, const std::string& value) { log.push_back({prefix, value}); },
+    FileCopier copier([this](LogRecord kind, const std::string& value) { log.push_back(Entry(kind, value)); },
                       nullptr, [this](const std::string& what, uint32_t error) { failures.push_back({what, error}); },
                       [&](const std::string& dest) {
                         asked.push_back(dest);
@@ -599,7 +603,7 @@ TEST_F(FileCopyTest, FolderLinksAreNeitherCountedNorEntered) {
   FileCopier copier = MakeCopier();
   EXPECT_TRUE(copier.CopyTree(source, target));
   EXPECT_EQ(copier.FilesCopied(), 2);
-  EXPECT_EQ(Logged("Dir"), std::vector<std::string>{target + "\\Sub"});
+  EXPECT_EQ(Logged("Folder"), std::vector<std::string>{target + "\\Sub"});
   EXPECT_EQ(ReadTextFile(target + "\\Sub\\B.dcu"), "b");
   for (const char* link : {"Again", "Out", "Sub\\Up"}) EXPECT_EQ(Attributes(target + "\\" + link), INVALID_FILE_ATTRIBUTES);
 }

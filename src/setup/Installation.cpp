@@ -59,12 +59,7 @@ bool TInstallation::AddIdePath(LibraryPath which, const std::string& dir, const 
   // Logged before the IDE learns of it, as everything a run changes.
   LibraryPathChange change = ide_.AddToLibraryPath(
       which, dir,
-      [&](const std::string& entry) {
-        const std::string logValue = LibraryPathLogName(which, platform);
-        std::vector<std::string> logged = SplitPathList(run_.Log.Text(logValue));
-        logged.push_back(entry);
-        run_.Log.Write(logValue, Variant::String(JoinPathList(logged)));
-      },
+      [&](const std::string& entry) { run_.Log.AddLibraryPathEntry(which, platform, entry); },
       platform);
   if (change == LibraryPathChange::Added) idePathsChanged_ = true;
   if (change == LibraryPathChange::Unreadable) {
@@ -83,7 +78,7 @@ bool TInstallation::AddIdePath(LibraryPath which, const std::string& dir, const 
 void TInstallation::MarkIdePathsChanged() {
   if (!ide_.Release || !idePathsChanged_) return;
   // Logged first, as every change: the removal knows the installation set it.
-  run_.Log.Write("EnvOptionsUpdate", Variant::String("1"));
+  run_.Log.NotePathsChanged();
   IdeChange change = ide_.ForceEnvOptionsUpdate();
   if (change.kind == IdeChange::Failed) {
     run_.Fail("The IDE could not be told to read its changed library paths", change.systemError,
@@ -134,12 +129,8 @@ void TInstallation::AddPackageFoldersToIdePath() {
     for (const std::string& d : done) seen = seen || SameTextAscii(d, entry);
     if (seen) continue;
     done.push_back(entry);
-    PathOverrideChange change = ide_.AddToPathOverride(entry, [&](bool created) {
-      std::vector<std::string> logged = SplitPathList(run_.Log.Text("PathOverride"));
-      logged.push_back(entry);
-      run_.Log.Write("PathOverride", Variant::String(JoinPathList(logged)));
-      if (created) run_.Log.Write("PathOverrideMade", Variant::String("1"));
-    });
+    PathOverrideChange change =
+        ide_.AddToPathOverride(entry, [&](bool created) { run_.Log.AddPathOverrideEntry(entry, created); });
     if (change == PathOverrideChange::NoKey || change == PathOverrideChange::Unreadable) {
       run_.Fail("The IDE's PATH could not be changed", 0, FailureKind::Registration);
       AddFinishLine("Add " + entry + " to PATH among the environment variables in the options of " +
@@ -159,10 +150,8 @@ std::string TInstallation::RegisterLaterHelp(const std::string& name, const std:
   // Another product's help listed under the same title keeps it; ours takes a free one.
   const std::string listed = ide_.HtmlHelpTitleFor(title, fullPath);
   // Logged first, with the keys this run makes, so that the removal takes out exactly these.
-  const std::string keyToMake = ide_.HtmlHelpKeyToMake();
-  if (!keyToMake.empty() && run_.Log.Text("HtmlHelpKeyMade").empty())
-    run_.Log.Write("HtmlHelpKeyMade", Variant::String(keyToMake));
-  run_.Log.Item("HtmlHelp", run_.HtmlHelpCounter, listed + "|" + fullPath);
+  run_.Log.NoteHtmlHelpKeyMade(ide_.HtmlHelpKeyToMake());
+  run_.Log.AddHtmlHelp({listed, fullPath});
   IdeChange change = ide_.RegisterHtmlHelp(listed, fullPath);
   if (change.kind == IdeChange::Done && listed != title)
     return "Helpfile " + name + " registered as \"" + listed + "\": another help file has the title \"" + title + "\"";
@@ -208,7 +197,7 @@ std::string TInstallation::RegisterPackageEntry(const std::string& value) {
   if (!found32 && path64.empty()) run_.Fail("Package " + fileName + " was not found", 0, FailureKind::Registration);
   if (found32) {
     path = ide_.CollapsePath(path);
-    run_.Log.Item("Package", run_.PackageCounter, path);
+    run_.Log.Add(LogRecord::Package, path);
     IdeChange change = ide_.RegisterPackage(path, description);
     if (change)
       message = "Package " + fileName + " Installed";
@@ -220,7 +209,7 @@ std::string TInstallation::RegisterPackageEntry(const std::string& value) {
     // The 64-bit IDE loads only Win64 design-time packages, registered in its own list.
     if (found32) AddFinishLine(message);
     path64 = ide_.CollapsePath(path64);
-    run_.Log.Item("PackageX", run_.PackageXCounter, path64);
+    run_.Log.Add(LogRecord::Package64, path64);
     IdeChange change = ide_.RegisterPackage(path64, description, PackageIde::Ide64);
     if (change)
       message = "Package " + fileName + " Installed in the 64-bit IDE";
@@ -248,7 +237,7 @@ void TInstallation::RegisterComponents() {
     if (entry.keyword == "COMPONENT") {
       // The releases from 2009 on take the page from the package's own registration.
       if (!ide_.WritesPalette()) return;
-      run_.Log.Item("Component", run_.ComponentCounter, value);
+      run_.Log.Add(LogRecord::Component, value);
       ide_.AddToPalette(page, value);
     } else if (entry.keyword == "PACKAGE") {
       packageMessage = RegisterPackageEntry(value);
@@ -270,7 +259,7 @@ void TInstallation::RegisterComponents() {
       if (IsBareFileName(value) && run_.disk->IsFile(dir + value)) {
         // The IDE's own help folder, however its root is written ("C:\IDE\" + "\Help").
         if (ide_.IsHelpFolder(dir)) dir.clear();
-        run_.Log.Item("Help", run_.HelpCounter, value);
+        run_.Log.Add(LogRecord::Help, value);
         // An IDE whose help files are left alone by design (a BDS) reads the help where it lies.
         IdeChange change;
         run_.WatchFiles(ide_.HelpFilesTouched(),
@@ -377,7 +366,7 @@ void TInstallation::Install() {
   view_.SetStatusText("Removing previous version...");
   removal_.DeleteObsolete();
   removal_.RemoveInstallation();
-  run_.ResetCounters();
+  run_.StartInstallation();
   copier_.StartRun();
 
   view_.SetStatusText("Copying files...");
@@ -453,17 +442,17 @@ void TInstallation::Install() {
   if (copied && complete && !keptByCopy.empty())
     AddFinishLine(std::to_string(keptByCopy.size()) +
                   (keptByCopy.size() == 1 ? " edited file was kept in place; " : " edited files were kept in place; ") +
-                  (run_.FileCounter ? "all other files copied successfully" : "no other files copied"));
+                  (run_.Log.Count(LogRecord::File) ? "all other files copied successfully" : "no other files copied"));
   else if (copied && complete)
-    AddFinishLine(run_.FileCounter ? "All files copied successfully" : "No files copied");
+    AddFinishLine(run_.Log.Count(LogRecord::File) ? "All files copied successfully" : "No files copied");
   else
-    AddFinishLine(run_.FileCounter ? "Not all files copied !!" : "No files copied !!");
+    AddFinishLine(run_.Log.Count(LogRecord::File) ? "Not all files copied !!" : "No files copied !!");
 
   view_.SetStatusText("Registering packages and components...");
   RegisterComponents();
 
-  run_.WriteCounts();
-  run_.Log.Write("SourceDir", Variant::String(places_.setupDir));
+  run_.Log.WriteCounts();
+  run_.Log.NoteSourceDir(places_.setupDir);
 
   settings_.SetSection(places_.choicesSection);
   // The releases from 2009 on have no page to remember: their packages place their components.

@@ -36,11 +36,11 @@ TSetupForm::TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view,
       edition_(edition),
       programPath_(std::move(programPath)),
       arguments_(std::move(arguments)),
-      copier_([this](const std::string& prefix, const std::string& value) {
-        if (prefix == "Dir")
-          Run.LogFolder(value);
+      copier_([this](LogRecord kind, const std::string& path) {
+        if (kind == LogRecord::Folder)
+          Run.LogFolder(path);
         else
-          LogItem(prefix, Run.FileCounter, value);
+          Run.Log.Add(kind, path);
       },
               [this](int32_t filesCopied) { ShowCopyProgress(filesCopied); },
               [this](const std::string& what, uint32_t systemError) { Run.Fail(what, systemError); },
@@ -476,9 +476,6 @@ void TSetupForm::ShowCopyProgress(int32_t filesCopied) { ::ShowCopyProgress(Run,
 
 void TSetupForm::CreateTargetDir(const std::string& dir) { Installation().CreateTargetDir(dir); }
 
-void TSetupForm::LogItem(const std::string& prefix, int32_t& counter, const std::string& value) {
-  Run.Log.Item(prefix, counter, value);
-}
 
 void TSetupForm::WriteSetupValue(const std::string& name, const std::string& value) {
   Installation().WriteSetupValue(name, value);

@@ -110,7 +110,6 @@ class TSetupForm {
 
   // The installation run's pieces.
   void CreateTargetDir(const std::string& dir);
-  void LogItem(const std::string& prefix, int32_t& counter, const std::string& value);
   void WriteSetupValue(const std::string& name, const std::string& value);
   bool AddSearchPath(const std::string& dir);
   bool AddBrowsePath(const std::string& dir);

@@ -57,15 +57,11 @@ void TRemoval::DeleteObsolete() {
 
 void TRemoval::RemoveInstallation() {
   InstallLog& log = run_.Log;
-  // The items that the log holds, read once: its counts are only a record, which anyone may have
-  // changed (or a run cut short not yet written), so they decide nothing here.
-  std::map<std::string, std::vector<std::string>> items =
-      log.Items({"KeptFile", "File", "Dir", "KeptDir", "ExistingDir", "Help", "Component", "Package", "PackageX",
-                 "HtmlHelp"});
-  // Each prefix's items from the highest number down: subfolders before their parents.
-  auto backwards = [&](const char* prefix, const std::function<void(const std::string&)>& undo) {
-    const std::vector<std::string>& texts = items[prefix];
-    for (auto text = texts.rbegin(); text != texts.rend(); ++text) undo(*text);
+  // What the log holds, read once; each kind from its last record back: subfolders before their
+  // parents.
+  const LoggedInstallation logged = log.Read();
+  auto backwards = [](const auto& records, const auto& undo) {
+    for (auto record = records.rbegin(); record != records.rend(); ++record) undo(*record);
   };
 
   // A file that another program holds open stays; it is logged again below, with the folders
@@ -75,7 +71,7 @@ void TRemoval::RemoveInstallation() {
   // The log is read back from the registry, where anyone may have changed it: a file is taken
   // only when it lies below a folder the installation recorded, outside the folders no log may
   // name, and is not reached through a link planted on the way; any other stays, logged again.
-  const std::vector<std::string> folders = RemovalFolders(InstalledFolders(items["Dir"], items["KeptDir"]));
+  const std::vector<std::string> folders = RemovalFolders(InstalledFolders(logged.folders, logged.keptFolders));
   auto refuse = [&](const std::string& path, const std::string& reason) {
     const std::string line = "Not removed (" + reason + "): " + path;
     if (finishLine_) finishLine_(line);
@@ -98,11 +94,10 @@ void TRemoval::RemoveInstallation() {
     }
     view_.KeepResponsive();  // thousands of files: the window repaints and moves meanwhile
   };
-  backwards("KeptFile", removeFile);
-  backwards("File", removeFile);
+  backwards(logged.keptFiles, removeFile);
+  backwards(logged.files, removeFile);
   // Folders that were there before the installation stay, emptied of what it put there.
-  const std::vector<std::string>& existingDirs = items["ExistingDir"];
-  auto existedBefore = [&](const std::string& dir) { return NamesSamePath(existingDirs, dir); };
+  auto existedBefore = [&](const std::string& dir) { return NamesSamePath(logged.foldersThereBefore, dir); };
   auto removeDir = [&](const std::string& dir) {
     if (dir.empty()) return;
     if (!existedBefore(dir)) {
@@ -125,11 +120,11 @@ void TRemoval::RemoveInstallation() {
         return;
       }
   };
-  backwards("Dir", removeDir);
-  backwards("KeptDir", removeDir);
-  std::vector<std::string> loggedFiles = items["File"];
-  loggedFiles.insert(loggedFiles.end(), items["KeptFile"].begin(), items["KeptFile"].end());
-  backwards("Help", [&](const std::string& help) {
+  backwards(logged.folders, removeDir);
+  backwards(logged.keptFolders, removeDir);
+  std::vector<std::string> loggedFiles = logged.files;
+  loggedFiles.insert(loggedFiles.end(), logged.keptFiles.begin(), logged.keptFiles.end());
+  backwards(logged.helpFiles, [&](const std::string& help) {
     if (help.empty()) return;
     // Anyone may have written the log: a name alone could be the IDE's own help.
     if (IsInstalledHelpFile(help, loggedFiles))
@@ -137,30 +132,27 @@ void TRemoval::RemoveInstallation() {
     else
       Say("Not removed (not a help file this installation installed): " + help);
   });
-  backwards("Component", [&](const std::string& component) {
+  backwards(logged.components, [&](const std::string& component) {
     if (!component.empty()) RemoveFromPalette(component);
   });
-  backwards("Package", [&](const std::string& package) { RemoveLoggedPackage(package); });
-  backwards("PackageX", [&](const std::string& package) { ide_.UnregisterPackage(package, PackageIde::Ide64); });
+  backwards(logged.packages, [&](const std::string& package) { RemoveLoggedPackage(package); });
+  backwards(logged.packages64, [&](const std::string& package) { ide_.UnregisterPackage(package, PackageIde::Ide64); });
   if (ide_.Release) {
-    const std::string madeKey = log.Text("HtmlHelpKeyMade");
-    backwards("HtmlHelp", [&](const std::string& item) {
-      // "<title>|<full path>": no path holds a "|".
-      const size_t bar = item.rfind('|');
-      if (bar != std::string::npos) ide_.UnregisterHtmlHelp(item.substr(0, bar), item.substr(bar + 1), madeKey);
+    backwards(logged.htmlHelp, [&](const LoggedHtmlHelp& entry) {
+      ide_.UnregisterHtmlHelp(entry.title, entry.path, logged.htmlHelpKeyMade);
     });
-    ide_.RemoveFromPathOverride(SplitPathList(log.Text("PathOverride")), log.Text("PathOverrideMade") == "1");
+    ide_.RemoveFromPathOverride(logged.pathOverride, logged.pathOverrideMade);
   }
   bool pathsTakenOut = false;
   for (LibraryPath which : {LibraryPath::Search, LibraryPath::Browsing, LibraryPath::Include}) {
     // The IDEs up to 2007 have no C++ include path of ours.
     if (which == LibraryPath::Include && !ide_.Release) continue;
-    pathsTakenOut = ide_.RemoveFromLibraryPath(which, SplitPathList(log.Text(LibraryPathLogName(which)))) || pathsTakenOut;
+    pathsTakenOut = ide_.RemoveFromLibraryPath(which, logged.LibraryPathEntries(which)) || pathsTakenOut;
     // Each other platform's entries from its own value; a platform without entries is not read.
     if (ide_.LibraryPerPlatform())
       for (const std::string& platform : PlatformNames())
         if (platform != "Win32")
-          pathsTakenOut = ide_.RemoveFromLibraryPath(which, SplitPathList(log.Text(LibraryPathLogName(which, platform))),
+          pathsTakenOut = ide_.RemoveFromLibraryPath(which, logged.LibraryPathEntries(which, platform),
                                                      platform) ||
                           pathsTakenOut;
   }
@@ -168,18 +160,7 @@ void TRemoval::RemoveInstallation() {
   // The flag stays set: whether the IDE read it since the installation cannot be known.
   if (ide_.Release && pathsTakenOut) ide_.ForceEnvOptionsUpdate();
 
-  log.Clear();
-  int32_t keptFileCount = 0;
-  for (const std::string& file : run_.KeptFiles) log.Item("KeptFile", keptFileCount, file);
-  int32_t keptDirCount = 0;
-  run_.ExistingDirCounter = 0;
-  for (auto dir = run_.KeptDirs.rbegin(); dir != run_.KeptDirs.rend(); ++dir) {
-    log.Item("KeptDir", keptDirCount, *dir);
-    if (existedBefore(*dir)) log.Item("ExistingDir", run_.ExistingDirCounter, *dir);
-  }
-  if (keptFileCount) log.Write("KeptFileCount", Variant::Integer(keptFileCount));
-  if (keptDirCount) log.Write("KeptDirCount", Variant::Integer(keptDirCount));
-  if (run_.ExistingDirCounter) log.Write("ExistingDirCount", Variant::Integer(run_.ExistingDirCounter));
+  log.KeepLeftovers(run_.KeptFiles, run_.KeptDirs, logged.foldersThereBefore);
   settings_.SetSection(places_.choicesSection);
   settings_.WriteValue("InstalledDocPath", Variant::String(""));
   settings_.WriteValue("InstalledHelpPath", Variant::String(""));

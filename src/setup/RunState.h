@@ -1,5 +1,5 @@
 #pragma once
-// The state of one installation or removal run: the install log with its counters, the files
+// The state of one installation or removal run: the install log, the files
 // and folders that removal had to keep, the copy's progress, and what failed.
 
 #include <cstdint>
@@ -10,8 +10,9 @@
 
 #include "Disk.h"
 #include "EasyRegistry.h"
-#include "FileCopy.h"
 #include "Edition.h"
+#include "FileCopy.h"
+#include "InstallLog.h"
 
 // What a failure left undone: files copied or removed, the IDE's or Windows' knowledge of
 // the installation (packages, help, paths, the Add/Remove Programs entry), or the add-on that
@@ -25,41 +26,6 @@ struct RunFailure {
   FailureKind kind = FailureKind::Files;
 };
 
-// A text value of the settings component's current section, or defaultText; the full edition
-// stores texts as wide strings.
-std::string ReadStoredText(TRegistry& settings, SetupEdition edition, const std::string& name,
-                           const std::string& defaultText);
-
-// Writes and reads the install log: numbered items ("File1", "File2" ...) below one section of the
-// page's stored settings, and their counts ("FileCount"), written once at the end of a run.
-class InstallLog {
- public:
-  InstallLog(TRegistry& settings, SetupEdition edition) : settings_(settings), edition_(edition) {}
-
-  // The log's section, such as "Delphi7\Log"; set once the target IDE is known.
-  void SetSection(std::string section) { section_ = std::move(section); }
-  const std::string& section() const { return section_; }
-
-  // Counts the item and writes it as prefix + count. Its count is not written here: removal
-  // takes the items that exist, so a run cut short before its counts can still be undone.
-  void Item(const std::string& prefix, int32_t& counter, const std::string& value);
-  // One value of the log section.
-  void Write(const std::string& name, const Variant& value);
-  // The numbered items of the given prefixes that the log holds, whatever its counts say, each
-  // prefix's texts in the order of their numbers, read in one pass over the log. Only a prefix
-  // (in any letter case) followed by a number from 1 without leading zeros names an item.
-  std::map<std::string, std::vector<std::string>> Items(const std::vector<std::string>& prefixes);
-  // A text item of the log; empty when missing.
-  std::string Text(const std::string& name);
-  // Deletes everything the log holds.
-  void Clear();
-
- private:
-  TRegistry& settings_;
-  SetupEdition edition_;
-  std::string section_;
-};
-
 class RunState {
  public:
   RunState(TRegistry& settings, SetupEdition edition) : Log(settings, edition) {}
@@ -67,19 +33,6 @@ class RunState {
   InstallLog Log;
   // The disk the run changes: the real one, or a preview's.
   Disk* disk = &TheSystemDisk();
-  int32_t DirCounter = 0;
-  // Logged folders that were there before the installation ("ExistingDir" items): the removal
-  // takes what the installation put below them, never the folders themselves.
-  int32_t ExistingDirCounter = 0;
-  int32_t FileCounter = 0;
-  int32_t PackageCounter = 0;
-  int32_t ComponentCounter = 0;
-  int32_t HelpCounter = 0;
-  // Packages registered with the 64-bit IDE (Known Packages x64), logged as "PackageX" items.
-  int32_t PackageXCounter = 0;
-  // Help files in the HTML Help list of a release from XE8 on, logged as "HtmlHelp" items
-  // ("<title>|<full path>").
-  int32_t HtmlHelpCounter = 0;
   // Modified source files that removal moved to the recycle bin.
   int32_t RecycledCount = 0;
 
@@ -121,14 +74,12 @@ class RunState {
   void Fail(std::string what, uint32_t systemError, FailureKind kind = FailureKind::Files);
   bool Failed(FailureKind kind) const;
 
-  // A new installation's items count from 1 again, but for the folders marked as there before,
-  // whose numbers follow those that the removal of the previous installation wrote again.
-  void ResetCounters() {
-    DirCounter = FileCounter = PackageCounter = ComponentCounter = HelpCounter = PackageXCounter = HtmlHelpCounter = 0;
+  // A new installation: its records count from 1 again (see InstallLog::StartInstallation), and
+  // it has made no folder yet.
+  void StartInstallation() {
+    Log.StartInstallation();
     madeDirs_.clear();
   }
-  // Writes every counter's final count to the log.
-  void WriteCounts();
 
  private:
   // The folders this installation logged that were not there before it.
