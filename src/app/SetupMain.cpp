@@ -10,14 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "ComposedRun.h"
 #include "Edition.h"
 #include "FileSystem.h"
-#include "JournalingRegistry.h"
 #include "MainUnit.h"
-#include "OverlayRegistry.h"
 #include "PlanWindow.h"
-#include "Preview.h"
-#include "PreviewDisk.h"
 #include "Resample.h"
 #include "SetupWindow.h"
 #include "TextFile.h"
@@ -84,7 +81,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     return static_cast<int>(ExitCode::BadCommandLine);
   }
   for (const std::string& note : options.ignored) report.Line(note);
-  JournalingRegistry journal(registry, report.Sink());
   Answers answers;
   if (!options.answersFile.empty() && !LoadAnswers(options.answersFile, &answers, &error)) {
     interaction.ShowMessage(title, error, MessageIcon::Error, MessageButtons::Ok);
@@ -97,32 +93,25 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   if (!window.Create()) return 1;
   interaction.SetOwner(window.hwnd());
 
-  // A preview runs over a registry and a disk that keep every change in memory.
-  OverlayRegistry overlay(registry);
-  PreviewDisk previewDisk;
-  Registry& pageRegistry = options.preview  ? static_cast<Registry&>(overlay)
-                           : report.active() ? static_cast<Registry&>(journal)
-                                             : registry;
-  // Start-up is told of the removal as the command line decided it.
-  const std::vector<std::string> formArguments =
-      options.remove ? std::vector<std::string>{"/Remove"} : std::vector<std::string>{};
-  TSetupForm form(pageRegistry, interaction, window, kEdition, ModulePath(), formArguments);
-  if (options.preview) {
+  ComposedRun run(options, registry, interaction, report.active() ? report.Sink() : ComposedRun::LineFunction());
+  // The form the plan and the answers' end need, once it is made.
+  TSetupForm* page = nullptr;
+  if (run.previewing()) {
     interaction.AllowNewFolders(false);
-    form.UseDisk(previewDisk);
-    form.SetPreview([&](const std::string& end) {
-      const std::string plan = PreviewPlan(form, options.remove, overlay, registry, previewDisk, end);
+    run.mode.showPlan = [&](const std::string& end) {
+      const std::string plan = run.Plan(*page, end);
       for (const std::string& line : SplitLines(plan)) report.Line(line);
       ShowPlanWindow(instance, window.hwnd(), title + " - Preview", plan, dpi);
       interaction.RequestEnd();
-    });
-  } else if (report.active()) {
-    form.Run.Journal = report.Sink();
+    };
   }
   if (!options.saveAnswersFile.empty())
-    form.AfterInstall = [&] {
-      if (!SaveAnswers(options.saveAnswersFile, AnswersOf(window), &error)) form.AddFinishLine(error);
+    run.mode.afterInstall = [&] {
+      if (!SaveAnswers(options.saveAnswersFile, AnswersOf(window), &error)) page->AddFinishLine(error);
     };
+  TSetupForm form(run.seams(), window, kEdition, ModulePath(), run.mode);
+  page = &form;
+  run.Attach(form);
   window.SetHandlers({[&form] { form.OKBtnClick(); }, [&form] { form.CancelBtnClick(); },
                       [&form] { form.InfoBtnClick(); }, [&form](int tag) { form.BrowseBtnClick(tag); },
                       [&form] { form.CloseBtnClick(); }});
@@ -131,7 +120,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   bool showPage = form.FormCreate();
   if (showPage) {
     // The install log's own items are named as the files and folders they record.
-    journal.SetQuietKey(RegRoot::CurrentUser, form.InstallLogKey());
+    run.QuietInstallLog(form);
     std::string problem = AnsweredFolderProblem(answers, *form.Ide);
     if (!problem.empty()) {
       interaction.ShowMessage(title, problem, MessageIcon::Error, MessageButtons::Ok);

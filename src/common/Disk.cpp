@@ -86,11 +86,6 @@ bool SystemDisk::IsLinkBelow(const std::string& folder, const std::string& path)
   return Disk::IsLinkBelow(folder, path) || ResolvesElsewhere(folder, path);
 }
 
-Disk& TheSystemDisk() {
-  static SystemDisk disk;
-  return disk;
-}
-
 namespace {
 
 // Large enough that most library files are read in one call.

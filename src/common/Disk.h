@@ -71,9 +71,6 @@ class SystemDisk : public Disk {
   std::vector<char> buffer_;  // the copy's, kept between files
 };
 
-// The real disk, for code that is given none.
-Disk& TheSystemDisk();
-
 // InstalledTimeOfDay of the file's last-write time, read from the directory entry. A missing
 // file, a folder or a read-only file reads as 0.
 uint16_t LastWriteTimeOfDay(const std::string& path);

@@ -47,7 +47,10 @@ bool IsDirectory(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool ForceDirectories(const std::string& dir) { return TheSystemDisk().MakeFolders(dir); }
+bool ForceDirectories(const std::string& dir) {
+  SystemDisk disk;
+  return disk.MakeFolders(dir);
+}
 
 // Local time by the rule of the time's own date: FileTimeToLocalFileTime would take today's
 // offset, and a time taken in winter would read an hour off in summer.

@@ -30,7 +30,7 @@ class Help : public testing::Test {
     std::string baseKey = "SOFTWARE\\Borland\\" + keyName + "\\" + std::to_string(keyNumber) + ".0";
     registry_.CreateKey(RegRoot::LocalMachine, baseKey, RegAccess::All)
         ->SetValue("RootDir", MakeAnsiString(root_.path() + (trailingBackslash ? "\\" : "")));
-    return std::make_unique<TComponentInstall>(registry_, ui_, SetupEdition::Full, name, version);
+    return std::make_unique<TComponentInstall>(registry_, ui_, SetupEdition::Full, name, version, RealDisk());
   }
   std::string Path(const std::string& relative) const { return root_ / relative; }
   void Write(const std::string& relative, const std::string& content) {
@@ -81,7 +81,7 @@ TEST_F(Help, ConfigurationFilesByIde) {
   }
   // An IDE that is not installed has no help files of its own.
   MemoryRegistry empty;
-  TComponentInstall missing(empty, ui_, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall missing(empty, ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
   EXPECT_TRUE(missing.HelpConfigFiles().empty());
   EXPECT_FALSE(missing.InstallHelp("Norvik.hlp", "Norvik"));
 }
@@ -383,7 +383,7 @@ TEST(RemoveHelpLines, DeletesEveryLineNamingTheHelpFile) {
                             ":Index Norvik Components=NORVIK.HLP\r\n"
                             ":Link vcl7.hlp\n"
                             ":Link Norvik.hlp"));
-  EXPECT_TRUE(RemoveHelpLines(config, "Norvik.hlp"));
+  EXPECT_TRUE(RemoveHelpLines(config, "Norvik.hlp", RealDisk()));
   EXPECT_EQ(ReadTextFile(config), ";Borland Help\r\n:Link delphi7.hlp\r\n:Link vcl7.hlp\r\n");
 }
 
@@ -402,7 +402,7 @@ TEST(RemoveHelpLines, TakesOnlyTheLinesWhoseFileNameIsTheValue) {
                             ":INDEX Grid=MyGrid.hlp\r\n"
                             ":Link Grid.hlp.old\r\n"
                             ":Include Grid.toc\r\n"));
-  EXPECT_TRUE(RemoveHelpLines(config, "Grid.hlp"));
+  EXPECT_TRUE(RemoveHelpLines(config, "Grid.hlp", RealDisk()));
   EXPECT_EQ(ReadTextFile(config),
             "; Third-Party Help\r\n"
             ":Link DBGrid.hlp\r\n"
@@ -420,9 +420,9 @@ TEST(RemoveHelpLines, LeavesAFileWithoutSuchLinesUntouched) {
   ASSERT_TRUE(SetLastWriteTime(config, old));
   const uint64_t before = WriteTicks(config);
 
-  EXPECT_FALSE(RemoveHelpLines(config, "Norvik.hlp"));
-  EXPECT_FALSE(RemoveHelpLines(config, ""));  // an empty name would match every line
-  EXPECT_FALSE(RemoveHelpLines(temp / "missing.cfg", "Norvik.hlp"));
+  EXPECT_FALSE(RemoveHelpLines(config, "Norvik.hlp", RealDisk()));
+  EXPECT_FALSE(RemoveHelpLines(config, "", RealDisk()));  // an empty name would match every line
+  EXPECT_FALSE(RemoveHelpLines(temp / "missing.cfg", "Norvik.hlp", RealDisk()));
   EXPECT_EQ(ReadTextFile(config), text);
   EXPECT_EQ(WriteTicks(config), before);
   EXPECT_FALSE(FileExists(temp / "missing.cfg"));

@@ -21,7 +21,7 @@ class HtmlHelp : public testing::TestWithParam<IdeTestRegistry::Kind> {
   std::unique_ptr<TComponentInstall> Bind(const SimulatedIde& ide) {
     ide.Build(registry_.get());
     base_ = ide.baseKey();
-    return std::make_unique<TComponentInstall>(registry_.get(), ui_, SetupEdition::Full, FindLaterIde(ide.language));
+    return std::make_unique<TComponentInstall>(registry_.get(), ui_, SetupEdition::Full, FindLaterIde(ide.language), RealDisk());
   }
   std::string Value(const std::string& name) {
     RegValue value;
@@ -49,10 +49,10 @@ TEST(HtmlHelpReleases, FromXE8On) {
   } cases[] = {{"Delphi 2009", false}, {"Delphi XE6", false}, {"Delphi XE7", false}, {"Delphi XE8", true},
                {"Delphi 10.4", true},  {"Delphi 12", true},   {"Delphi 13", true}};
   for (const Case& c : cases) {
-    TComponentInstall ide(registry, ui, SetupEdition::Full, FindLaterIde(c.language));
+    TComponentInstall ide(registry, ui, SetupEdition::Full, FindLaterIde(c.language), RealDisk());
     EXPECT_EQ(ide.RegistersHtmlHelp(), c.registers) << c.language;
   }
-  TComponentInstall bds2006(registry, ui, SetupEdition::Full, "BDS", 2006);
+  TComponentInstall bds2006(registry, ui, SetupEdition::Full, "BDS", 2006, RealDisk());
   EXPECT_FALSE(bds2006.RegistersHtmlHelp());
 }
 

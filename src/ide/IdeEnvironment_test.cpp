@@ -26,7 +26,7 @@ class LaterIdeEnvironment : public testing::TestWithParam<IdeTestRegistry::Kind>
   std::unique_ptr<TComponentInstall> Bind(const SimulatedIde& ide) {
     ide.Build(registry_.get());
     base_ = ide.baseKey();
-    return std::make_unique<TComponentInstall>(registry_.get(), ui_, SetupEdition::Full, FindLaterIde(ide.language));
+    return std::make_unique<TComponentInstall>(registry_.get(), ui_, SetupEdition::Full, FindLaterIde(ide.language), RealDisk());
   }
   std::string Value(const std::string& key, const std::string& name) {
     RegValue value;
@@ -83,7 +83,7 @@ TEST_P(LaterIdeEnvironment, ForceEnvOptionsUpdateIsSetOnlyForTheLaterReleases) {
   d7.Build(registry_.get());
   base_ = d7.baseKey();
   const Strings before = Dump();
-  TComponentInstall old(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall old(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
   EXPECT_EQ(old.ForceEnvOptionsUpdate().kind, IdeChange::LeftAlone);
   EXPECT_EQ(Dump(), before);
 }
@@ -97,7 +97,7 @@ TEST_P(LaterIdeEnvironment, DefaultPackageFolderOfEachPlatform) {
   EXPECT_EQ(ide->DefaultPackageDplFolder(""), common + "\\Bpl");
   EXPECT_EQ(ide->DefaultPackageDplFolder("Win32"), common + "\\Bpl");
   EXPECT_EQ(ide->DefaultPackageDplFolder("Win64"), common + "\\Bpl\\Win64");
-  TComponentInstall old(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall old(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
   EXPECT_EQ(old.DefaultPackageDplFolder("Win32"), "");
 }
 
@@ -164,7 +164,7 @@ TEST_P(LaterIdeEnvironment, PathOverrideLeftAloneWhereItCannotBeChanged) {
   Set(d7.baseKey() + "\\Environment Variables", "X", MakeAnsiString("1"));
   base_ = d7.baseKey();
   const Strings old = Dump();
-  TComponentInstall seven(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall seven(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
   EXPECT_EQ(seven.AddToPathOverride("C:\\Norvik\\Bpl", nullptr), PathOverrideChange::NoKey);
   EXPECT_EQ(Dump(), old);
 }

@@ -32,7 +32,7 @@ void SetString(Registry& registry, RegRoot root, const std::string& key, const s
 TComponentInstall Bind(Registry& registry, UserInteraction& ui, const std::string& language) {
   LaterIdeName name = FindLaterIde(language);
   EXPECT_EQ(name.kind, LaterIdeName::Known) << language;
-  return TComponentInstall(registry, ui, SetupEdition::Full, name);
+  return TComponentInstall(registry, ui, SetupEdition::Full, name, RealDisk());
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ bool IsWholeText(const RegValue& value) { return value.type == kRegSz || value.t
 }  // namespace
 
 TComponentInstall::TComponentInstall(Registry& registry, UserInteraction& ui, SetupEdition edition,
-                                     const std::string& ideName, int32_t ideVersion)
-    : registry_(registry), ui_(ui), edition_(edition) {
+                                     const std::string& ideName, int32_t ideVersion, Disk& disk)
+    : registry_(registry), ui_(ui), edition_(edition), disk_(&disk) {
   IdeName = ideName;
   IdeVersion = ideVersion;
   IsDelphi = UpperAscii(ideName) == "DELPHI";
@@ -77,8 +77,8 @@ TComponentInstall::TComponentInstall(Registry& registry, UserInteraction& ui, Se
 }
 
 TComponentInstall::TComponentInstall(Registry& registry, UserInteraction& ui, SetupEdition edition,
-                                     const LaterIdeName& release)
-    : registry_(registry), ui_(ui), edition_(edition) {
+                                     const LaterIdeName& release, Disk& disk)
+    : registry_(registry), ui_(ui), edition_(edition), disk_(&disk) {
   Release = release.release;
   ReleaseTitle = release.title;
   IdeName = "BDS";

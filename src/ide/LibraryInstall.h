@@ -76,11 +76,13 @@ enum class PackageIde { Ide32, Ide64 };
 class TComponentInstall {
  public:
   // Never fails: whatever is missing leaves its field empty.
+  // disk: where the IDE's help files are edited.
   TComponentInstall(Registry& registry, UserInteraction& ui, SetupEdition edition, const std::string& ideName,
-                    int32_t ideVersion);
+                    int32_t ideVersion, Disk& disk);
   // A release from 2009 on (full edition): IdeName "BDS", IdeVersion the key number (23 for
   // 12 Athens), RootDir from HKEY_CURRENT_USER first.
-  TComponentInstall(Registry& registry, UserInteraction& ui, SetupEdition edition, const LaterIdeName& release);
+  TComponentInstall(Registry& registry, UserInteraction& ui, SetupEdition edition, const LaterIdeName& release,
+                    Disk& disk);
 
   // Fields, set once by the constructor.
   std::string BaseKey;           // SOFTWARE\Borland\<key name>\<key number>.0
@@ -103,8 +105,6 @@ class TComponentInstall {
   bool NeverStarted = false;
 
   SetupEdition edition() const { return edition_; }
-  // The disk on which the IDE's help files are edited: the real one unless set.
-  void SetDisk(Disk& disk) { disk_ = &disk; }
 
   // BaseKey + key when key begins with "\", else key; BaseKey itself for an empty key.
   std::string FullKey(const std::string& key) const;
@@ -316,7 +316,7 @@ class TComponentInstall {
   Registry& registry_;
   UserInteraction& ui_;
   SetupEdition edition_;
-  Disk* disk_ = &TheSystemDisk();
+  Disk* disk_;
 };
 
 // Takes every entry naming className (with or without a "Unit." prefix, ignoring case) out of
@@ -328,7 +328,7 @@ bool RemoveClassFromList(std::string& list, const std::string& className);
 // case: the line's file name (after its keyword, its last "=" and its last "\") is helpFile.
 // Saves the file (lines ended by CR LF) only when a line went. True when it was rewritten.
 // An empty helpFile matches nothing.
-bool RemoveHelpLines(const std::string& configFile, const std::string& helpFile, Disk& disk = TheSystemDisk());
+bool RemoveHelpLines(const std::string& configFile, const std::string& helpFile, Disk& disk);
 
 // Whether the path still holds a directory macro "$(" after expansion: such a path is never
 // used as a target.

@@ -64,7 +64,7 @@ TEST(TComponentInstall, CreationForEachIdeAndEdition) {
     // BDS 2006 has a personality; BDS 2007 here has none, so the full edition beeps for it.
     SetString(registry, RegRoot::CurrentUser, "SOFTWARE\\Borland\\BDS\\4.0\\Personalities", "Delphi.Win32",
               "Borland Delphi for Microsoft Windows");
-    TComponentInstall ide(registry, ui, c.edition, c.name, c.version);
+    TComponentInstall ide(registry, ui, c.edition, c.name, c.version, RealDisk());
     EXPECT_EQ(ide.BaseKey, c.baseKey);
     EXPECT_EQ(ide.RootMacro, c.rootMacro);
     EXPECT_EQ(ide.Edition, c.editionText);
@@ -85,17 +85,17 @@ TEST(TComponentInstall, PersonalitiesAreTheDataInEnumerationOrder) {
   SetString(registry, RegRoot::CurrentUser, key, "", "Borland Developer Studio 2006");  // default value: skipped
   SetString(registry, RegRoot::CurrentUser, key, "Delphi.Win32", "Borland Delphi for Microsoft Windows");
   SetString(registry, RegRoot::CurrentUser, key, "BCB", "Borland C++Builder");
-  TComponentInstall ide(registry, ui, SetupEdition::Full, "BDS", 2006);
+  TComponentInstall ide(registry, ui, SetupEdition::Full, "BDS", 2006, RealDisk());
   EXPECT_EQ(ide.Personalities,
             (std::vector<std::string>{"Borland Delphi for Microsoft Windows", "Borland C++Builder"}));
-  TComponentInstall classic(registry, ui, SetupEdition::Classic, "BDS", 2006);
+  TComponentInstall classic(registry, ui, SetupEdition::Classic, "BDS", 2006, RealDisk());
   EXPECT_TRUE(classic.Personalities.empty());
 }
 
 TEST(TComponentInstall, AnIdeThatIsNotInstalled) {
   MemoryRegistry registry;
   ScriptedInteraction ui;
-  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7, RealDisk());
   EXPECT_EQ(ide.RootDir, "");
   EXPECT_FALSE(ide.HasRootDir);
   EXPECT_EQ(ide.PackageOutputDir, "Lib");
@@ -111,11 +111,11 @@ TEST(TComponentInstall, PackageOutputDirPrefersTheIdesOwnValue) {
   MemoryRegistry registry;
   ScriptedInteraction ui;
   InstallIde(registry, "SOFTWARE\\Borland\\Delphi\\7.0", "C:\\D7");
-  TComponentInstall plain(registry, ui, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall plain(registry, ui, SetupEdition::Full, "Delphi", 7, RealDisk());
   EXPECT_EQ(plain.PackageOutputDir, "C:\\D7\\Lib");
   SetString(registry, RegRoot::CurrentUser, "SOFTWARE\\Borland\\Delphi\\7.0\\Library", "Package DPL Output",
             "$(DELPHI)\\Projects\\Bpl");
-  TComponentInstall withValue(registry, ui, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall withValue(registry, ui, SetupEdition::Full, "Delphi", 7, RealDisk());
   EXPECT_EQ(withValue.PackageOutputDir, "$(DELPHI)\\Projects\\Bpl");
 }
 
@@ -123,7 +123,7 @@ TEST(TComponentInstall, CollapseAndExpand) {
   MemoryRegistry registry;
   ScriptedInteraction ui;
   InstallIde(registry, "SOFTWARE\\Borland\\Delphi\\7.0", "C:\\IDE\\");
-  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7, RealDisk());
   struct Case {
     const char* path;
     const char* collapsed;
@@ -152,7 +152,7 @@ TEST(TComponentInstall, CollapseAndExpand) {
   }
   EXPECT_EQ(ide.ExpandPath(ide.CollapsePath("C:\\IDE\\Source\\Pelmora")), "C:\\IDE\\Source\\Pelmora");
 
-  TComponentInstall delphi3(registry, ui, SetupEdition::Full, "Delphi", 3);
+  TComponentInstall delphi3(registry, ui, SetupEdition::Full, "Delphi", 3, RealDisk());
   EXPECT_EQ(delphi3.CollapsePath("C:\\IDE\\Bin"), "C:\\IDE\\Bin");
   EXPECT_EQ(delphi3.ExpandPath("$(DELPHI)\\Bin"), "$(DELPHI)\\Bin");
 }
@@ -162,7 +162,7 @@ TEST(TComponentInstall, OtherDirectoryMacrosAreResolvedOrReported) {
   ScriptedInteraction ui;
   const std::string base = "SOFTWARE\\Borland\\BDS\\4.0";
   InstallIde(registry, base, "C:\\BDS\\4.0\\");
-  TComponentInstall ide(registry, ui, SetupEdition::Full, "BDS", 2006);
+  TComponentInstall ide(registry, ui, SetupEdition::Full, "BDS", 2006, RealDisk());
 
   // The IDE's default: the user's documents folder.
   std::string expanded = ide.ExpandPath("$(BDSPROJECTSDIR)\\Bpl");
@@ -192,7 +192,7 @@ TEST(TComponentInstall, HelpPrefixByIdeAndVersion) {
                {"BCB", 6, "bcb6"},       {"BDS", 2006, "bcb2006"}, {"BCB", 1, "bcb"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + std::to_string(c.version));
-    EXPECT_EQ(TComponentInstall(registry, ui, SetupEdition::Full, c.name, c.version).HelpPrefix(), c.prefix);
+    EXPECT_EQ(TComponentInstall(registry, ui, SetupEdition::Full, c.name, c.version, RealDisk()).HelpPrefix(), c.prefix);
   }
 }
 
@@ -205,7 +205,7 @@ class Primitives : public testing::TestWithParam<bool> {
       GetParam() ? std::unique_ptr<Registry>(new Win32Registry) : std::unique_ptr<Registry>(new MemoryRegistry);
   ScriptedInteraction ui_;
   ScratchKey scratch_{*registry_};
-  TComponentInstall ide_{*registry_, ui_, SetupEdition::Full, "Delphi", 7};
+  TComponentInstall ide_{*registry_, ui_, SetupEdition::Full, "Delphi", 7, RealDisk()};
   std::string key_ = scratch_.path();
 };
 
@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, Primitives, testing::Values(false, true),
 TEST(TComponentInstall, AKeyThatRefusesReadingIsUnreadable) {
   MemoryRegistry registry;
   ScriptedInteraction ui;
-  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7, RealDisk());
   SetString(registry, RegRoot::CurrentUser, ide.FullKey("\\Library"), "Search Path", "$(DELPHI)\\Lib");
   registry.Refuse(RegRoot::CurrentUser, ide.FullKey("\\Library"), MemoryRegistry::kRefuseOpen);
   RegText read = ide.TryReadRegString(RegRoot::CurrentUser, "\\Library", "Search Path");
@@ -259,7 +259,7 @@ TEST(TComponentInstall, AKeyThatRefusesReadingIsUnreadable) {
 TEST(TComponentInstall, FullKeyAddsTheBaseKeyToRelativeKeys) {
   MemoryRegistry registry;
   ScriptedInteraction ui;
-  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7, RealDisk());
   EXPECT_EQ(ide.FullKey("\\Library"), "SOFTWARE\\Borland\\Delphi\\7.0\\Library");
   EXPECT_EQ(ide.FullKey("Software\\Other"), "Software\\Other");
   EXPECT_EQ(ide.FullKey(""), "SOFTWARE\\Borland\\Delphi\\7.0");

@@ -53,7 +53,7 @@ TEST_P(LibraryPaths, ValueNamesByIdeAndVersion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.version));
     MakeLibraryKey(c.baseKey);
-    TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, c.name, c.version);
+    TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, c.name, c.version, RealDisk());
     EXPECT_EQ(ide.SearchPathValueName(), c.searchValue);
     const std::string otherSearchValue = std::string(c.searchValue) == "SearchPath" ? "Search Path" : "SearchPath";
     EXPECT_EQ(ide.GetSearchPath(), std::string(c.searchValue) == "SearchPath" ? "one word" : "two words");
@@ -78,7 +78,7 @@ TEST_P(LibraryPaths, ValueNamesByIdeAndVersion) {
 
 TEST_P(LibraryPaths, EmptyLongAndMissingPaths) {
   const std::string baseKey = "SOFTWARE\\Borland\\Delphi\\7.0";
-  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
   // Without a "\Library" key nothing is created.
   ide.SetSearchPath("x");
   ide.SetBrowsingPath("y");
@@ -105,7 +105,7 @@ TEST_P(LibraryPaths, APathOfAnotherKindIsUnreadable) {
   auto key = registry_.get().CreateKey(RegRoot::CurrentUser, baseKey + "\\Library", RegAccess::All);
   key->SetValue("Search Path", MakeBinary("C:\\X", 4));
   key->SetValue("Browsing Path", MakeDword(7));
-  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "BCB", 6);
+  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "BCB", 6, RealDisk());
   EXPECT_EQ(ide.ReadSearchPath().status, RegReadStatus::Unreadable);
   EXPECT_EQ(ide.ReadBrowsingPath().status, RegReadStatus::Unreadable);
 }
@@ -117,7 +117,7 @@ TEST(LibraryPathsRefused, AKeyThatRefusesReadingIsUnreadable) {
   registry.get().CreateKey(RegRoot::CurrentUser, library, RegAccess::All)
       ->SetValue("Search Path", MakeAnsiString("$(DELPHI)\\Lib"));
   registry.memory()->Refuse(RegRoot::CurrentUser, library, MemoryRegistry::kRefuseOpen);
-  TComponentInstall ide(registry.get(), ui, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall ide(registry.get(), ui, SetupEdition::Full, "Delphi", 7, RealDisk());
   EXPECT_EQ(ide.ReadSearchPath().status, RegReadStatus::Unreadable);
   EXPECT_EQ(ide.ReadBrowsingPath().status, RegReadStatus::Unreadable);
 }

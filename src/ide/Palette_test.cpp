@@ -92,7 +92,7 @@ TEST_P(PaletteOnBackend, AddToPaletteQualifiesAndAppends) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.ide) + " " + std::to_string(c.version) + " " + c.className + " on '" +
                  (c.before ? c.before : "<none>") + "'");
-    TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, c.ide, c.version);
+    TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, c.ide, c.version, RealDisk());
     const std::string palette = ide.FullKey("\\Palette");
     registry_.get().DeleteTree(RegRoot::CurrentUser, palette);
     auto key = registry_.get().CreateKey(RegRoot::CurrentUser, palette, RegAccess::All);
@@ -114,7 +114,7 @@ TEST_P(PaletteOnBackend, AddToPaletteAppendsToALongPageWhole) {
   std::string classes;
   while (classes.size() < 10000) classes += "Unit" + std::to_string(classes.size()) + ".TComponent;";
   WriteEntries(registry_.get(), kPalette, {{"Norvik", MakeAnsiString(classes)}});
-  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
   EXPECT_TRUE(ide.AddToPalette("Norvik", "TPelmoraGrid"));
   EXPECT_EQ(StoredPage(registry_.get(), "Norvik"), classes + "Pelmora.TPelmoraGrid;");
 }
@@ -122,7 +122,7 @@ TEST_P(PaletteOnBackend, AddToPaletteAppendsToALongPageWhole) {
 TEST_P(PaletteOnBackend, AddToPaletteHoldsThePageWhenItIsNotText) {
   const RegValue binary = MakeBinary("\x41\x42\x00\x43", 4);
   WriteEntries(registry_.get(), kPalette, {{"Norvik", binary}, {"Counted", MakeDword(3)}});
-  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
   EXPECT_FALSE(ide.AddToPalette("Norvik", "TPelmoraGrid"));
   EXPECT_FALSE(ide.AddToPalette("Counted", "TPelmoraGrid"));
   Entries after = ReadEntries(registry_.get(), kPalette);
@@ -131,7 +131,7 @@ TEST_P(PaletteOnBackend, AddToPaletteHoldsThePageWhenItIsNotText) {
 }
 
 TEST_P(PaletteOnBackend, MissingKeysAreNotCreated) {
-  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
   EXPECT_TRUE(ide.AddToPalette("Norvik", "TPelmoraGrid"));
   // Nothing was written, and the result says so: the IDE would not know the package.
   EXPECT_FALSE(ide.RegisterPackage("$(DELPHI)\\Projects\\Bpl\\Norvik70.bpl", "Norvik Components"));
@@ -140,7 +140,7 @@ TEST_P(PaletteOnBackend, MissingKeysAreNotCreated) {
 }
 
 TEST_P(PaletteOnBackend, RegisterPackageNamesTheValueByThePath) {
-  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
   const std::string known = ide.FullKey("\\Known Packages");
   WriteEntries(registry_.get(), known, {{"$(DELPHI)\\Bin\\dclstd70.bpl", MakeAnsiString("Borland Standard Components")}});
   EXPECT_TRUE(ide.RegisterPackage("", "nothing"));
@@ -183,7 +183,7 @@ TEST_P(PaletteOnBackend, PlacePalettePageLeavesTheKeyAloneUnlessBothPagesAreTher
     registry_.get().DeleteTree(RegRoot::CurrentUser, kPalette);
     WriteEntries(registry_.get(), kPalette, c.pages);
     Entries before = ReadEntries(registry_.get(), kPalette);
-    TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
+    TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
     ide.PlacePalettePage(c.page, kBackup);
     EXPECT_EQ(ReadEntries(registry_.get(), kPalette), before);
   }
@@ -191,7 +191,7 @@ TEST_P(PaletteOnBackend, PlacePalettePageLeavesTheKeyAloneUnlessBothPagesAreTher
 
 TEST_P(PaletteOnBackend, PlacePalettePageKeepsEveryValue) {
   WriteEntries(registry_.get(), kPalette, StandardPages());
-  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
   ide.PlacePalettePage("x", kBackup);
   Entries after = ReadEntries(registry_.get(), kPalette);
   Entries expected = StandardPages();
@@ -232,7 +232,7 @@ TEST(PlacePalettePage, MovesThePageRightAfterDataControls) {
     for (const char* name : c.before) pages.emplace_back(name, MakeAnsiString(std::string(name) + ".TClass;"));
     pages.emplace_back("", MakeAnsiString("default value"));
     WriteEntries(registry, kPalette, pages);
-    TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
+    TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7, RealDisk());
     ide.PlacePalettePage(c.page, kBackup);
     Entries after = ReadEntries(registry, kPalette);
     std::vector<std::string> names = NamesOf(after);
@@ -249,7 +249,7 @@ TEST(PlacePalettePage, KeepsKindsWhileMoving) {
   MemoryRegistry registry;
   ScriptedInteraction ui;
   WriteEntries(registry, kPalette, StandardPages());
-  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7, RealDisk());
   ide.PlacePalettePage("X", kBackup);
   Entries expected = StandardPages();
   std::rotate(expected.begin() + 2, expected.begin() + 4, expected.end());
@@ -261,7 +261,7 @@ TEST(PlacePalettePage, AKeyThatRefusesWritingStaysAsItWas) {
   ScriptedInteraction ui;
   WriteEntries(registry, kPalette, StandardPages());
   registry.Refuse(RegRoot::CurrentUser, kPalette, MemoryRegistry::kRefuseWrite);
-  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7, RealDisk());
   ide.PlacePalettePage("X", kBackup);
   EXPECT_EQ(ReadEntries(registry, kPalette), StandardPages());
 }
@@ -275,7 +275,7 @@ TEST(PlacePalettePage, AValueThatCannotBeReadLeavesTheKeyUntouched) {
     return std::nullopt;
   };
   ScriptedInteraction ui;
-  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7, RealDisk());
   ide.PlacePalettePage("X", kBackup);
   EXPECT_EQ(ReadEntries(memory, kPalette), StandardPages());
 }
@@ -294,7 +294,7 @@ TEST(PlacePalettePage, AFailedWriteIsRepairedAndStopsTheMove) {
     return RegStatus::Failed;
   };
   ScriptedInteraction ui;
-  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7, RealDisk());
   ide.PlacePalettePage("X", kBackup);
   EXPECT_EQ(setFailures, 1);
   Entries after = ReadEntries(memory, kPalette);
@@ -324,7 +324,7 @@ TEST(RestorePalettePages, PutsBackWhatThePaletteLacksFromEitherBackup) {
   WriteEntries(registry, kPalette, {pages[0], pages[1], pages[3]});  // Win32 and X lost
   WriteEntries(registry, kBackup, {{"X", pages[4].second}, {"Standard", MakeAnsiString("an older list")}});
   WriteEntries(registry, std::string(kPalette) + "\\Setup Backup", {pages[2]});
-  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7, RealDisk());
   ide.RestorePalettePages(kBackup);
   Entries after = ReadEntries(registry, kPalette);
   std::sort(after.begin(), after.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -23,7 +23,7 @@ class Platforms : public testing::TestWithParam<IdeTestRegistry::Kind> {
 
   std::unique_ptr<TComponentInstall> Bind(const SimulatedIde& ide) {
     ide.Build(registry_.get());
-    return std::make_unique<TComponentInstall>(registry_.get(), ui_, SetupEdition::Full, FindLaterIde(ide.language));
+    return std::make_unique<TComponentInstall>(registry_.get(), ui_, SetupEdition::Full, FindLaterIde(ide.language), RealDisk());
   }
   std::string Value(const std::string& key, const std::string& name) {
     RegValue value;
@@ -81,7 +81,7 @@ TEST_P(Platforms, LibraryKeyAndPlatformsByRelease) {
   // The older IDEs know no platforms at all.
   SimulatedIde d7 = Delphi7(temp_.path());
   d7.Build(registry_.get());
-  TComponentInstall old(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall old(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
   EXPECT_EQ(old.LibraryKey("Win64"), "\\Library");
   EXPECT_FALSE(old.HasPlatform("Win32"));
 }
@@ -138,7 +138,7 @@ TEST_P(Platforms, PackageOutputFoldersPerPlatform) {
   // The IDEs up to 2007 have no $(Platform): it stays as written.
   SimulatedIde d2006 = BDS2006(temp_.path());
   d2006.Build(registry_.get());
-  TComponentInstall old(registry_.get(), ui_, SetupEdition::Full, "BDS", 2006);
+  TComponentInstall old(registry_.get(), ui_, SetupEdition::Full, "BDS", 2006, RealDisk());
   EXPECT_EQ(old.ExpandPlatformPath("C:\\$(Platform)", "Win64"), "C:\\$(Platform)");
 }
 
@@ -150,7 +150,7 @@ TEST_P(Platforms, KnownPackagesOfBothIdes) {
     IdeTestRegistry fresh(GetParam());
     SimulatedIde d12 = Delphi12(temp_.path(), with64);
     d12.Build(fresh.get());
-    TComponentInstall ide(fresh.get(), ui_, SetupEdition::Full, FindLaterIde("Delphi 12"));
+    TComponentInstall ide(fresh.get(), ui_, SetupEdition::Full, FindLaterIde("Delphi 12"), RealDisk());
     EXPECT_EQ(ide.Has64BitIde(), with64);
     const std::string base = d12.baseKey();
     auto set = [&](const std::string& key, const std::string& name, const std::string& data) {
@@ -214,7 +214,7 @@ TEST_P(Platforms, OlderIdesKeepTheirDisabledPackagesAndCache) {
   Set(base + "\\Package Cache\\dclNorvik100.bpl", "SchemaVersion", "1");
   const auto disabled = KeyDump(registry_.get(), RegRoot::CurrentUser, base + "\\Disabled Packages");
   const auto cache = KeyDump(registry_.get(), RegRoot::CurrentUser, base + "\\Package Cache");
-  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "BDS", 2006);
+  TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "BDS", 2006, RealDisk());
   EXPECT_FALSE(ide.Has64BitIde());
   EXPECT_TRUE(ide.RegisterPackage(bpl, "Norvik Components"));
   ide.UnregisterPackage(bpl);

@@ -79,8 +79,12 @@ int32_t CountFilesToCopy(const std::string& sourceDir) {
   return count;
 }
 
-FileCopier::FileCopier(LogFunction log, ProgressFunction progress, FailFunction fail, FoundFunction found)
-    : log_(std::move(log)), progress_(std::move(progress)), fail_(std::move(fail)), found_(std::move(found)) {}
+FileCopier::FileCopier(Disk& disk, LogFunction log, ProgressFunction progress, FailFunction fail, FoundFunction found)
+    : log_(std::move(log)),
+      progress_(std::move(progress)),
+      fail_(std::move(fail)),
+      found_(std::move(found)),
+      disk_(&disk) {}
 
 void FileCopier::StartRun() {
   foldersMade_.clear();

@@ -64,11 +64,10 @@ class FileCopier {
   // recycle bin or left in place, after it was.
   using DoneFunction = std::function<void(const std::string& what, const std::string& path)>;
 
-  explicit FileCopier(LogFunction log, ProgressFunction progress = nullptr, FailFunction fail = nullptr,
+  // disk: where the copy makes its folders and files.
+  FileCopier(Disk& disk, LogFunction log, ProgressFunction progress = nullptr, FailFunction fail = nullptr,
                       FoundFunction found = nullptr);
   void SetDoneFunction(DoneFunction done) { done_ = std::move(done); }
-  // The disk the copy makes its folders and files on; the real one unless set.
-  void SetDisk(Disk& disk) { disk_ = &disk; }
 
   // A new run: it has made no folder and copied no file yet.
   void StartRun();
@@ -135,5 +134,5 @@ class FileCopier {
   // This run's: folders it made, and files it copied into folders it did not make (by PathKey).
   std::unordered_set<std::string> foldersMade_;
   std::unordered_set<std::string> copiedHere_;
-  Disk* disk_ = &TheSystemDisk();
+  Disk* disk_;
 };

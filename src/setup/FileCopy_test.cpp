@@ -60,7 +60,7 @@ class FileCopyTest : public ::testing::Test {
   FileCopyTest() { CreateDirectoryA(target.c_str(), nullptr); }
 
   FileCopier MakeCopier() {
-    return FileCopier([this](LogRecord kind, const std::string& value) { log.push_back(Entry(kind, value)); },
+    return FileCopier(RealDisk(), [this](LogRecord kind, const std::string& value) { log.push_back(Entry(kind, value)); },
                       nullptr,
                       [this](const std::string& what, uint32_t error) { failures.push_back({what, error}); });
   }
@@ -87,7 +87,7 @@ TEST_F(FileCopyTest, LogsEveryFolderAndFileDepthFirstBeforeCopyingIt) {
 
   // Every item is on disk only after it was logged: check at logging time that it is not yet.
   std::vector<bool> existedWhenLogged;
-  FileCopier copier([&](LogRecord kind, const std::string& value) {
+  FileCopier copier(RealDisk(), [&](LogRecord kind, const std::string& value) {
     log.push_back(Entry(kind, value));
     existedWhenLogged.push_back(GetFileAttributesA(value.c_str()) != INVALID_FILE_ATTRIBUTES);
   });
@@ -303,7 +303,7 @@ TEST_F(FileCopyTest, ADestinationToKeepIsLeftAsItIsAndTheCopyGoesOn) {
   ASSERT_TRUE(WriteTextFile(target + "\\Edited.pas", "the user's edit"));
   ASSERT_TRUE(WriteTextFile(target + "\\Other.pas", "an older release"));
   const std::set<std::string> toKeep = {UpperAscii(target + "\\Edited.pas"), UpperAscii(target + "\\Gone.pas")};
-  FileCopier copier([this](LogRecord kind, const std::string& value) { log.push_back(Entry(kind, value)); },
+  FileCopier copier(RealDisk(), [this](LogRecord kind, const std::string& value) { log.push_back(Entry(kind, value)); },
                     nullptr, nullptr, [&](const std::string& dest) {
                       return toKeep.count(UpperAscii(dest)) ? FoundFile::EditedAndKept : FoundFile::Previous;
                     });
@@ -362,7 +362,7 @@ TEST_F(FileCopyTest, AFileFoundWhereAFileGoesIsRecycledReplacedOrKeptByWhatItIs)
     std::vector<std::string> asked;
     log.clear();
     failures.clear();
-    FileCopier copier([this](LogRecord kind, const std::string& value) { log.push_back(Entry(kind, value)); },
+    FileCopier copier(RealDisk(), [this](LogRecord kind, const std::string& value) { log.push_back(Entry(kind, value)); },
                       nullptr, [this](const std::string& what, uint32_t error) { failures.push_back({what, error}); },
                       [&](const std::string& dest) {
                         asked.push_back(dest);
@@ -404,7 +404,7 @@ TEST_F(FileCopyTest, AFileThisRunCopiedIsReplacedWithoutAQuestion) {
   ASSERT_TRUE(WriteTextFile(temp / "medium\\Units\\Grid.dfm", "from the units"));
   ASSERT_TRUE(WriteTextFile(temp / "medium\\Source\\Grid.dfm", "from the sources"));
   std::vector<std::string> asked;
-  FileCopier copier(nullptr, nullptr, nullptr, [&](const std::string& dest) {
+  FileCopier copier(RealDisk(), nullptr, nullptr, nullptr, [&](const std::string& dest) {
     asked.push_back(dest);
     return FoundFile::TheirOwn;
   });
@@ -437,8 +437,7 @@ TEST_F(FileCopyTest, FilesInAFolderThisRunMadeAreNotLookedFor) {
     SCOPED_TRACE(targetMade);
     TempDir dir;
     CountingDisk disk;
-    FileCopier copier(nullptr, nullptr, nullptr, [](const std::string&) { return FoundFile::TheirOwn; });
-    copier.SetDisk(disk);
+    FileCopier copier(disk, nullptr, nullptr, nullptr, [](const std::string&) { return FoundFile::TheirOwn; });
     copier.StartRun();
     if (targetMade) copier.FolderMade(dir.path());
     EXPECT_TRUE(copier.CopyTree(source, dir.path()));
@@ -612,7 +611,7 @@ TEST_F(FileCopyTest, ProgressCountsTheFilesCopied) {
   for (const char* name : {"A.dcu", "B.dcu", "Sub\\C.dcu"})
     ASSERT_TRUE(WriteTextFile(source + "\\" + name, "x"));
   std::vector<int32_t> reported;
-  FileCopier copier(nullptr, [&](int32_t copied) { reported.push_back(copied); });
+  FileCopier copier(RealDisk(), nullptr, [&](int32_t copied) { reported.push_back(copied); });
   EXPECT_TRUE(copier.CopyTree(source, target));
   EXPECT_EQ(reported, (std::vector<int32_t>{1, 2, 3}));
 }
@@ -691,7 +690,7 @@ TEST(FileTimeOfDay, MidnightMarkHoldsAcrossDaylightSavingTime) {
   // takes as the zone of the process.
   if (!ZoneHasDaylightSaving()) GTEST_SKIP() << "the time zone has no daylight saving time";
   TempDir temp;
-  FileCopier copier(nullptr);
+  FileCopier copier(RealDisk(), nullptr);
   for (WORD month : {WORD(1), WORD(7)}) {
     SCOPED_TRACE(month);
     const std::string source = temp / ("Medium" + std::to_string(month) + "\\Unit.pas");
@@ -749,10 +748,10 @@ TEST(FileTimeOfDay, MidnightUnderEitherOffsetOfTheZoneIsTheInstalledMark) {
       ASSERT_TRUE(SetLastWriteTime(installed, MidnightAtOffset(2024, month, 15, zone.Bias + seasonBias)));
       EXPECT_EQ(LastWriteTimeOfDay(installed), 0);
       EXPECT_EQ(FileTimeOfDay(installed, false), 0);
-      EXPECT_EQ(TheSystemDisk().TimeOfDay(installed), 0);
+      EXPECT_EQ(RealDisk().TimeOfDay(installed), 0);
       // The removal takes it as an installed file: deleted, not recycled.
       int32_t recycled = 0;
-      EXPECT_EQ(RemoveInstalledFile(installed, "", "", recycled), FileRemoval::Deleted);
+      EXPECT_EQ(RemoveInstalledFile(installed, "", "", recycled, RealDisk()), FileRemoval::Deleted);
       EXPECT_EQ(recycled, 0);
     }
   const std::string edited = temp / "Edited.pas";

@@ -186,7 +186,7 @@ TEST_F(InstallLogTest, AnInstallationIsRemovedFromTheLogThisBuildWrites) {
     key->SetValue(name, MakeDword(count));
   key.reset();
 
-  auto form = MakeForm({"/Remove"});
+  auto form = MakeForm(Removing());
   ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
   EXPECT_FALSE(form->FormCreate());
   EXPECT_EQ(form->outcome(), RunOutcome::Removed);

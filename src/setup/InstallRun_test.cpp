@@ -418,7 +418,7 @@ TEST_F(Runs, ReinstallationRemovesThePreviousOneFirst) {
 
   target = temp / "Elsewhere";
   auto second = StartWithTargets();
-  EXPECT_EQ(second->LoggedSetupDir, medium + "\\");
+  EXPECT_EQ(second->places().loggedSetupDir, medium + "\\");
   second->OKBtnClick();
   EXPECT_FALSE(DirectoryExists(firstUnits));
   EXPECT_TRUE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));
@@ -444,12 +444,12 @@ TEST_F(Runs, RemovalRecyclesEditedSourcesAndUndoesTheIdeChanges) {
 
   ui = ScriptedInteraction();
   ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});  // the question, then the report
-  auto remover = MakeForm({"/Remove"});
+  auto remover = MakeForm(Removing());
   EXPECT_FALSE(remover->FormCreate());
   EXPECT_EQ(ui.messages().back().caption, "Info");
   EXPECT_EQ(ui.messages().back().text, "Norvik is removed");
 
-  EXPECT_EQ(remover->RecycledCount, 1);
+  EXPECT_EQ(remover->Run.RecycledCount, 1);
   EXPECT_FALSE(FileExists(target + "\\Source\\PelmoraGrid.pas"));
   EXPECT_TRUE(FileExists(target + "\\Source\\Readme.txt"));
   EXPECT_TRUE(DirectoryExists(target + "\\Source"));
@@ -479,7 +479,7 @@ TEST_F(Runs, AnInstallationReportsWhatItsRemovalRecycled) {
   TouchAtNoon(target + "\\Doc\\Guide.pdf");  // not a source file: deleted, not recycled
   auto second = StartWithTargets();
   second->OKBtnClick();
-  EXPECT_EQ(second->RecycledCount, 1);
+  EXPECT_EQ(second->Run.RecycledCount, 1);
   EXPECT_NE(view->FinishText().find("Control Panel\r\n\r\nSome old files that might have been modified are copied to "
                                     "your recycle bin\r\n\r\n"),
             std::string::npos);
@@ -499,7 +499,7 @@ TEST_F(Runs, AnEditedFileNoRecycleBinTakesIsKeptAndNamed) {
   auto second = StartWithTargets();
   second->OKBtnClick();
   EXPECT_EQ(ReadTextFile(edited), "unit PelmoraGrid; // mine");
-  EXPECT_EQ(second->RecycledCount, 0);
+  EXPECT_EQ(second->Run.RecycledCount, 0);
   const std::string text = view->FinishText();
   EXPECT_NE(text.find("An edited file that no recycle bin could take was left in place: " + edited + "\r\n"),
             std::string::npos) << text;
@@ -509,7 +509,7 @@ TEST_F(Runs, AnEditedFileNoRecycleBinTakesIsKeptAndNamed) {
   // A removal says it could not take everything instead of "Norvik is removed".
   ui = ScriptedInteraction();
   ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
-  EXPECT_FALSE(MakeForm({"/Remove"})->FormCreate());
+  EXPECT_FALSE(MakeForm(Removing())->FormCreate());
   EXPECT_EQ(ReadTextFile(edited), "unit PelmoraGrid; // mine");
   EXPECT_EQ(ui.messages().back().caption, "Note");
   EXPECT_EQ(ui.messages().back().text.find("Norvik was not removed completely:\r\nThe edited file " + edited +
@@ -553,7 +553,7 @@ TEST_F(Runs, AReinstallationKeepsTheEditedFileThatItsRemovalKept) {
   // The next removal keeps it again, named once.
   ui = ScriptedInteraction();
   ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
-  EXPECT_FALSE(MakeForm({"/Remove"})->FormCreate());
+  EXPECT_FALSE(MakeForm(Removing())->FormCreate());
   EXPECT_EQ(ReadTextFile(edited), "unit PelmoraGrid; // mine");
   EXPECT_FALSE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));
   EXPECT_EQ(Log("KeptFile1"), edited);
@@ -605,7 +605,7 @@ TEST_F(Runs, AFileThatWasThereBeforeAndNoBinTakesStaysUnclaimed) {
             std::string::npos) << text;
   for (int i = 1; i <= LogCount("FileCount"); ++i) EXPECT_FALSE(SameTextAscii(Log("File" + std::to_string(i)), theirs));
 
-  Start()->RemoveInstallation();
+  Start()->Removal().RemoveInstallation();
   EXPECT_EQ(ReadTextFile(theirs), "another product's");
 }
 
@@ -618,7 +618,7 @@ TEST_F(Runs, FoldersThatWereThereBeforeOutliveTheRemoval) {
   form->OKBtnClick();
   ASSERT_TRUE(FileExists(target + "\\Demos\\Grid\\GridDemo.dpr"));
   ASSERT_TRUE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));
-  Start()->RemoveInstallation();
+  Start()->Removal().RemoveInstallation();
   EXPECT_FALSE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));
   EXPECT_FALSE(FileExists(target + "\\Demos\\Grid\\GridDemo.dpr"));
   EXPECT_TRUE(DirectoryExists(target + "\\Units"));
@@ -650,7 +650,7 @@ TEST_F(Runs, AnInstallationCutShortInFoldersThatWereThereIsRemovedByItsLog) {
   for (const char* name : {"InstalledHelpPath", "InstalledDocPath"}) choices->DeleteValue(name);
 
   auto removal = Start();
-  removal->RemoveInstallation();
+  removal->Removal().RemoveInstallation();
   EXPECT_EQ(CountFiles(target), 0u);
   EXPECT_TRUE(DirectoryExists(target + "\\Units"));
   EXPECT_TRUE(DirectoryExists(target + "\\Demos\\Grid"));
@@ -665,7 +665,7 @@ TEST_F(Runs, RemovalWithoutALogTouchesNothingButTheEntry) {
   registry.CreateKey(RegRoot::LocalMachine, std::string(kUninstall) + "\\Norvik for Delphi 7", RegAccess::All);
   WriteIni("Component=Norvik\r\nLanguage=Delphi 7\r\nRegistrySection=Norvik\\Install\r\n");
   auto form = Start();
-  form->RemoveInstallation();
+  form->Removal().RemoveInstallation();
   EXPECT_EQ(ValueLines(registry, RegRoot::CurrentUser, ide.baseKey() + "\\Library"), library);
   EXPECT_TRUE(registry.OpenKey(RegRoot::CurrentUser, kLog, RegAccess::Read));
   EXPECT_EQ(Value(RegRoot::CurrentUser, kChoices, "InstalledDocPath"), "");
@@ -688,7 +688,7 @@ TEST_F(Runs, PathsTheLogNamesNothingOfAreNeverWritten) {
   ASSERT_EQ(view->CurrentPage(), SetupPage::Finish);
   EXPECT_TRUE(FileExists(target + "\\Demos\\Grid\\GridDemo.dpr"));
   EXPECT_EQ(KeyDump(registry, RegRoot::CurrentUser, library), before);
-  Start()->RemoveInstallation();
+  Start()->Removal().RemoveInstallation();
   EXPECT_FALSE(FileExists(target + "\\Demos\\Grid\\GridDemo.dpr"));
   EXPECT_EQ(KeyDump(registry, RegRoot::CurrentUser, library), before);
 }
@@ -711,7 +711,7 @@ TEST_F(Runs, ThePaletteBackupLivesBelowTheProductsKey) {
     return std::nullopt;
   };
   {
-    TSetupForm form(cut, ui, *view, SetupEdition::Full, medium + "\\Setup.exe", {});
+    TSetupForm form({cut, RealDisk(), ui}, *view, SetupEdition::Full, medium + "\\Setup.exe");
     ASSERT_TRUE(form.FormCreate());
     for (const CategoryInfo& info : kCategories) view->SetPathText(info.category, target + "\\" + info.sourceFolder);
     view->SetPaletteText("Norvik");
@@ -728,12 +728,12 @@ TEST_F(Runs, ThePaletteBackupLivesBelowTheProductsKey) {
   registry.OpenKey(RegRoot::CurrentUser, palette, RegAccess::All)->DeleteValue("Samples");
   registry.CreateKey(RegRoot::CurrentUser, palette + "\\Setup Backup", RegAccess::All)
       ->SetValue("Samples", MakeAnsiString("TGauge;TSpinEdit;TPelmoraOldGrid"));
-  Start()->DeleteObsolete();
+  Start()->Removal().DeleteObsolete();
   EXPECT_FALSE(registry.OpenKey(RegRoot::CurrentUser, backup, RegAccess::Read));
   EXPECT_FALSE(registry.OpenKey(RegRoot::CurrentUser, palette + "\\Setup Backup", RegAccess::Read));
   EXPECT_EQ(Palette("Norvik"), "Pelmora.TPelmoraGrid;");
   EXPECT_EQ(Palette("Samples"), "TGauge;TSpinEdit");  // put back, then cleaned by [DELETE] COMPONENT
-  Start()->RemoveInstallation();
+  Start()->Removal().RemoveInstallation();
   EXPECT_EQ(Palette("Norvik"), "");
 }
 
@@ -751,7 +751,7 @@ TEST_F(Runs, DeleteSectionTakesOldReleasesOutOfTheIde) {
   // The search path names an empty item and a folder through an unknown macro: neither is searched.
   auto form = Start();
   form->Ide->SetSearchPath(SearchPath() + ";;$(NOWHERE)\\x;");
-  form->DeleteObsolete();
+  form->Removal().DeleteObsolete();
   EXPECT_FALSE(FileExists(lib + "PelmoraOldGrid.dcu"));
   EXPECT_TRUE(FileExists(lib + "PelmoraNew.dcu"));
   EXPECT_EQ(Palette("Samples"), "TGauge;TSpinEdit");
@@ -767,7 +767,7 @@ TEST_F(Runs, DeleteEntriesThatCouldReachTooFarAreSkipped) {
   ini += "[DELETE]\r\nFILE=..\\*.dcu\r\nFILE=\r\nPACKAGE=\r\nHELP=\r\nHELP=C:\\Windows\\x.hlp\r\nCOMPONENT=\r\n";
   WriteIni(ini);
   size_t packages = KnownPackages().size();
-  Start()->DeleteObsolete();
+  Start()->Removal().DeleteObsolete();
   EXPECT_TRUE(FileExists(ide.rootDir + "Lib\\Keep.dcu"));
   EXPECT_TRUE(FileExists(ide.rootDir + "Keep.dcu"));
   EXPECT_EQ(KnownPackages().size(), packages);
@@ -794,7 +794,7 @@ TEST_F(Runs, DeleteValuesThatMatchEverythingAreSkippedAVendorsNamesStillWork) {
   Strings packages = KnownPackages();
   std::set<std::string> before = ListTree(temp.path());
 
-  Start()->DeleteObsolete();
+  Start()->Removal().DeleteObsolete();
 
   std::set<std::string> after = ListTree(temp.path());
   // The vendor's help line leaves d7.ohl, and the help system's index goes with it, to be rebuilt.
@@ -814,7 +814,7 @@ TEST_F(Runs, CategoriesSharingAFolderTheRunMadeLeaveNothingBehind) {
   AddMediumFile("Units\\Grid\\PelmoraGridX.dcu");
   form->OKBtnClick();
   EXPECT_EQ(Log("ExistingDir1"), "<none>");
-  Start()->RemoveInstallation();
+  Start()->Removal().RemoveInstallation();
   EXPECT_FALSE(DirectoryExists(target));
 }
 
@@ -845,7 +845,7 @@ TEST_F(Runs, DeletePackageTextsMatchThePackagesFileName) {
   known.reset();
   WriteIni(SampleIni() + "[DELETE]\r\nPACKAGE=Bin\r\nPACKAGE=Borland\r\nPACKAGE=bpl\r\nPACKAGE=.BPL\r\nPACKAGE=nvgrid\r\n");
 
-  Start()->DeleteObsolete();
+  Start()->Removal().DeleteObsolete();
 
   Strings expected = ideOwn;
   expected.push_back("C:\\NvGrid\\Bpl\\dclReports70.bpl=another vendor's");
@@ -877,7 +877,7 @@ TEST_F(Runs, DeleteSectionRecyclesWhatItFindsInTheIdesFolders) {
   auto form = Start();
   form->Ide->SetSearchPath(SearchPath() + ";" + oldRelease);
 
-  form->DeleteObsolete();
+  form->Removal().DeleteObsolete();
 
   const std::string text = view->FinishText();
   for (const File& file : files) {
@@ -890,7 +890,7 @@ TEST_F(Runs, DeleteSectionRecyclesWhatItFindsInTheIdesFolders) {
     TakeOutOfTrash(trash, name);
   }
   EXPECT_TRUE(FileExists(lib + "DBGrids.dcu"));
-  EXPECT_EQ(form->RecycledCount, 0);  // no edited file of the product's
+  EXPECT_EQ(form->Run.RecycledCount, 0);  // no edited file of the product's
 }
 
 // An IDE file that a [DELETE] value matched and that no recycle bin takes stays where it is, and
@@ -904,7 +904,7 @@ TEST_F(Runs, DeleteSectionKeepsTheIdesFileNoRecycleBinTakes) {
   ASSERT_TRUE(refusal.active()) << "not running under Wine";
 
   auto form = Start();
-  form->DeleteObsolete();
+  form->Removal().DeleteObsolete();
 
   EXPECT_EQ(ReadTextFile(grids), "the IDE's grid");
   EXPECT_EQ(ReadTextFile(ide.helpDir() + "vcl7.hlp"), "the IDE's help");
@@ -934,7 +934,7 @@ TEST_F(Runs, ALoggedHelpItemIsTakenOnlyWhenTheHelpCategoryInstalledIt) {
     log.reset();
 
     auto remover = Start();
-    remover->RemoveInstallation();
+    remover->Removal().RemoveInstallation();
 
     EXPECT_EQ(ReadTextFile(help + "vcl7.hlp"), "the IDE's help");
     EXPECT_EQ(ReadTextFile(help + "vcl7.cnt"), "the IDE's contents");
@@ -989,7 +989,7 @@ TEST_F(Runs, RemovalDeletesOnlyLoggedFilesBelowTheInstallationsFolders) {
   std::set<std::string> before = ListTree(temp.path());
 
   auto form = Start();
-  form->RemoveInstallation();
+  form->Removal().RemoveInstallation();
 
   std::set<std::string> after = ListTree(temp.path());
   EXPECT_EQ(Minus(after, before), std::set<std::string>{});
@@ -1056,28 +1056,60 @@ TEST_F(Runs, NoLogMovesTheFloor) {
     for (const std::string& file : floorFiles) log->SetValue("File" + std::to_string(++files), MakeAnsiString(file));
     log->SetValue("File" + std::to_string(++files), MakeAnsiString(installed));
   }
-  auto form = Start();
-  form->ProtectedPlaces.system = {windows, windows + "\\System32"};
-  form->ProtectedPlaces.shared = {programs};
-  form->ProtectedPlaces.ideFolders = {programs + "\\Borland\\Delphi7\\"};
-  form->ProtectedPlaces.profiles = users;
-
-  form->RemoveInstallation();
+  // The removal alone, made directly over the log and a floor of the test's own.
+  Delphi7RunParts parts(registry, ui, RealDisk(), medium);
+  ProtectedFolders floor;
+  floor.system = {windows, windows + "\\System32"};
+  floor.shared = {programs};
+  floor.ideFolders = {programs + "\\Borland\\Delphi7\\"};
+  floor.profiles = users;
+  parts.Removal(floor).RemoveInstallation();
 
   for (const std::string& file : floorFiles) {
     EXPECT_EQ(ReadTextFile(file), "the system's") << file;
-    EXPECT_NE(view->FinishText().find("Not removed (in a folder no removal may change): " + file + "\r\n"),
-              std::string::npos)
+    EXPECT_NE(parts.finish.find("Not removed (in a folder no removal may change): " + file + "\r\n"), std::string::npos)
         << file;
   }
   for (const std::string& folder : floorFolders) {
     EXPECT_TRUE(DirectoryExists(folder)) << folder;
-    EXPECT_NE(view->FinishText().find("Not removed (in a folder no removal may change): " + folder + "\r\n"),
+    EXPECT_NE(parts.finish.find("Not removed (in a folder no removal may change): " + folder + "\r\n"),
               std::string::npos)
         << folder;
   }
   EXPECT_FALSE(FileExists(installed));
   EXPECT_FALSE(DirectoryExists(users + "\\bob\\Comps"));
+}
+
+// The installation alone, made directly: it installs the choices it is given as a value and never
+// reads the page, whose rows say otherwise here.
+TEST_F(Runs, AnInstallationInstallsTheChoicesItIsGiven) {
+  Delphi7RunParts parts(registry, ui, RealDisk(), medium);
+  InstallChoices choices;
+  choices.of(Category::Unit) = {true, true, target + "\\Units"};
+  choices.of(Category::Source) = {true, true, target + "\\Source"};
+  choices.of(Category::Demo) = {true, false, target + "\\Demos"};
+  choices.paletteText = "Norvik";
+  for (const CategoryInfo& info : kCategories) {
+    parts.view.SetChecked(info.category, true);
+    parts.view.SetPathText(info.category, temp / "Page");
+  }
+  const std::string searchBefore = SearchPath();
+  FileCopier copier = CopierFor(parts.run, parts.view);
+  TInstallation installation(parts.settings, parts.view, parts.ide, parts.run, copier, parts.config, parts.Removal(),
+                             {medium + "\\", medium + "\\Setup.exe", "Norvik for Delphi 7", "Delphi7",
+                              {parts.ide.PackageDplFolder(), parts.ide.PackageDcpFolder()}},
+                             choices, parts.Say());
+  installation.Install();
+
+  EXPECT_TRUE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));
+  EXPECT_TRUE(FileExists(target + "\\Source\\PelmoraGrid.pas"));
+  EXPECT_FALSE(DirectoryExists(target + "\\Demos"));
+  EXPECT_FALSE(DirectoryExists(temp / "Page"));
+  EXPECT_EQ(SearchPath(), searchBefore + ";" + target + "\\Units");
+  EXPECT_EQ(LogCount("FileCount"), 2);
+  EXPECT_EQ(Palette("Norvik"), "Pelmora.TPelmoraGrid;");
+  EXPECT_NE(parts.finish.find("All files copied successfully"), std::string::npos) << parts.finish;
+  EXPECT_EQ(parts.view.CurrentPage(), SetupPage::Finish);
 }
 
 // The floor a started page uses is the system's own: a forged item in the Windows folder is
@@ -1092,7 +1124,7 @@ TEST_F(Runs, TheFloorIsTheSystemsOwn) {
     log->SetValue("Dir1", MakeAnsiString(windows));
     log->SetValue("File1", MakeAnsiString(forged));
   }
-  Start()->RemoveInstallation();
+  Start()->Removal().RemoveInstallation();
   EXPECT_NE(view->FinishText().find("Not removed (in a folder no removal may change): " + forged + "\r\n"),
             std::string::npos)
       << view->FinishText();
@@ -1125,8 +1157,8 @@ TEST_F(Runs, LinksPlantedInInstalledFoldersAreNeitherWrittenNorDeletedThrough) {
   for (const std::string& file : behindLinks) ASSERT_TRUE(WriteTextFile(file, "where the link points"));
   LinkedDisk disk({linkedFolder, linkedFile});
 
+  runDisk = &disk;
   auto again = StartWithTargets();
-  again->UseDisk(disk);
   again->OKBtnClick();
 
   const std::string text = view->FinishText();
@@ -1142,8 +1174,7 @@ TEST_F(Runs, LinksPlantedInInstalledFoldersAreNeitherWrittenNorDeletedThrough) {
   EXPECT_EQ(ReadTextFile(target + "\\Source\\PelmoraGrid.pas"), ReadTextFile(medium + "\\Source\\PelmoraGrid.pas"));
 
   auto removal = Start();
-  removal->UseDisk(disk);
-  removal->RemoveInstallation();
+  removal->Removal().RemoveInstallation();
   for (const std::string& file : behindLinks) {
     EXPECT_EQ(ReadTextFile(file), "where the link points") << file;
     EXPECT_NE(view->FinishText().find("Not removed (a junction or symbolic link on its path): " + file + "\r\n"),
@@ -1200,12 +1231,12 @@ TEST_F(Runs, RemovalTakesTheItemsThatExistWhateverTheCountsSay) {
 
   ForwardingRegistry counted(registry);
   CountedLogReads reads(counted, 100000);
-  auto form = std::make_unique<TSetupForm>(counted, ui, *view, SetupEdition::Full, medium + "\\Setup.exe",
-                                           std::vector<std::string>{});
+  auto form = std::make_unique<TSetupForm>(RunSeams{counted, RealDisk(), ui}, *view, SetupEdition::Full,
+                                           medium + "\\Setup.exe");
   ASSERT_TRUE(form->FormCreate());
   reads.Reset();
   try {
-    form->RemoveInstallation();
+    form->Removal().RemoveInstallation();
   } catch (const TooManyLogReads&) {
     FAIL() << "removal read the log more than 100000 times";
   }
@@ -1236,7 +1267,7 @@ TEST_F(Runs, RemovalTakesOutOnlyTheKnownPackagesEntriesTheLogNamesInFull) {
   log->SetValue("PackageCount", MakeDword(2));
   log.reset();
 
-  Start()->RemoveInstallation();
+  Start()->Removal().RemoveInstallation();
 
   Strings expected = ideOwn;
   expected.push_back("$(DELPHI)\\Projects\\Bpl\\dclPelmoraReports70.bpl=Another vendor's reports");
@@ -1263,7 +1294,7 @@ TEST_F(Runs, TheDemoMediumsInstallationWritesEachLogValueOnce) {
   counted.onDeleteValue = write;
   counted.onDeleteSelf = write;
   counted.onDeleteTree = write;
-  TSetupForm form(counted, ui, *view, SetupEdition::Full, medium + "\\Setup.exe", {});
+  TSetupForm form({counted, RealDisk(), ui}, *view, SetupEdition::Full, medium + "\\Setup.exe");
   ASSERT_TRUE(form.FormCreate());
   for (const CategoryInfo& info : kCategories) view->SetPathText(info.category, target + "\\" + info.sourceFolder);
   view->SetPathText(Category::Help, "$(DELPHI)\\Help");
@@ -1313,7 +1344,7 @@ TEST_F(Runs, TheStatusBarCountsTheCopyWhileTheWindowStaysResponsive) {
   StartWithTargets()->OKBtnClick();  // a first installation, for the second one to remove
 
   WatchedView watched;
-  TSetupForm form(registry, ui, watched, SetupEdition::Full, medium + "\\Setup.exe", {});
+  TSetupForm form({registry, RealDisk(), ui}, watched, SetupEdition::Full, medium + "\\Setup.exe");
   ASSERT_TRUE(form.FormCreate());
   for (const CategoryInfo& info : kCategories) watched.SetPathText(info.category, target + "\\" + info.sourceFolder);
   watched.SetChecked(Category::Doc, false);

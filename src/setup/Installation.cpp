@@ -17,7 +17,7 @@
 
 TInstallation::TInstallation(TRegistry& settings, SetupView& view, TComponentInstall& ide, RunState& run,
                              FileCopier& copier, const SettingsFile& config, TRemoval removal, InstallPlaces places,
-                             std::function<void(const std::string&)> finishLine)
+                             InstallChoices choices, std::function<void(const std::string&)> finishLine)
     : settings_(settings),
       view_(view),
       ide_(ide),
@@ -26,10 +26,11 @@ TInstallation::TInstallation(TRegistry& settings, SetupView& view, TComponentIns
       config_(config),
       removal_(std::move(removal)),
       places_(std::move(places)),
+      choices_(std::move(choices)),
       finishLine_(std::move(finishLine)) {}
 
 std::string TInstallation::ExpandedTarget(Category category) const {
-  return ide_.ExpandPath(view_.PathText(category));
+  return ide_.ExpandPath(choices_.of(category).folder);
 }
 
 void TInstallation::CreateTargetDir(const std::string& dir) {
@@ -172,7 +173,7 @@ std::string TInstallation::RegisterPackageEntry(const std::string& value) {
   std::string message = "Failed to install package " + TextBefore(value, " !!");
   const std::string fileName = TextBefore(value, " ");
   const std::string description = TextAfter(value, " ");
-  const std::string packageDir = ide_.ExpandPath(view_.PathText(Category::Package));
+  const std::string packageDir = ide_.ExpandPath(choices_.of(Category::Package).folder);
   std::string path = AddBackslash(places_.packages.TargetDirFor(packageDir, fileName)) + fileName;
   // A medium with platform folders put the Win32 build below the package folder's Win32.
   if (!run_.disk->IsFile(path) && ide_.Release)
@@ -225,7 +226,7 @@ std::string TInstallation::RegisterPackageEntry(const std::string& value) {
 }
 
 void TInstallation::RegisterComponents() {
-  std::string page = Trim(view_.PaletteText());
+  std::string page = Trim(choices_.paletteText);
   if (page.empty()) page = config_.Value("DefaultPalette");
   if (page.empty()) page = "Pelmora";
   std::string packageMessage;
@@ -244,11 +245,11 @@ void TInstallation::RegisterComponents() {
       AddFinishLine(packageMessage);
     } else if (entry.keyword == "HELP") {
       helpMessage = "Failed to register helpfile " + value + " !!";
-      std::string dir = UpperAscii(ide_.ExpandPath(AddBackslash(view_.PathText(Category::Help))));
+      std::string dir = UpperAscii(ide_.ExpandPath(AddBackslash(choices_.of(Category::Help).folder)));
       if (ide_.Release) {
         // In its full form: "$(BDS)\Help" expands with a doubled "\", which the IDE's list and
         // the page would show as it is.
-        const std::string installed = FullFormOf(ide_.ExpandPath(AddBackslash(view_.PathText(Category::Help))) + value);
+        const std::string installed = FullFormOf(ide_.ExpandPath(AddBackslash(choices_.of(Category::Help).folder)) + value);
         if (IsBareFileName(value) && run_.disk->IsFile(installed))
           helpMessage = RegisterLaterHelp(value, installed);
         else
@@ -281,7 +282,7 @@ void TInstallation::RegisterComponents() {
 }
 
 bool TInstallation::CategoryTaken(Category category) const {
-  return view_.CategoryEnabled(category) && view_.Checked(category) && !view_.PathText(category).empty();
+  return choices_.of(category).enabled && choices_.of(category).checked && !choices_.of(category).folder.empty();
 }
 
 std::vector<std::string> TInstallation::PlatformFolders(Category category, const std::string& sourceDir) const {
@@ -342,6 +343,31 @@ void TInstallation::CopyPlatforms(Category category, const std::string& text, co
   }
 }
 
+InstallChoices ChoicesOf(const SetupView& view) {
+  InstallChoices choices;
+  for (const CategoryInfo& info : kCategories)
+    choices.of(info.category) = {view.CategoryEnabled(info.category), view.Checked(info.category),
+                                 view.PathText(info.category)};
+  choices.paletteText = view.PaletteText();
+  return choices;
+}
+
+FileCopier CopierFor(RunState& run, SetupView& view) {
+  FileCopier copier(
+      *run.disk,
+      [&run](LogRecord kind, const std::string& path) {
+        if (kind == LogRecord::Folder)
+          run.LogFolder(path);
+        else
+          run.Log.Add(kind, path);
+      },
+      [&run, &view](int32_t filesCopied) { ShowCopyProgress(run, view, filesCopied); },
+      [&run](const std::string& what, uint32_t systemError) { run.Fail(what, systemError); },
+      [&run](const std::string& dest) { return run.WhatIsFound(dest); });
+  copier.SetDoneFunction([&run](const std::string& what, const std::string& path) { run.Changed(what + ": " + path); });
+  return copier;
+}
+
 void ShowCopyProgress(RunState& run, SetupView& view, int32_t filesCopied) {
   // The status bar is redrawn a few times a second, not per file: a redraw costs more than a
   // small file's copy.
@@ -387,7 +413,7 @@ void TInstallation::Install() {
   for (const CategoryInfo& info : kCategories) {
     Category category = info.category;
     if (!CategoryTaken(category)) continue;
-    std::string text = view_.PathText(category);
+    std::string text = choices_.of(category).folder;
     std::string target = ExpandedTarget(category);
     if (HasUnresolvedMacro(target)) {
       // A folder nobody can resolve would be created below the current directory.
@@ -456,10 +482,10 @@ void TInstallation::Install() {
 
   settings_.SetSection(places_.choicesSection);
   // The releases from 2009 on have no page to remember: their packages place their components.
-  settings_.WriteValue("SetupPalette", Variant::String(ide_.WritesPalette() ? view_.PaletteText() : std::string()));
+  settings_.WriteValue("SetupPalette", Variant::String(ide_.WritesPalette() ? choices_.paletteText : std::string()));
   for (const CategoryInfo& info : kCategories) {
-    settings_.WriteValue(info.savedFlag, Variant::Boolean(view_.Checked(info.category)));
-    settings_.WriteValue(info.savedPath, Variant::String(view_.PathText(info.category)));
+    settings_.WriteValue(info.savedFlag, Variant::Boolean(choices_.of(info.category).checked));
+    settings_.WriteValue(info.savedPath, Variant::String(choices_.of(info.category).folder));
   }
 
   // Quoted, so that a folder with blanks in its name cannot start another program.

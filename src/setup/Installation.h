@@ -3,6 +3,7 @@
 // categories, registers packages, components and help, completes the install log, saves the
 // choices and writes the Add/Remove Programs entry.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,6 +21,25 @@
 // responsive; called by the copier after every file.
 void ShowCopyProgress(RunState& run, SetupView& view, int32_t filesCopied);
 
+// The page's choices, taken once when "Install" is pressed: no run reads the page while it runs.
+struct InstallChoices {
+  struct Row {
+    bool enabled = false;  // the medium holds the category
+    bool checked = false;
+    std::string folder;    // as written on the page, macros and all
+  };
+  std::array<Row, kCategories.size()> rows;
+  std::string paletteText;
+
+  const Row& of(Category category) const { return rows[static_cast<size_t>(category)]; }
+  Row& of(Category category) { return rows[static_cast<size_t>(category)]; }
+};
+InstallChoices ChoicesOf(const SetupView& view);
+
+// The copier of a run: the folders and files it copies are recorded in the run's log before
+// they are made, its progress goes to the view's status bar, its failures to the run.
+FileCopier CopierFor(RunState& run, SetupView& view);
+
 // The folders and names an installation works with, as start-up found them.
 struct InstallPlaces {
   std::string setupDir;        // the medium's folder, with its trailing "\"
@@ -31,9 +51,9 @@ struct InstallPlaces {
 
 class TInstallation {
  public:
-  // finishLine appends a paragraph to the finish page.
+  // view shows the run's progress and its finish page; finishLine appends a paragraph to it.
   TInstallation(TRegistry& settings, SetupView& view, TComponentInstall& ide, RunState& run, FileCopier& copier,
-                const SettingsFile& config, TRemoval removal, InstallPlaces places,
+                const SettingsFile& config, TRemoval removal, InstallPlaces places, InstallChoices choices,
                 std::function<void(const std::string&)> finishLine);
 
   // The whole run, from removing the previous installation to the finish page.
@@ -85,6 +105,7 @@ class TInstallation {
   const SettingsFile& config_;
   TRemoval removal_;
   InstallPlaces places_;
+  InstallChoices choices_;
   std::function<void(const std::string&)> finishLine_;
   bool idePathsChanged_ = false;  // an entry went into one of the IDE's library paths
 };

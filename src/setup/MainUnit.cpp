@@ -26,52 +26,41 @@ std::string SystemDirectory() {
 
 }  // namespace
 
-TSetupForm::TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view, SetupEdition edition,
-                       std::string programPath, std::vector<std::string> arguments)
-    : ComponentRegistry(registry, ui, edition),
-      Run(ComponentRegistry, edition),
-      registry_(registry),
-      ui_(ui),
+TSetupForm::TSetupForm(RunSeams seams, SetupView& view, SetupEdition edition, std::string programPath, RunMode mode)
+    : Run(settings_, edition, seams.disk),
+      registry_(seams.registry),
+      disk_(seams.disk),
+      ui_(seams.ui),
       view_(view),
       edition_(edition),
       programPath_(std::move(programPath)),
-      arguments_(std::move(arguments)),
-      copier_([this](LogRecord kind, const std::string& path) {
-        if (kind == LogRecord::Folder)
-          Run.LogFolder(path);
-        else
-          Run.Log.Add(kind, path);
-      },
-              [this](int32_t filesCopied) { ShowCopyProgress(filesCopied); },
-              [this](const std::string& what, uint32_t systemError) { Run.Fail(what, systemError); },
-              [this](const std::string& dest) { return Run.WhatIsFound(dest); }) {
+      mode_(std::move(mode)),
+      settings_(seams.registry, seams.ui, edition),
+      copier_(CopierFor(Run, view)) {
   // The page's stored settings of its settings component.
-  ComponentRegistry.SetRoot(TRootOption::hkCurrentUser);
-  ComponentRegistry.SetRootSection("software");
-  ComponentRegistry.SetCompanyName("Calderix");
-  ComponentRegistry.SetProductName("Norvik\\Install");
-  copier_.SetDoneFunction([this](const std::string& what, const std::string& path) { Run.Changed(what + ": " + path); });
+  settings_.SetRoot(TRootOption::hkCurrentUser);
+  settings_.SetRootSection("software");
+  settings_.SetCompanyName("Calderix");
+  settings_.SetProductName("Norvik\\Install");
 }
 
 TSetupForm::~TSetupForm() { FormDestroy(); }
 
 void TSetupForm::FormDestroy() {
   Ide.reset();
-  Config.reset();
+  config_.reset();
 }
 
-std::string TSetupForm::ConfigValue(const std::string& key) const { return Config ? Config->Value(key) : ""; }
+std::string TSetupForm::ConfigValue(const std::string& key) const { return config_ ? config_->Value(key) : ""; }
 
-std::string TSetupForm::LogSection() const { return ChoicesSection() + "\\Log"; }
-
-std::string TSetupForm::ChoicesSection() const { return Ide->IdeName + std::to_string(Ide->IdeVersion); }
+std::string TSetupForm::LogSection() const { return places_.choicesSection + "\\Log"; }
 
 std::string TSetupForm::ReadText(const std::string& name, const std::string& defaultText) {
-  return ReadStoredText(ComponentRegistry, edition_, name, defaultText);
+  return ReadStoredText(settings_, edition_, name, defaultText);
 }
 
 bool TSetupForm::FormCreate() {
-  RecycledCount = 0;
+  Run.RecycledCount = 0;
   view_.ShowPage(SetupPage::Setup);
 
   std::string error;
@@ -84,7 +73,7 @@ bool TSetupForm::FormCreate() {
     ui_.RequestEnd();
     return false;
   }
-  Config = std::make_unique<SettingsFile>(std::move(*loaded));
+  config_ = std::make_unique<SettingsFile>(std::move(*loaded));
   // The product's title names its Add/Remove Programs key: with a "\" it would be a key below
   // another, which the Control Panel does not list.
   const std::string title = ConfigValue("Component") + " for " + ConfigValue("Language");
@@ -113,24 +102,24 @@ bool TSetupForm::FormCreate() {
     return false;
   }
   IdeTarget target = SplitLanguage(language);
-  PrimaryDir = ConfigValue("PrimaryDirectory");
-  SetupDir = AddBackslash(ExtractFilePath(programPath_));
-  addOn_ = std::make_unique<TAddOnSetup>(registry_, ui_, SetupDir);
-  addOn_->SetMessageSink(MessageSink());
-  ProductTitle = ConfigValue("Component") + " for " + language;
+  places_.primaryDir = ConfigValue("PrimaryDirectory");
+  places_.setupDir = AddBackslash(ExtractFilePath(programPath_));
+  addOn_ = std::make_unique<TAddOnSetup>(registry_, ui_, places_.setupDir);
+  addOn_->SetMessageSink(FinishLineSink());
+  places_.productTitle = ConfigValue("Component") + " for " + language;
   std::string docType = ConfigValue("DocType");
   if (!docType.empty()) view_.SetCheckCaption(Category::Doc, view_.CheckCaption(Category::Doc) + " (" + docType + ")");
 
   if (later.kind == LaterIdeName::Known)
-    Ide = std::make_unique<TComponentInstall>(registry_, ui_, edition_, later);
+    Ide = std::make_unique<TComponentInstall>(registry_, ui_, edition_, later, disk_);
   else
-    Ide = std::make_unique<TComponentInstall>(registry_, ui_, edition_, target.name, target.version);
-  Ide->SetDisk(*Run.disk);
+    Ide = std::make_unique<TComponentInstall>(registry_, ui_, edition_, target.name, target.version, disk_);
+  places_.choicesSection = Ide->IdeName + std::to_string(Ide->IdeVersion);
   Run.Log.SetSection(LogSection());
 
-  DplDir = Ide->PackageDplFolder();
-  DcpDir = Ide->PackageDcpFolder();
-  ProtectedPlaces = SystemProtectedFolders(IdeFolders());
+  places_.dplDir = Ide->PackageDplFolder();
+  places_.dcpDir = Ide->PackageDcpFolder();
+  places_.floor = SystemProtectedFolders(IdeFolders());
 
   view_.AddPaletteChoice("");
   for (const std::string& page : Ide->PalettePageChoices()) view_.AddPaletteChoice(page);
@@ -138,7 +127,7 @@ bool TSetupForm::FormCreate() {
   if (!additional.empty())
     for (const std::string& page : SplitPathList(additional)) view_.AddPaletteChoice(page);
 
-  const std::string& primary = PrimaryDir;
+  const std::string& primary = places_.primaryDir;
   bool classic = edition_ == SetupEdition::Classic;
   if (Ide->IsBds && !classic)
     AddChoices(Category::Package, Ide->PackageOutputDir + ";" + primary);
@@ -158,12 +147,15 @@ bool TSetupForm::FormCreate() {
   AddChoices(Category::Help, (Ide->IsBds ? primary + "\\Doc" : std::string("\\Help")) + ";" + primary + "\\Help");
   AddChoices(Category::Doc, primary + "\\Doc");
 
-  ComponentRegistry.SetProductName(ConfigValue("RegistrySection"));
-  ComponentRegistry.SetSection(ChoicesSection());
-  bool paletteSaved = ComponentRegistry.OpenSection(false) && ComponentRegistry.Accessor().ValueExists("SetupPalette");
+  settings_.SetProductName(ConfigValue("RegistrySection"));
+  for (const std::string& part : {settings_.RootSection(), settings_.CompanyName(), settings_.ProductName()})
+    if (!part.empty()) places_.productKey += (places_.productKey.empty() ? "" : "\\") + part;
+  places_.installLogKey = places_.productKey.empty() ? LogSection() : places_.productKey + "\\" + LogSection();
+  settings_.SetSection(places_.choicesSection);
+  bool paletteSaved = settings_.OpenSection(false) && settings_.Accessor().ValueExists("SetupPalette");
   view_.SetPaletteText(paletteSaved ? ReadText("SetupPalette", "") : ConfigValue("DefaultPalette"));
   for (const CategoryInfo& info : kCategories) {
-    Variant checked = ComponentRegistry.ReadValue(info.savedFlag, Variant::Boolean(true));
+    Variant checked = settings_.ReadValue(info.savedFlag, Variant::Boolean(true));
     view_.SetChecked(info.category, checked.basicType() == varBoolean ? checked.boolean : true);
     view_.SetPathText(info.category, ReadText(info.savedPath, view_.PathText(info.category)));
   }
@@ -182,10 +174,9 @@ bool TSetupForm::FormCreate() {
   else
     view_.SetStatusText(Ide->IdeName + " " + std::to_string(Ide->IdeVersion) + (Ide->IsBds ? " Version" : ".0 Version"));
 
-  ComponentRegistry.SetSection(LogSection());
-  LoggedSetupDir = ReadText("SourceDir", "");
+  places_.loggedSetupDir = Run.Log.SourceDir();
 
-  if (RemovalRequested(arguments_)) {
+  if (mode_.remove) {
     RemoveOnRequest();
     ui_.RequestEnd();
     return false;
@@ -206,30 +197,8 @@ bool TSetupForm::FormCreate() {
   return true;
 }
 
-bool RemovalRequested(const std::vector<std::string>& arguments) {
-  return !arguments.empty() && SameTextAscii(arguments[0], "/Remove");
-}
-
-void TSetupForm::SetUnattended(bool ignoreRunningIde) {
-  unattended_ = true;
-  ignoreRunningIde_ = ignoreRunningIde;
-}
-
-std::string TSetupForm::ProductKey() const {
-  std::string path;
-  for (const std::string& part :
-       {ComponentRegistry.RootSection(), ComponentRegistry.CompanyName(), ComponentRegistry.ProductName()})
-    if (!part.empty()) path += (path.empty() ? "" : "\\") + part;
-  return path;
-}
-
-std::string TSetupForm::InstallLogKey() const {
-  std::string product = ProductKey();
-  return product.empty() ? LogSection() : product + "\\" + LogSection();
-}
-
 bool TSetupForm::HasInstallation() {
-  std::unique_ptr<RegKey> log = registry_.OpenKey(RegRoot::CurrentUser, InstallLogKey(), RegAccess::Read);
+  std::unique_ptr<RegKey> log = registry_.OpenKey(RegRoot::CurrentUser, places_.installLogKey, RegAccess::Read);
   std::string name;
   return log && log->EnumValue(0, &name, nullptr) == RegStatus::Ok;
 }
@@ -240,8 +209,8 @@ bool TSetupForm::MayGoOnWhileIdeRuns(bool askFirst) {
   // A later IDE's caption can be changed by a start option; the class of its main window cannot.
   if (!running && Ide && Ide->Release) running = ui_.WindowOfClassExists("TAppBuilder");
   if (!running) return true;
-  if (unattended_) {
-    if (ignoreRunningIde_) {
+  if (mode_.unattended) {
+    if (mode_.ignoreRunningIde) {
       Run.Changed(language + " is running; /IgnoreRunningIde goes on.");
       return true;
     }
@@ -261,7 +230,7 @@ bool TSetupForm::MayGoOnWhileIdeRuns(bool askFirst) {
 
 void TSetupForm::RemoveOnRequest() {
   view_.MoveOffScreen();
-  if (unattended_) {
+  if (mode_.unattended) {
     if (!HasInstallation()) {
       outcome_ = RunOutcome::NothingToRemove;
       return;
@@ -271,24 +240,25 @@ void TSetupForm::RemoveOnRequest() {
   std::string language = ConfigValue("Language");
   // Unattended, the command line has asked already, and the end goes to the finish text; a
   // preview changes nothing to ask about.
-  if (!unattended_ && !preview_ &&
+  if (!mode_.unattended && !mode_.showPlan &&
       ui_.ShowMessage("Confirm",
                       "Remove all " + language + " " + ConfigValue("Component") + " components \r\nand delete all files?",
                       MessageIcon::Warning, MessageButtons::YesNo) != MessageAnswer::Yes) {
     outcome_ = RunOutcome::Declined;
     return;
   }
-  DeleteObsolete();
-  RemoveInstallation();
+  TRemoval removal = Removal();
+  removal.DeleteObsolete();
+  removal.RemoveInstallation();
   outcome_ = RunOutcome::Removed;
   bool complete = Run.Failures.empty();
   std::string end = complete ? ConfigValue("Component") + " is removed"
                              : RemovalLeftovers(ConfigValue("Component"), Run.Failures, programPath_);
-  if (unattended_ || preview_)
+  if (mode_.unattended || mode_.showPlan)
     view_.SetFinishText(end);
-  if (preview_)
-    preview_(end);
-  else if (!unattended_)
+  if (mode_.showPlan)
+    mode_.showPlan(end);
+  else if (!mode_.unattended)
     ui_.ShowMessage(complete ? "Info" : "Note", end, complete ? MessageIcon::Information : MessageIcon::Warning,
                     MessageButtons::Ok);
 }
@@ -331,7 +301,7 @@ bool IsEmptyFolder(const std::string& path) {
 }
 
 void TSetupForm::DisableEmptyCategory(Category category) {
-  if (IsEmptyFolder(SetupDir + InfoOf(category).sourceFolder)) view_.SetCategoryEnabled(category, false);
+  if (IsEmptyFolder(places_.setupDir + InfoOf(category).sourceFolder)) view_.SetCategoryEnabled(category, false);
 }
 
 void TSetupForm::BrowseBtnClick(int tag) {
@@ -356,13 +326,13 @@ void TSetupForm::AddFinishLine(const std::string& text) {
   view_.SetFinishText(view_.FinishText() + text + "\r\n\r\n");
 }
 
-std::function<void(const std::string&)> TSetupForm::MessageSink() {
+std::function<void(const std::string&)> TSetupForm::FinishLineSink() {
   return [this](const std::string& text) { AddFinishLine(text); };
 }
 
 bool TSetupForm::AcceptLicense() {
-  std::string license = SetupDir + "license.rtf";
-  if (!IsFile(license)) license = SetupDir + "license.txt";
+  std::string license = places_.setupDir + "license.rtf";
+  if (!IsFile(license)) license = places_.setupDir + "license.txt";
   if (!IsFile(license)) return true;
   std::string content;
   std::string error;
@@ -375,13 +345,14 @@ bool TSetupForm::AcceptLicense() {
 }
 
 TRemoval TSetupForm::Removal() {
-  return TRemoval(ComponentRegistry, view_, *Ide, Run, *Config,
-                  {SetupDir, LoggedSetupDir, DplDir, DcpDir, ProductTitle, ChoicesSection(), ProtectedPlaces},
-                  MessageSink());
+  return TRemoval(settings_, view_, *Ide, Run, *config_,
+                  {places_.setupDir, places_.loggedSetupDir, places_.dplDir, places_.dcpDir, places_.productTitle,
+                   places_.choicesSection, places_.floor},
+                  FinishLineSink());
 }
 
 std::vector<std::string> TSetupForm::IdeFolders() const {
-  std::vector<std::string> folders = {DplDir, DcpDir};
+  std::vector<std::string> folders = {places_.dplDir, places_.dcpDir};
   if (Ide->HasRootDir) folders.push_back(Ide->RootDir);
   // A later release's shared folder, where its packages and their output live.
   if (Ide->Release) {
@@ -391,38 +362,13 @@ std::vector<std::string> TSetupForm::IdeFolders() const {
   return folders;
 }
 
-void TSetupForm::DeleteObsolete() { Removal().DeleteObsolete(); }
-
-void TSetupForm::RemoveInstallation() { Removal().RemoveInstallation(); }
-
-void TSetupForm::UseDisk(Disk& disk) {
-  Run.disk = &disk;
-  copier_.SetDisk(disk);
-  if (Ide) Ide->SetDisk(disk);
-}
-
-bool TSetupForm::DeleteOrRecycle(const std::string& path) { return Removal().DeleteOrRecycle(path); }
-
-void TSetupForm::RemoveFromPalette(const std::string& className) { Removal().RemoveFromPalette(className); }
-
-void TSetupForm::DeleteLibraryFiles(const std::string& mask) { Removal().DeleteLibraryFiles(mask); }
-
-void TSetupForm::UninstallHelp(const std::string& helpFile) { Removal().UninstallHelp(helpFile); }
-
-void TSetupForm::RemoveKnownPackages(const std::string& text) { Removal().RemoveKnownPackages(text); }
-
-TInstallation TSetupForm::Installation() {
-  return TInstallation(ComponentRegistry, view_, *Ide, Run, copier_, *Config, Removal(),
-                       {SetupDir, programPath_, ProductTitle, ChoicesSection(), {DplDir, DcpDir}}, MessageSink());
-}
-
 void TSetupForm::OKBtnClick() {
   if (!Install()) return;
-  if (preview_) {
-    preview_(view_.FinishText());
+  if (mode_.showPlan) {
+    mode_.showPlan(view_.FinishText());
     return;
   }
-  if (AfterInstall) AfterInstall();
+  if (mode_.afterInstall) mode_.afterInstall();
   OfferAddOn();
 }
 
@@ -441,7 +387,11 @@ bool TSetupForm::Install() {
   if (!MayGoOnWhileIdeRuns(true)) return false;
   installing_ = true;
   view_.SetInstallEnabled(false);
-  Installation().Install();
+  TInstallation(settings_, view_, *Ide, Run, copier_, *config_, Removal(),
+                {places_.setupDir, programPath_, places_.productTitle, places_.choicesSection,
+                 {places_.dplDir, places_.dcpDir}},
+                ChoicesOf(view_), FinishLineSink())
+      .Install();
   installing_ = false;
   outcome_ = RunOutcome::Installed;
   return true;
@@ -453,7 +403,7 @@ bool TSetupForm::ChosenFoldersAreSingle() {
     const std::string folder = view_.PathText(info.category);
     if (folder.find(';') == std::string::npos) continue;
     // In the IDE's path lists it would be two folders, the second one relative.
-    if (unattended_) outcome_ = RunOutcome::FolderRefused;
+    if (mode_.unattended) outcome_ = RunOutcome::FolderRefused;
     ui_.ShowMessage(ExtractFileName(ProgramFileWithExtension(programPath_, "")),
                     "The folder \"" + folder + "\" holds \";\", which would split it into two folders of the IDE's "
                     "path lists. Choose a folder without \";\".",
@@ -472,17 +422,3 @@ void TSetupForm::ShowNeverStarted() {
                   MessageIcon::Information, MessageButtons::Ok);
 }
 
-void TSetupForm::ShowCopyProgress(int32_t filesCopied) { ::ShowCopyProgress(Run, view_, filesCopied); }
-
-void TSetupForm::CreateTargetDir(const std::string& dir) { Installation().CreateTargetDir(dir); }
-
-
-void TSetupForm::WriteSetupValue(const std::string& name, const std::string& value) {
-  Installation().WriteSetupValue(name, value);
-}
-
-bool TSetupForm::AddSearchPath(const std::string& dir) { return Installation().AddSearchPath(dir); }
-
-bool TSetupForm::AddBrowsePath(const std::string& dir) { return Installation().AddBrowsePath(dir); }
-
-void TSetupForm::RegisterComponents() { Installation().RegisterComponents(); }

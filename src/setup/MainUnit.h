@@ -1,9 +1,9 @@
 #pragma once
 // TSetupForm: the setup page's logic. Start-up (FormCreate) reads the settings file, binds to
 // the target IDE, offers directory choices and restores the last choices; "Install" runs the
-// installation (OKBtnClick); "/Remove" runs the removal. Everything here works over the two
-// seams, the registry and the user interaction, and the setup window's view; the Win32 window
-// only renders the view and forwards its clicks.
+// installation (OKBtnClick); "/Remove" runs the removal. Everything here works over the three
+// seams, the registry, the disk and the user interaction, and the setup window's view; the Win32
+// window only renders the view and forwards its clicks.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Categories.h"
+#include "Disk.h"
 #include "EasyRegistry.h"
 #include "Edition.h"
 #include "FileCopy.h"
@@ -22,6 +23,7 @@
 #include "RunState.h"
 #include "SettingsFile.h"
 #include "SetupView.h"
+#include "TrustedPaths.h"
 #include "TVLSetup.h"
 #include "UserInteraction.h"
 
@@ -43,48 +45,54 @@ enum class RunOutcome {
 // components.
 inline constexpr char kPaletteFromPackage[] = "Set by the package itself";
 
-// The removal switch: a first argument "/Remove", in any letter case, as the Add/Remove Programs
-// entry passes it; anywhere else it is no removal.
-bool RemovalRequested(const std::vector<std::string>& arguments);
+// What the command line asks of a run, decided once where the command line is read.
+struct RunMode {
+  bool remove = false;  // "/Remove": the removal instead of the page
+  // Nobody in front of the screen: where the page would ask whether to go on while the IDE is
+  // running, the run stops (or goes on when ignoreRunningIde), also before a removal; a removal
+  // is not asked for again, finds no installation as a stop, and ends on the finish text instead
+  // of a message box.
+  bool unattended = false;
+  bool ignoreRunningIde = false;
+  // A preview, over a registry and disk that keep every change in memory: "Install" and "/Remove"
+  // ask nothing and offer no add-on, and at their end showPlan gets the text the finish page or
+  // the removal's end message would show.
+  std::function<void(const std::string& endText)> showPlan;
+  // Called when "Install" has run, before the add-on is offered.
+  std::function<void()> afterInstall;
+};
+
+// The seams every run goes through: the registry, the disk and the person in front of the screen.
+struct RunSeams {
+  Registry& registry;
+  Disk& disk;
+  UserInteraction& ui;
+};
+
+// The folders and names start-up found.
+struct SetupPlaces {
+  std::string setupDir;        // the medium's folder, with its trailing "\"
+  std::string loggedSetupDir;  // the folder the logged installation ran from
+  std::string primaryDir;      // the settings file's PrimaryDirectory
+  std::string productTitle;    // "<Component> for <Language>": the Add/Remove Programs entry
+  std::string dplDir;          // the IDE's package output folders
+  std::string dcpDir;
+  // Where no removal deletes, whatever its log says: the system's folders, with the IDE's own.
+  ProtectedFolders floor;
+  std::string choicesSection;  // "Delphi7": the page's saved choices
+  std::string productKey;      // the setup's own key below HKEY_CURRENT_USER
+  std::string installLogKey;   // the install log's key below HKEY_CURRENT_USER
+};
 
 class TSetupForm {
  public:
-  TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view, SetupEdition edition,
-             std::string programPath, std::vector<std::string> arguments);
+  TSetupForm(RunSeams seams, SetupView& view, SetupEdition edition, std::string programPath, RunMode mode = {});
   ~TSetupForm();
-  TSetupForm(const TSetupForm&) = delete;
-  TSetupForm& operator=(const TSetupForm&) = delete;
 
   // Start-up. True when the page is to be shown and wait for the user; false when the program
   // ends instead (settings file missing, removal mode, licence declined).
   bool FormCreate();
   void FormDestroy();
-
-  // A run without a person in front of the screen: where the page would ask whether to go on
-  // while the IDE is running, it stops (or goes on when ignoreRunningIde), also before a removal;
-  // a removal is not asked for again, finds no installation as a stop, and ends on the finish
-  // text instead of a message box.
-  void SetUnattended(bool ignoreRunningIde);
-  // The installation that "Install" runs, without the add-on's offer that follows it; false when
-  // it did not run (a run is going on or over, or the user chose not to go on).
-  bool Install();
-  RunOutcome outcome() const { return outcome_; }
-  // Whether the install log holds anything a removal would take.
-  bool HasInstallation();
-  // The setup's own key below HKEY_CURRENT_USER, which holds its saved choices and install logs.
-  std::string ProductKey() const;
-  // The install log's key below HKEY_CURRENT_USER, once start-up knows the IDE.
-  std::string InstallLogKey() const;
-  // The disk that the runs change, the real one unless set (a preview's keeps the changes in
-  // memory); set before start-up.
-  void UseDisk(Disk& disk);
-  // A preview, over a registry and disk that keep every change in memory: "Install" and
-  // "/Remove" ask nothing and offer no add-on, and at their end showPlan gets the text the
-  // finish page or the removal's end message would show.
-  void SetPreview(std::function<void(const std::string& endText)> showPlan) { preview_ = std::move(showPlan); }
-  bool previewing() const { return static_cast<bool>(preview_); }
-  // Called when "Install" has run, before the add-on is offered.
-  std::function<void()> AfterInstall;
 
   // Handlers of the page.
   void OKBtnClick();
@@ -93,72 +101,40 @@ class TSetupForm {
   void CancelBtnClick();
   void CloseBtnClick();
 
-  // Appends a paragraph to the finish page; empty texts are ignored.
-  void AddFinishLine(const std::string& text);
-  // The message sink for the add-on installer.
-  std::function<void(const std::string&)> MessageSink();
-  // The add-on installer whose offer closes an installation; there once start-up has read the
-  // settings file.
-  TAddOnSetup* AddOn() { return addOn_.get(); }
+  // The installation that "Install" runs, over the page's choices as they are now, without the
+  // add-on's offer that follows it; false when it did not run (a run is going on or over, or the
+  // user chose not to go on).
+  bool Install();
   // The add-on's offer that closes an installation; an add-on that fails is a failure of the run.
   void OfferAddOn();
+  RunOutcome outcome() const { return outcome_; }
+  // Appends a paragraph to the finish page; empty texts are ignored.
+  void AddFinishLine(const std::string& text);
 
+  // What start-up found, once it has run.
+  const SetupPlaces& places() const { return places_; }
+  // The IDE bound to; there once start-up has read the settings file.
+  std::unique_ptr<TComponentInstall> Ide;
+  // The state of the current run: its log, kept items, progress and failures.
+  RunState Run;
+  // The removal over this page's IDE, settings, run state and folders.
+  TRemoval Removal();
+
+ private:
   // Start-up pieces.
   void AddChoices(Category category, const std::string& choices);
   void DisableEmptyCategory(Category category);
   bool AcceptLicense();
-
-  // The installation run's pieces.
-  void CreateTargetDir(const std::string& dir);
-  void WriteSetupValue(const std::string& name, const std::string& value);
-  bool AddSearchPath(const std::string& dir);
-  bool AddBrowsePath(const std::string& dir);
-  void RegisterComponents();
-
-  // Removal, through TRemoval.
-  void DeleteObsolete();
-  void RemoveInstallation();
-  bool DeleteOrRecycle(const std::string& path);
-  void RemoveFromPalette(const std::string& className);
-  void DeleteLibraryFiles(const std::string& mask);
-  void UninstallHelp(const std::string& helpFile);
-  void RemoveKnownPackages(const std::string& text);
-
-  // Fields.
-  std::unique_ptr<SettingsFile> Config;
-  std::unique_ptr<TComponentInstall> Ide;
-  TRegistry ComponentRegistry;
-  std::string PrimaryDir;
-  std::string LoggedSetupDir;
-  std::string SetupDir;
-  std::string ProductTitle;
-  std::string DplDir;
-  std::string DcpDir;
-  // Where no removal deletes, whatever its log says: the system's folders, with the IDE's own.
-  ProtectedFolders ProtectedPlaces;
-
-  // The state of the current run: its log, counters, kept items, progress and failures.
-  RunState Run;
-  int32_t& RecycledCount = Run.RecycledCount;
-
-  SetupView& view() { return view_; }
-  const std::string& programPath() const { return programPath_; }
-
- private:
+  // Whether the install log holds anything a removal would take.
+  bool HasInstallation();
   std::string LogSection() const;
-  // The removal over this page's IDE, settings, run state and folders.
-  TRemoval Removal();
-  std::string ChoicesSection() const;
-  // The IDE's own folders, which the protected Program Files and ProgramData may hold.
-  std::vector<std::string> IdeFolders() const;
   std::string ConfigValue(const std::string& key) const;
   std::string ReadText(const std::string& name, const std::string& defaultText);
-  // The installation over this page's IDE, settings, run state, copier and folders.
-  TInstallation Installation();
+  // The IDE's own folders, which the protected Program Files and ProgramData may hold.
+  std::vector<std::string> IdeFolders() const;
+  std::function<void(const std::string&)> FinishLineSink();
   // Says that the IDE must be started once before anything can be registered in it.
   void ShowNeverStarted();
-  // "Copying files... n of total" now and then, and the window kept responsive.
-  void ShowCopyProgress(int32_t filesCopied);
   // Whether the run may change the IDE's files and keys now: the IDE is not running, or the
   // user (asked when askFirst) or the unattended run's options say go on.
   bool MayGoOnWhileIdeRuns(bool askFirst);
@@ -169,18 +145,19 @@ class TSetupForm {
   void RemoveOnRequest();
 
   Registry& registry_;
+  Disk& disk_;
   UserInteraction& ui_;
   SetupView& view_;
   SetupEdition edition_;
   std::string programPath_;
-  std::vector<std::string> arguments_;
+  RunMode mode_;
+  std::unique_ptr<SettingsFile> config_;
+  TRegistry settings_;  // the page's stored settings: its choices and the install log
+  SetupPlaces places_;
   FileCopier copier_;
   std::unique_ptr<TAddOnSetup> addOn_;
   bool installing_ = false;
-  bool unattended_ = false;
-  bool ignoreRunningIde_ = false;
   RunOutcome outcome_ = RunOutcome::Started;
-  std::function<void(const std::string&)> preview_;
 };
 
 // The end message of a removal that could not take everything: what failed, and how to finish.

@@ -25,8 +25,8 @@ TEST_F(StartUp, FirstStartOffersEveryCategoryWithItsFirstChoice) {
 
   EXPECT_EQ(view->Caption(), "Norvik 4.2 - Setup");
   EXPECT_EQ(view->StatusText(), "Delphi 7.0 Version");
-  EXPECT_EQ(form->ProductTitle, "Norvik for Delphi 7");
-  EXPECT_EQ(form->SetupDir, medium + "\\");
+  EXPECT_EQ(form->places().productTitle, "Norvik for Delphi 7");
+  EXPECT_EQ(form->places().setupDir, medium + "\\");
   for (const CategoryInfo& info : kCategories) {
     SCOPED_TRACE(info.editName);
     EXPECT_TRUE(view->Checked(info.category));
@@ -47,8 +47,8 @@ TEST_F(StartUp, FirstStartOffersEveryCategoryWithItsFirstChoice) {
   EXPECT_EQ(view->Choices(Category::Header), (Strings{"$(DELPHI)\\include\\vcl", "$(DELPHI)\\include"}));
   EXPECT_EQ(view->Choices(Category::Help), (Strings{"$(DELPHI)\\Help", "C:\\Components\\Norvik\\Help"}));
   // The IDE's package output folders exist, so packages will go there.
-  EXPECT_EQ(form->DplDir, ide.rootDir + "\\Projects\\Bpl");
-  EXPECT_EQ(form->DcpDir, ide.rootDir + "\\Projects\\Bpl");
+  EXPECT_EQ(form->places().dplDir, ide.rootDir + "\\Projects\\Bpl");
+  EXPECT_EQ(form->places().dcpDir, ide.rootDir + "\\Projects\\Bpl");
 }
 
 TEST_F(StartUp, PaletteListsTheIdesPagesThenTheAdditionalOnes) {
@@ -87,10 +87,11 @@ TEST_F(StartUp, PrimaryDirectoryListsAndIdeRelativeChoices) {
 }
 
 TEST_F(StartUp, AChoiceThatDiffersOnlyInCaseIsAddedOnce) {
+  // The units are offered the primary folder, then each folder of the IDE's search path.
+  registry.OpenKey(RegRoot::CurrentUser, ide.baseKey() + "\\Library", RegAccess::All)
+      ->SetValue("Search Path", MakeAnsiString("c:\\components\\NORVIK;D:\\Other;d:\\other"));
   auto form = Start();
-  size_t before = view->Choices(Category::Demo).size();
-  form->AddChoices(Category::Demo, "c:\\components\\norvik\\DEMOS;D:\\Other;d:\\other");
-  EXPECT_EQ(view->Choices(Category::Demo).size(), before + 1);
+  EXPECT_EQ(view->Choices(Category::Unit), (Strings{"C:\\Components\\Norvik", "D:\\Other"}));
 }
 
 TEST_F(StartUp, SavedChoicesAreRestored) {
@@ -128,7 +129,7 @@ TEST_F(StartUp, AnIdeThatIsNotInstalledStillStarts) {
   WriteIni(SampleIni("Delphi 6"));
   auto form = Start();
   EXPECT_EQ(view->StatusText(), "Delphi 6.0 Version");
-  EXPECT_EQ(form->DplDir, "");
+  EXPECT_EQ(form->places().dplDir, "");
   EXPECT_EQ(view->Choices(Category::Header), (Strings{"\\include\\vcl", "\\include"}));
 }
 
@@ -230,29 +231,17 @@ TEST_F(StartUp, StartingChangesNothingInTheIde) {
                                 RegAccess::Read));
 }
 
+// Which arguments ask for the removal is the command line's to say; start-up asks once and ends.
 TEST_F(StartUp, RemovalModeAsksOnceAndEnds) {
-  for (const char* argument : {"/Remove", "/REMOVE", "/remove"}) {
-    SCOPED_TRACE(argument);
-    ui = ScriptedInteraction();
-    ui.QueueAnswer(MessageAnswer::No);
-    auto form = MakeForm({argument});
-    EXPECT_FALSE(form->FormCreate());
-    EXPECT_TRUE(view->offScreen());
-    ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0].caption, "Confirm");
-    EXPECT_EQ(ui.messages()[0].text, "Remove all Delphi 7 Norvik components \r\nand delete all files?");
-    EXPECT_TRUE(ui.endRequested());
-  }
-  // An unknown argument, and "/Remove" anywhere but first or written with "-": normal mode.
-  for (const Strings& arguments : {Strings{"/other"}, Strings{"/other", "/Remove"}, Strings{"-Remove"}}) {
-    SCOPED_TRACE(arguments.back());
-    ui = ScriptedInteraction();
-    auto form = MakeForm(arguments);
-    ui.QueueLicenseAnswer(true);
-    EXPECT_TRUE(form->FormCreate());
-    EXPECT_FALSE(view->offScreen());
-    EXPECT_TRUE(ui.messages().empty());
-  }
+  ui.QueueAnswer(MessageAnswer::No);
+  auto form = MakeForm(Removing());
+  EXPECT_FALSE(form->FormCreate());
+  EXPECT_TRUE(view->offScreen());
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].caption, "Confirm");
+  EXPECT_EQ(ui.messages()[0].text, "Remove all Delphi 7 Norvik components \r\nand delete all files?");
+  EXPECT_TRUE(ui.endRequested());
+  EXPECT_EQ(form->outcome(), RunOutcome::Declined);
 }
 
 TEST_F(StartUp, BrowseStartsAtTheChosenFolderOrTheIdeRoot) {
@@ -282,7 +271,7 @@ TEST_F(StartUp, InfoOpensTheInformationTextInNotepad) {
 class LaterIdeStartUp : public SetupFixture {
  protected:
   // The page over the fixture's registry, with every change to the registry counted.
-  std::unique_ptr<TSetupForm> MakeCountingForm(SetupEdition edition = SetupEdition::Full, Strings arguments = {}) {
+  std::unique_ptr<TSetupForm> MakeCountingForm(SetupEdition edition = SetupEdition::Full, RunMode mode = {}) {
     counting = std::make_unique<ForwardingRegistry>(registry);
     auto count = [this](const RegCall& call) -> std::optional<RegStatus> {
       changes.push_back(call.path + " " + call.name);
@@ -291,7 +280,8 @@ class LaterIdeStartUp : public SetupFixture {
     counting->onCreateKey = counting->onSetValue = counting->onDeleteValue = counting->onDeleteTree =
         counting->onDeleteSelf = count;
     view = std::make_unique<MemorySetupView>(edition);
-    return std::make_unique<TSetupForm>(*counting, ui, *view, edition, medium + "\\Setup.exe", std::move(arguments));
+    return std::make_unique<TSetupForm>(RunSeams{*counting, RealDisk(), ui}, *view, edition, medium + "\\Setup.exe",
+                                        std::move(mode));
   }
 
   std::unique_ptr<ForwardingRegistry> counting;
@@ -356,7 +346,7 @@ TEST_F(LaterIdeStartUp, ChoicesAreFiledUnderTheReleaseWhateverItsName) {
     WriteIni(SampleIni(language));
     auto form = Start();
     EXPECT_EQ(view->PathText(Category::Source), "E:\\Sources 12");
-    EXPECT_EQ(form->ProductTitle, std::string("Norvik for ") + language);
+    EXPECT_EQ(form->places().productTitle, std::string("Norvik for ") + language);
   }
 }
 
@@ -370,7 +360,7 @@ TEST_F(LaterIdeStartUp, AnUnknownNameIsAnErrorAndChangesNothing) {
       ui.QueueAnswer(MessageAnswer::Ok);
       changes.clear();
       WriteIni(SampleIni(language));
-      auto form = MakeCountingForm(SetupEdition::Full, removal ? Strings{"/Remove"} : Strings{});
+      auto form = MakeCountingForm(SetupEdition::Full, removal ? Removing() : RunMode());
       EXPECT_FALSE(form->FormCreate());
       ASSERT_EQ(ui.messages().size(), 1u);
       const auto& box = ui.messages()[0];
@@ -440,7 +430,7 @@ TEST_F(LaterIdeStartUp, AnIdeNeverStartedIsNamedAndNothingIsInstalled) {
 
   // A removal takes out what the log records; it makes no key of the IDE either.
   ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
-  EXPECT_FALSE(MakeCountingForm(SetupEdition::Full, {"/Remove"})->FormCreate());
+  EXPECT_FALSE(MakeCountingForm(SetupEdition::Full, Removing())->FormCreate());
   EXPECT_EQ(ui.messages().back().text, "Norvik is removed");
   EXPECT_FALSE(registry.OpenKey(RegRoot::CurrentUser, d12.baseKey(), RegAccess::Read));
 }

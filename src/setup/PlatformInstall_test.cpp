@@ -22,7 +22,7 @@ class PlatformInstall : public SetupFixture {
   }
   void Remove() {
     ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
-    EXPECT_FALSE(MakeForm({"/Remove"})->FormCreate());
+    EXPECT_FALSE(MakeForm(Removing())->FormCreate());
     EXPECT_EQ(ui.messages().back().text, "Norvik is removed");
   }
   std::string Lib(const std::string& platform, const std::string& name) {
@@ -585,7 +585,7 @@ class PlatformInstallCut : public PlatformInstall {
     };
     counting.onSetValue = counting.onDeleteValue = counting.onDeleteSelf = counting.onDeleteTree = write;
     view = std::make_unique<MemorySetupView>(SetupEdition::Full);
-    TSetupForm form(counting, ui, *view, SetupEdition::Full, medium + "\\Setup.exe", {});
+    TSetupForm form({counting, RealDisk(), ui}, *view, SetupEdition::Full, medium + "\\Setup.exe");
     try {
       if (!form.FormCreate()) return writes;
       for (const CategoryInfo& info : kCategories) view->SetPathText(info.category, target + "\\" + info.sourceFolder);

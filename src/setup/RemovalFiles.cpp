@@ -39,8 +39,3 @@ FileRemoval RemoveInstalledFile(const std::string& path, const std::string& setu
   return disk.RemoveFile(path) ? FileRemoval::Deleted : FileRemoval::Failed;
 }
 
-bool DeleteOrRecycle(const std::string& path, const std::string& setupDir,
-                     const std::string& loggedSetupDir, int32_t& recycledCount) {
-  FileRemoval result = RemoveInstalledFile(path, setupDir, loggedSetupDir, recycledCount);
-  return result != FileRemoval::Kept && result != FileRemoval::Failed;
-}

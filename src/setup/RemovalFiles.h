@@ -18,16 +18,12 @@ enum class FileRemoval {
   Failed,     // it could not be deleted; GetLastError says why
 };
 
-// Removes one installed file from disk (the real one unless given). Files below setupDir or
+// Removes one installed file from disk. Files below setupDir or
 // loggedSetupDir (each empty or ending in "\") are never touched. A file a user edits (sources
 // ".pas", ".dfm", ".inc", ".dpr", ".cpp", ".c", ".h", ".hpp"; projects ".dpk", ".dproj",
 // ".cbproj", ".bpr", ".bpk"; texts ".txt") whose time of day is no longer midnight was saved
 // since the installation: it goes to the recycle bin and recycledCount grows by one, or, when no
 // bin takes it, it is kept. Anything else is deleted.
 FileRemoval RemoveInstalledFile(const std::string& path, const std::string& setupDir,
-                                const std::string& loggedSetupDir, int32_t& recycledCount,
-                                Disk& disk = TheSystemDisk());
+                                const std::string& loggedSetupDir, int32_t& recycledCount, Disk& disk);
 
-// RemoveInstalledFile as a yes or no: true when the file is gone, protected or recycled.
-bool DeleteOrRecycle(const std::string& path, const std::string& setupDir,
-                     const std::string& loggedSetupDir, int32_t& recycledCount);

@@ -11,6 +11,14 @@
 
 namespace {
 
+// RemoveInstalledFile on the real disk as a yes or no: true when the file is gone, protected or
+// recycled.
+bool DeleteOrRecycle(const std::string& path, const std::string& setupDir, const std::string& loggedSetupDir,
+                     int32_t& recycledCount) {
+  FileRemoval result = RemoveInstalledFile(path, setupDir, loggedSetupDir, recycledCount, RealDisk());
+  return result != FileRemoval::Kept && result != FileRemoval::Failed;
+}
+
 // Takes a recycled file out of the trash again once it has been checked.
 void EmptyFromTrash(const std::string& trash, const std::string& name) {
   DeleteFileA((trash + "\\files\\" + name).c_str());
@@ -149,13 +157,13 @@ TEST(RemoveInstalledFile, AnEditedFileNoRecycleBinTakesIsKept) {
     RecycleBinRefusal refusal(part);
     ASSERT_TRUE(refusal.active()) << "not running under Wine";
 
-    EXPECT_EQ(RemoveInstalledFile(edited, "", "", recycled), FileRemoval::Kept);
+    EXPECT_EQ(RemoveInstalledFile(edited, "", "", recycled, RealDisk()), FileRemoval::Kept);
     EXPECT_EQ(ReadTextFile(edited), "unit Edited; // mine");
     EXPECT_NE(LastWriteTimeOfDay(edited), 0);  // still seen as edited by the next removal
     EXPECT_FALSE(FileExists(edited + ".setup-keep"));
     EXPECT_FALSE(DeleteOrRecycle(edited, "", "", recycled));
     EXPECT_EQ(recycled, 0);
-    EXPECT_EQ(RemoveInstalledFile(untouched, "", "", recycled), FileRemoval::Deleted);
+    EXPECT_EQ(RemoveInstalledFile(untouched, "", "", recycled, RealDisk()), FileRemoval::Deleted);
     EXPECT_FALSE(FileExists(untouched));
   }
 }

@@ -28,11 +28,11 @@ struct RunFailure {
 
 class RunState {
  public:
-  RunState(TRegistry& settings, SetupEdition edition) : Log(settings, edition) {}
+  // disk: the disk the run changes, the real one or a preview's.
+  RunState(TRegistry& settings, SetupEdition edition, Disk& disk) : Log(settings, edition), disk(&disk) {}
 
   InstallLog Log;
-  // The disk the run changes: the real one, or a preview's.
-  Disk* disk = &TheSystemDisk();
+  Disk* disk;
   // Modified source files that removal moved to the recycle bin.
   int32_t RecycledCount = 0;
 

@@ -73,7 +73,8 @@ std::string IgnoredNote(const std::vector<std::string>& arguments, size_t index)
   const std::string& raw = arguments[index];
   const OptionSpec* option = OptionNamed(raw);
   if (!option) return "Argument ignored: \"" + raw + "\" is not an option of this program (see /?).";
-  if (option->flag == &CommandLineOptions::remove && !(index == 0 && RemovalRequested(arguments)))
+  // As the Add/Remove Programs entry passes it: "/Remove" in any letter case, first.
+  if (option->flag == &CommandLineOptions::remove && !(index == 0 && SameTextAscii(raw, "/Remove")))
     return "Argument ignored: \"" + raw + "\": only \"/Remove\" as the first argument starts the removal.";
   return "";
 }

@@ -145,8 +145,6 @@ TEST(CommandLine, WithoutUnattendedOptionsWhatIsNotKnownIsIgnored) {
     EXPECT_EQ(result.options.remove, c.remove);
     EXPECT_EQ(result.options.logFile, c.logFile);
     EXPECT_EQ(result.options.ignored, c.ignored);
-    // Start-up, handed the arguments as they are, decides the same.
-    EXPECT_EQ(RemovalRequested(c.arguments), c.remove);
     EXPECT_FALSE(result.options.silent);
   }
   // Nothing but ignored arguments: the program runs as it always did.

@@ -163,8 +163,8 @@ std::string PlanText(const PlanSubject& subject, const std::vector<PreviewDisk::
 std::string PreviewPlan(const TSetupForm& form, bool removal, OverlayRegistry& overlay, Registry& base,
                         const PreviewDisk& disk, const std::string& endText) {
   PlanSubject subject;
-  subject.heading = std::string("Preview of the ") + (removal ? "removal" : "installation") + " of " + form.ProductTitle;
-  subject.productKey = form.ProductKey();
+  subject.heading = std::string("Preview of the ") + (removal ? "removal" : "installation") + " of " + form.places().productTitle;
+  subject.productKey = form.places().productKey;
   subject.addOnLine = removal ? "The add-on has its own entry in Add/Remove Programs: this removal leaves it."
                               : "Not part of the preview: a run through the page offers it after the installation; "
                                 "a silent run installs it only with /AddOn.";

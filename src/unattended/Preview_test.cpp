@@ -96,8 +96,9 @@ class PreviewRuns : public SetupFixture {
     ui = ScriptedInteraction();
     if (!arguments.empty()) ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
     view = std::make_unique<MemorySetupView>();
-    TSetupForm form(on, ui, *view, SetupEdition::Full, medium + "\\Setup.exe", arguments);
-    form.UseDisk(disk);
+    RunMode mode;
+    mode.remove = !arguments.empty();
+    TSetupForm form({on, disk, ui}, *view, SetupEdition::Full, medium + "\\Setup.exe", mode);
     if (!form.FormCreate()) return;
     for (const CategoryInfo& info : kCategories) view->SetPathText(info.category, target + "\\" + info.sourceFolder);
     if (!ide.later()) {
@@ -124,7 +125,7 @@ class PreviewRuns : public SetupFixture {
   // The real run's changes, in Difference's form.
   Lines RealRun(const std::vector<std::string>& arguments = {}) {
     const Snapshot before = Take();
-    Run(registry, TheSystemDisk(), arguments);
+    Run(registry, RealDisk(), arguments);
     return Difference(before, Take());
   }
 };

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "AnsiText.h"
+#include "ComposedRun.h"
 #include "FileSystem.h"
 #include "JournalingRegistry.h"
 #include "OverlayRegistry.h"
@@ -76,29 +77,20 @@ int RunSilently(const CommandLineOptions& options, const std::vector<std::string
     return static_cast<int>(kAnswersErrorExitCode);
   }
 
-  // A preview runs over a registry and a disk that keep every change in memory; the plan then
-  // compares them with the real ones. Any other run reports each change as it makes it.
-  JournalingRegistry journal(registry, log);
-  OverlayRegistry overlay(registry);
-  PreviewDisk previewDisk;
+  // A preview's plan compares what it would change with the real registry and disk; any other
+  // run reports each change as it makes it.
   SilentInteraction ui(desktop, log, options.acceptLicense);
+  ComposedRun run(options, registry, ui, log);
   MemorySetupView view(edition);
-  std::vector<std::string> formArguments;
-  if (options.remove) formArguments.push_back("/Remove");
-  TSetupForm form(options.preview ? static_cast<Registry&>(overlay) : journal, ui, view, edition, programPath,
-                  formArguments);
-  form.SetUnattended(options.ignoreRunningIde);
   bool previewed = false;
   std::string previewEnd;
-  if (options.preview) {
-    form.UseDisk(previewDisk);
-    form.SetPreview([&](const std::string& end) {
+  if (run.previewing())
+    run.mode.showPlan = [&](const std::string& end) {
       previewed = true;
       previewEnd = end;
-    });
-  } else {
-    form.Run.Journal = log;
-  }
+    };
+  TSetupForm form(run.seams(), view, edition, programPath, run.mode);
+  run.Attach(form);
 
   form.FormCreate();
   ExitCode code = ExitCodeOf(form.outcome(), form.Run);
@@ -107,7 +99,7 @@ int RunSilently(const CommandLineOptions& options, const std::vector<std::string
     if (!form.Ide->HasRootDir || form.Ide->NeverStarted) {
       code = ExitCode::IdeNotFound;
     } else {
-      journal.SetQuietKey(RegRoot::CurrentUser, form.InstallLogKey());
+      run.QuietInstallLog(form);
       std::string problem = AnsweredFolderProblem(answers, *form.Ide);
       if (!problem.empty()) {
         log(problem);
@@ -122,7 +114,8 @@ int RunSilently(const CommandLineOptions& options, const std::vector<std::string
           previewed = true;
           previewEnd = view.FinishText();
         } else {
-          log("The install log is kept in " + JournalingRegistry::KeyName(RegRoot::CurrentUser, form.InstallLogKey()));
+          log("The install log is kept in " +
+              JournalingRegistry::KeyName(RegRoot::CurrentUser, form.places().installLogKey));
           if (options.addOn || answers.addOn.value_or(false)) form.OfferAddOn();
         }
       }
@@ -130,8 +123,7 @@ int RunSilently(const CommandLineOptions& options, const std::vector<std::string
     }
   }
   if (previewed) {
-    for (const std::string& line : SplitLines(PreviewPlan(form, options.remove, overlay, registry, previewDisk, previewEnd)))
-      log(line);
+    for (const std::string& line : SplitLines(run.Plan(form, previewEnd))) log(line);
     report.Finish("", code);
   } else {
     report.Finish(view.FinishText(), code);

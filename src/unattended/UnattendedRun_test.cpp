@@ -36,7 +36,7 @@ TEST(UnattendedRun, ExitCodeOfEachWayARunEnds) {
       {RunOutcome::Installed, {FailureKind::AddOn, FailureKind::Registration}, ExitCode::RegistrationFailed},
   };
   for (const Case& c : cases) {
-    RunState run(settings, SetupEdition::Full);
+    RunState run(settings, SetupEdition::Full, RealDisk());
     for (FailureKind kind : c.failures) run.Fail("failed", 5, kind);
     EXPECT_EQ(ExitCodeOf(c.outcome, run), c.code) << static_cast<int>(c.outcome) << " with " << c.failures.size();
   }
@@ -109,7 +109,7 @@ TEST(UnattendedRun, AnsweredFoldersMustResolveOnThisIde) {
   MemoryRegistry registry;
   ScriptedInteraction ui;
   Delphi7(dir.path()).Build(registry);
-  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7);
+  TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7, RealDisk());
   struct Case {
     const char* folder;
     std::string problem;

@@ -27,7 +27,7 @@ class Faults : public SetupFixture {
   void Install() { StartWithTargets()->OKBtnClick(); }
   void Remove() {
     ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});  // the question, then the report
-    MakeForm({"/Remove"})->FormCreate();
+    MakeForm(Removing())->FormCreate();
   }
 
   // The IDE's keys and files and everything below the target.
@@ -74,7 +74,7 @@ TEST_F(Faults, AFileThatRemovalKeepsIsAFailureWithTheSystemsErrorCode) {
   UniqueFile handle(CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(handle);
   ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});  // the question, then the report of what stayed
-  auto form = MakeForm({"/Remove"});
+  auto form = MakeForm(Removing());
   form->FormCreate();
   ASSERT_EQ(form->Run.Failures.size(), 1u);
   EXPECT_EQ(form->Run.Failures[0].what, "The file " + held + " could not be removed");
@@ -257,7 +257,7 @@ TEST_F(FullDisk, NotAllFilesCopiedAndThePartlyWrittenFileLoggedAndRemoved) {
   ScriptedInteraction ui;
   ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});  // the question, then the report
   MemorySetupView view;
-  TSetupForm(registry, ui, view, SetupEdition::Full, medium + "\\Setup.exe", {"/Remove"}).FormCreate();
+  TSetupForm({registry, RealDisk(), ui}, view, SetupEdition::Full, medium + "\\Setup.exe", Removing()).FormCreate();
   for (const std::string& file : logged) EXPECT_FALSE(FileExists(file)) << file;
   EXPECT_FALSE(DirectoryExists(target + "\\Units"));
 }

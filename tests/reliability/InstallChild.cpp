@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   CountWrites(registry, countdown);
   ScriptedInteraction ui;
   MemorySetupView view;
-  TSetupForm form(registry, ui, view, SetupEdition::Full, medium + "\\Setup.exe", {});
+  TSetupForm form({registry, RealDisk(), ui}, view, SetupEdition::Full, medium + "\\Setup.exe");
   if (!form.FormCreate()) return 3;
   for (const CategoryInfo& info : kCategories) view.SetPathText(info.category, target + "\\" + info.sourceFolder);
   view.SetPathText(Category::Help, "$(DELPHI)\\Help");

@@ -64,7 +64,9 @@ class Interruptions : public RealRunFixture {
     ScriptedInteraction ui;
     ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});  // the question, then the report
     MemorySetupView view;
-    TSetupForm form(registry, ui, view, SetupEdition::Full, medium + "\\Setup.exe", {"/Remove"});
+    RunMode removal;
+    removal.remove = true;
+    TSetupForm form({registry, RealDisk(), ui}, view, SetupEdition::Full, medium + "\\Setup.exe", removal);
     form.FormCreate();
   }
 

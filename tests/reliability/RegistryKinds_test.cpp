@@ -106,7 +106,7 @@ TEST_F(RegistryKinds, StartInstallAndRemoveOverValuesOfEveryKindKeepThemWhole) {
       ScriptedInteraction ui;
       {
         MemorySetupView view;
-        TSetupForm form(registry, ui, view, SetupEdition::Full, medium + "\\Setup.exe", {});
+        TSetupForm form({registry, RealDisk(), ui}, view, SetupEdition::Full, medium + "\\Setup.exe");
         ASSERT_TRUE(form.FormCreate());
         for (Category category : {Category::Package, Category::Unit, Category::Source})
           view.SetPathText(category, target + "\\" + InfoOf(category).sourceFolder);
@@ -118,7 +118,9 @@ TEST_F(RegistryKinds, StartInstallAndRemoveOverValuesOfEveryKindKeepThemWhole) {
       {
         ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});  // the question, then the report
         MemorySetupView view;
-        TSetupForm form(registry, ui, view, SetupEdition::Full, medium + "\\Setup.exe", {"/Remove"});
+        RunMode removal;
+        removal.remove = true;
+        TSetupForm form({registry, RealDisk(), ui}, view, SetupEdition::Full, medium + "\\Setup.exe", removal);
         EXPECT_FALSE(form.FormCreate());
       }
       EXPECT_FALSE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));

@@ -15,6 +15,48 @@
 #include "SimulatedIde.h"
 #include "TestSupport.h"
 
+// The removal, as "/Remove" asks for it.
+inline RunMode Removing() {
+  RunMode mode;
+  mode.remove = true;
+  return mode;
+}
+
+// The parts an installation or a removal of the sample product into Delphi 7 is built from, made
+// directly over a registry, a disk and a user, without a page: the settings, the IDE binding,
+// the run state with its log, the settings file read from the medium, and a view for progress.
+struct Delphi7RunParts {
+  Delphi7RunParts(Registry& registry, UserInteraction& ui, Disk& disk, const std::string& medium)
+      : settings(registry, ui, SetupEdition::Full),
+        ide(registry, ui, SetupEdition::Full, "Delphi", 7, disk),
+        run(settings, SetupEdition::Full, disk),
+        config(SettingsFile::FromText(ReadTextFile(medium + "\\Setup.ini"))),
+        medium(medium) {
+    settings.SetRoot(TRootOption::hkCurrentUser);
+    settings.SetRootSection("software");
+    settings.SetCompanyName("Calderix");
+    settings.SetProductName("Norvik\\Install");
+    run.Log.SetSection("Delphi7\\Log");
+  }
+  RemovalPlaces Places(ProtectedFolders floor = {}) const {
+    return {medium + "\\", "", ide.PackageDplFolder(), ide.PackageDcpFolder(), "Norvik for Delphi 7", "Delphi7",
+            std::move(floor)};
+  }
+  TRemoval Removal(ProtectedFolders floor = {}) { return TRemoval(settings, view, ide, run, config, Places(std::move(floor)), Say()); }
+  // The finish page's paragraphs, as the run says them.
+  std::function<void(const std::string&)> Say() {
+    return [this](const std::string& line) { finish += line + "\r\n"; };
+  }
+
+  TRegistry settings;
+  MemorySetupView view;
+  TComponentInstall ide;
+  RunState run;
+  SettingsFile config;
+  std::string medium;
+  std::string finish;
+};
+
 class SetupFixture : public testing::Test {
  protected:
   // The sample settings of these tests: keys at the top, both sections below.
@@ -102,15 +144,14 @@ class SetupFixture : public testing::Test {
     return form;
   }
 
-  std::unique_ptr<TSetupForm> MakeForm(std::vector<std::string> arguments = {},
-                                       SetupEdition edition = SetupEdition::Full) {
+  std::unique_ptr<TSetupForm> MakeForm(RunMode mode = {}, SetupEdition edition = SetupEdition::Full) {
     view = std::make_unique<MemorySetupView>(edition);
-    return std::make_unique<TSetupForm>(registry, ui, *view, edition, medium + "\\Setup.exe", std::move(arguments));
+    return std::make_unique<TSetupForm>(RunSeams{registry, runDisk ? *runDisk : RealDisk(), ui}, *view, edition,
+                                        medium + "\\Setup.exe", std::move(mode));
   }
   // Starts the page; expects it to be shown.
-  std::unique_ptr<TSetupForm> Start(std::vector<std::string> arguments = {},
-                                    SetupEdition edition = SetupEdition::Full) {
-    auto form = MakeForm(std::move(arguments), edition);
+  std::unique_ptr<TSetupForm> Start(RunMode mode = {}, SetupEdition edition = SetupEdition::Full) {
+    auto form = MakeForm(std::move(mode), edition);
     EXPECT_TRUE(form->FormCreate());
     return form;
   }
@@ -135,6 +176,8 @@ class SetupFixture : public testing::Test {
   }
 
   MemoryRegistry registry;
+  // The disk the pages made from here on change; the real one when not set.
+  Disk* runDisk = nullptr;
   ScriptedInteraction ui;
   std::unique_ptr<MemorySetupView> view = std::make_unique<MemorySetupView>();
   TempDir temp;

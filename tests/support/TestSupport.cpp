@@ -9,6 +9,11 @@
 #include "TextFile.h"
 #include "UniqueHandle.h"
 
+Disk& RealDisk() {
+  static SystemDisk disk;
+  return disk;
+}
+
 namespace {
 
 std::string UniqueName() {

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Disk.h"
 #include "FileSystem.h"
 #include "Registry.h"
+
+// The real disk, for the code under test that changes files.
+Disk& RealDisk();
 
 // Bytes as hex digits, two per byte.
 std::string HexBytes(const std::vector<uint8_t>& bytes);

@@ -1,0 +1,53 @@
+#pragma once
+// One run as the command line asks for it, put together in one place for the run with a window
+// and the silent run alike: its mode (install or remove, normal or preview, with or without a
+// person in front of the screen) and the seams it goes through. A preview goes over a registry
+// and a disk that keep every change in memory; a logged run over a registry that reports every
+// change; any other over the system's own.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "CommandLine.h"
+#include "Disk.h"
+#include "JournalingRegistry.h"
+#include "MainUnit.h"
+#include "OverlayRegistry.h"
+#include "PreviewDisk.h"
+#include "Registry.h"
+#include "UserInteraction.h"
+
+class ComposedRun {
+ public:
+  using LineFunction = std::function<void(const std::string&)>;
+
+  // changes: where a logged run reports what it changes; empty when no log is kept. ui: the
+  // person in front of the screen, or the silent stand-in for nobody.
+  ComposedRun(const CommandLineOptions& options, Registry& systemRegistry, UserInteraction& ui, LineFunction changes);
+  ComposedRun(const ComposedRun&) = delete;
+  ComposedRun& operator=(const ComposedRun&) = delete;
+
+  // The mode: set showPlan and afterInstall on it as the run's end needs them.
+  RunMode mode;
+  RunSeams seams();
+  bool previewing() const { return preview_; }
+
+  // Before start-up: the run's changes of files and folders go to the log.
+  void Attach(TSetupForm& form);
+  // Once start-up has bound the IDE: the install log's own records are named as the files and
+  // folders they record, not as registry values.
+  void QuietInstallLog(const TSetupForm& form);
+  // The plan of the preview that form has run, ending on endText.
+  std::string Plan(const TSetupForm& form, const std::string& endText);
+
+ private:
+  Registry& systemRegistry_;
+  UserInteraction& ui_;
+  LineFunction changes_;
+  bool preview_;
+  OverlayRegistry overlay_;
+  JournalingRegistry journal_;
+  PreviewDisk previewDisk_;
+  SystemDisk systemDisk_;
+};
