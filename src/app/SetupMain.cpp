@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "ChangeText.h"
 #include "Edition.h"
 #include "FileSystem.h"
+#include "JournalingDisk.h"
 #include "JournalingRegistry.h"
 #include "MainUnit.h"
 #include "OverlayRegistry.h"
@@ -84,7 +86,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     return static_cast<int>(ExitCode::BadCommandLine);
   }
   for (const std::string& note : options.ignored) report.Line(note);
-  JournalingRegistry journal(registry, report.Sink());
+  ChangeSentences changes(report.Sink());
+  JournalingRegistry journal(registry, changes);
+  JournalingDisk journalDisk(TheSystemDisk(), changes);
   Answers answers;
   if (!options.answersFile.empty() && !LoadAnswers(options.answersFile, &answers, &error)) {
     interaction.ShowMessage(title, error, MessageIcon::Error, MessageButtons::Ok);
@@ -117,6 +121,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
       interaction.RequestEnd();
     });
   } else if (report.active()) {
+    form.UseDisk(journalDisk);
     form.Run.Journal = report.Sink();
   }
   if (!options.saveAnswersFile.empty())

@@ -42,7 +42,6 @@ void TInstallation::CreateTargetDir(const std::string& dir) {
     run_.Fail("The folder " + dir + " could not be created", GetLastError());
   } else if (!existed) {
     copier_.FolderMade(dir);
-    run_.Changed("Folder created: " + dir);
   }
 }
 
@@ -272,9 +271,7 @@ void TInstallation::RegisterComponents() {
         if (ide_.IsHelpFolder(dir)) dir.clear();
         run_.Log.Item("Help", run_.HelpCounter, value);
         // An IDE whose help files are left alone by design (a BDS) reads the help where it lies.
-        IdeChange change;
-        run_.WatchFiles(ide_.HelpFilesTouched(),
-                        [&] { change = ide_.InstallHelp(dir + value, config_.Value("Component")); });
+        IdeChange change = ide_.InstallHelp(dir + value, config_.Value("Component"));
         if (change.kind != IdeChange::Failed)
           helpMessage = "Helpfile " + value + " registered";
         else

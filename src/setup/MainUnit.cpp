@@ -50,7 +50,7 @@ TSetupForm::TSetupForm(Registry& registry, UserInteraction& ui, SetupView& view,
   ComponentRegistry.SetRootSection("software");
   ComponentRegistry.SetCompanyName("Calderix");
   ComponentRegistry.SetProductName("Norvik\\Install");
-  copier_.SetDoneFunction([this](const std::string& what, const std::string& path) { Run.Changed(what + ": " + path); });
+  copier_.SetDoneFunction([this](const std::string& what, const std::string& path) { Run.Note(what + ": " + path); });
 }
 
 TSetupForm::~TSetupForm() { FormDestroy(); }
@@ -242,7 +242,7 @@ bool TSetupForm::MayGoOnWhileIdeRuns(bool askFirst) {
   if (!running) return true;
   if (unattended_) {
     if (ignoreRunningIde_) {
-      Run.Changed(language + " is running; /IgnoreRunningIde goes on.");
+      Run.Note(language + " is running; /IgnoreRunningIde goes on.");
       return true;
     }
     outcome_ = RunOutcome::IdeRunning;

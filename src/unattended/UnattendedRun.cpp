@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include "AnsiText.h"
+#include "ChangeText.h"
 #include "FileSystem.h"
+#include "JournalingDisk.h"
 #include "JournalingRegistry.h"
 #include "OverlayRegistry.h"
 #include "Preview.h"
@@ -78,7 +80,9 @@ int RunSilently(const CommandLineOptions& options, const std::vector<std::string
 
   // A preview runs over a registry and a disk that keep every change in memory; the plan then
   // compares them with the real ones. Any other run reports each change as it makes it.
-  JournalingRegistry journal(registry, log);
+  ChangeSentences changes(log);
+  JournalingRegistry journal(registry, changes);
+  JournalingDisk journalDisk(TheSystemDisk(), changes);
   OverlayRegistry overlay(registry);
   PreviewDisk previewDisk;
   SilentInteraction ui(desktop, log, options.acceptLicense);
@@ -97,6 +101,7 @@ int RunSilently(const CommandLineOptions& options, const std::vector<std::string
       previewEnd = end;
     });
   } else {
+    form.UseDisk(journalDisk);
     form.Run.Journal = log;
   }
 
@@ -122,7 +127,7 @@ int RunSilently(const CommandLineOptions& options, const std::vector<std::string
           previewed = true;
           previewEnd = view.FinishText();
         } else {
-          log("The install log is kept in " + JournalingRegistry::KeyName(RegRoot::CurrentUser, form.InstallLogKey()));
+          log("The install log is kept in " + KeyName(RegRoot::CurrentUser, form.InstallLogKey()));
           if (options.addOn || answers.addOn.value_or(false)) form.OfferAddOn();
         }
       }
