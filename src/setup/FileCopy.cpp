@@ -115,7 +115,6 @@ bool FileCopier::MakeWayFor(const std::string& dest, bool folderMade) {
   if (attributes & FILE_ATTRIBUTE_READONLY) return true;
   if (disk_->Recycle(dest)) {
     recycledFiles_.push_back(dest);
-    if (done_) done_("File that was there before moved to the recycle bin", dest);
     return true;
   }
   unreplacedFiles_.push_back(dest);
@@ -205,7 +204,6 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
       // The copy goes on regardless: the files below then fail, each one reported.
       if (disk_->MakeFolder(subTarget)) {
         FolderMade(subTarget);
-        if (done_) done_("Folder created", subTarget);
       } else {
         DWORD error = GetLastError();
         if (!disk_->IsDirectory(subTarget)) Fail("The folder " + subTarget + " could not be created", error);
@@ -236,7 +234,6 @@ bool FileCopier::CopyFolder(const std::string& sourceDir, const std::string& tar
       result = error == ERROR_SUCCESS;
       if (result) {
         ++filesCopied_;
-        if (done_) done_("File copied", dest);
         if (progress_) progress_(filesCopied_);
       } else {
         Fail("The file " + dest + " could not be copied", error);

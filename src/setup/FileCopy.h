@@ -59,9 +59,8 @@ class FileCopier {
   // What a file found at a destination is, one that this run has not copied. Without a
   // FoundFunction every file found is replaced and nothing is looked for.
   using FoundFunction = std::function<FoundFile(const std::string& dest)>;
-  // Told of each folder made ("Folder created"), each file copied ("File copied"), each file
-  // kept ("Edited file kept in place, not replaced") and each file found that was moved to the
-  // recycle bin or left in place, after it was.
+  // Told of each file found that the copy leaves in place ("Edited file kept in place, not
+  // replaced"); what the copy changes, the disk reports.
   using DoneFunction = std::function<void(const std::string& what, const std::string& path)>;
 
   // disk: where the copy makes its folders and files.

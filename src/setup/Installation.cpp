@@ -43,7 +43,6 @@ void TInstallation::CreateTargetDir(const std::string& dir) {
     run_.Fail("The folder " + dir + " could not be created", GetLastError());
   } else if (!existed) {
     copier_.FolderMade(dir);
-    run_.Changed("Folder created: " + dir);
   }
 }
 
@@ -262,9 +261,7 @@ void TInstallation::RegisterComponents() {
         if (ide_.IsHelpFolder(dir)) dir.clear();
         run_.Log.Add(LogRecord::Help, value);
         // An IDE whose help files are left alone by design (a BDS) reads the help where it lies.
-        IdeChange change;
-        run_.WatchFiles(ide_.HelpFilesTouched(),
-                        [&] { change = ide_.InstallHelp(dir + value, config_.Value("Component")); });
+        IdeChange change = ide_.InstallHelp(dir + value, config_.Value("Component"));
         if (change.kind != IdeChange::Failed)
           helpMessage = "Helpfile " + value + " registered";
         else
@@ -364,7 +361,7 @@ FileCopier CopierFor(RunState& run, SetupView& view) {
       [&run, &view](int32_t filesCopied) { ShowCopyProgress(run, view, filesCopied); },
       [&run](const std::string& what, uint32_t systemError) { run.Fail(what, systemError); },
       [&run](const std::string& dest) { return run.WhatIsFound(dest); });
-  copier.SetDoneFunction([&run](const std::string& what, const std::string& path) { run.Changed(what + ": " + path); });
+  copier.SetDoneFunction([&run](const std::string& what, const std::string& path) { run.Note(what + ": " + path); });
   return copier;
 }
 

@@ -211,7 +211,7 @@ bool TSetupForm::MayGoOnWhileIdeRuns(bool askFirst) {
   if (!running) return true;
   if (mode_.unattended) {
     if (mode_.ignoreRunningIde) {
-      Run.Changed(language + " is running; /IgnoreRunningIde goes on.");
+      Run.Note(language + " is running; /IgnoreRunningIde goes on.");
       return true;
     }
     outcome_ = RunOutcome::IdeRunning;

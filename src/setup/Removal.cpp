@@ -106,10 +106,7 @@ void TRemoval::RemoveInstallation() {
         refuse(dir, reason);
         return;
       }
-      if (run_.disk->RemoveFolder(dir)) {
-        run_.Changed("Folder deleted: " + dir);
-        return;
-      }
+      if (run_.disk->RemoveFolder(dir)) return;
     }
     if (!run_.disk->IsDirectory(dir)) return;
     // A folder both made (a "Dir" item) and kept before (a "KeptDir" item) is kept once.
@@ -218,10 +215,8 @@ std::string TRemoval::FolderRefusal(const std::string& dir, const std::vector<st
 bool TRemoval::DeleteOrRecycle(const std::string& path) {
   FileRemoval result =
       RemoveInstalledFile(path, places_.setupDir, places_.loggedSetupDir, run_.RecycledCount, *run_.disk);
-  if (result == FileRemoval::Deleted) run_.Changed("File deleted: " + path);
-  if (result == FileRemoval::Recycled) run_.Changed("File moved to the recycle bin: " + path);
   if (result == FileRemoval::Kept) {
-    run_.Changed("Edited file kept in place: " + path);
+    run_.Note("Edited file kept in place: " + path);
     // The user's edits stay where they are, are logged again and named: kept on purpose.
     run_.KeptFiles.push_back(path);
     run_.KeptEditedFiles.push_back(path);
@@ -255,12 +250,10 @@ void TRemoval::RemoveMatchedFile(const std::string& file) {
     return;
   const std::string shown = FullFormOf(file);
   if (run_.disk->Recycle(file)) {
-    run_.Changed("File moved to the recycle bin: " + file);
     Say("Removed by the [DELETE] section (in the recycle bin): " + shown);
   } else if (run_.disk->IsFile(file)) {
     Say("Kept in place by the [DELETE] section (no recycle bin took it): " + shown);
   } else {
-    run_.Changed("File deleted: " + file);
     Say("Removed by the [DELETE] section (the recycle bin did not take it): " + shown);
   }
 }
@@ -297,17 +290,13 @@ void TRemoval::DeleteLibraryFiles(const std::string& mask) {
 }
 
 void TRemoval::UninstallHelp(const std::string& helpFile) {
-  run_.WatchFiles(ide_.HelpFilesTouched(), [&] {
-    ide_.UninstallHelp(helpFile, [this](const std::string& file) { return DeleteOrRecycle(file); });
-  });
+  ide_.UninstallHelp(helpFile, [this](const std::string& file) { return DeleteOrRecycle(file); });
 }
 
 void TRemoval::RemoveObsoleteHelp(const std::string& helpFile) {
-  run_.WatchFiles(ide_.HelpFilesTouched(), [&] {
-    ide_.UninstallHelp(helpFile, [this](const std::string& file) {
-      RemoveMatchedFile(file);
-      return !run_.disk->IsFile(file);
-    });
+  ide_.UninstallHelp(helpFile, [this](const std::string& file) {
+    RemoveMatchedFile(file);
+    return !run_.disk->IsFile(file);
   });
 }
 

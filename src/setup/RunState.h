@@ -60,15 +60,12 @@ class RunState {
   int32_t FilesCopiedBefore = 0;
   uint32_t ProgressShownAt = 0;
 
-  // Told of every file and folder the run makes, removes or keeps, and of every failure, as it
-  // happens: the log of an unattended run. Nothing when not set.
+  // Told of what the run keeps and of every failure, as it happens: the log of an unattended
+  // run, whose disk and registry report the changes themselves. Nothing when not set.
   std::function<void(const std::string&)> Journal;
-  void Changed(const std::string& line) const {
+  void Note(const std::string& line) const {
     if (Journal) Journal(line);
   }
-  // Runs step; when the run is journaled, tells it which of files step created, changed or
-  // deleted (for files the run edits in place rather than copies).
-  void WatchFiles(const std::vector<std::string>& files, const std::function<void()>& step) const;
 
   std::vector<RunFailure> Failures;
   void Fail(std::string what, uint32_t systemError, FailureKind kind = FailureKind::Files);

@@ -3,13 +3,15 @@
 #include "Preview.h"
 
 ComposedRun::ComposedRun(const CommandLineOptions& options, Registry& systemRegistry, UserInteraction& ui,
-                         LineFunction changes)
+                         LineFunction log)
     : systemRegistry_(systemRegistry),
       ui_(ui),
-      changes_(std::move(changes)),
+      log_(std::move(log)),
       preview_(options.preview),
+      sentences_(log_),
       overlay_(systemRegistry),
-      journal_(systemRegistry, changes_) {
+      journal_(systemRegistry, sentences_),
+      journalDisk_(systemDisk_, sentences_) {
   mode.remove = options.remove;
   mode.unattended = options.silent;
   mode.ignoreRunningIde = options.ignoreRunningIde;
@@ -17,15 +19,15 @@ ComposedRun::ComposedRun(const CommandLineOptions& options, Registry& systemRegi
 
 RunSeams ComposedRun::seams() {
   Registry& registry = preview_ ? static_cast<Registry&>(overlay_)
-                       : changes_ ? static_cast<Registry&>(journal_)
+                       : log_     ? static_cast<Registry&>(journal_)
                                   : systemRegistry_;
-  Disk& disk = preview_ ? static_cast<Disk&>(previewDisk_) : systemDisk_;
+  Disk& disk = preview_ ? static_cast<Disk&>(previewDisk_) : log_ ? static_cast<Disk&>(journalDisk_) : systemDisk_;
   return {registry, disk, ui_};
 }
 
 void ComposedRun::Attach(TSetupForm& form) {
-  if (preview_ || !changes_) return;
-  form.Run.Journal = changes_;
+  if (preview_ || !log_) return;
+  form.Run.Journal = log_;
 }
 
 void ComposedRun::QuietInstallLog(const TSetupForm& form) {

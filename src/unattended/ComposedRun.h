@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "ChangeText.h"
 #include "CommandLine.h"
 #include "Disk.h"
+#include "JournalingDisk.h"
 #include "JournalingRegistry.h"
 #include "MainUnit.h"
 #include "OverlayRegistry.h"
@@ -22,9 +24,9 @@ class ComposedRun {
  public:
   using LineFunction = std::function<void(const std::string&)>;
 
-  // changes: where a logged run reports what it changes; empty when no log is kept. ui: the
-  // person in front of the screen, or the silent stand-in for nobody.
-  ComposedRun(const CommandLineOptions& options, Registry& systemRegistry, UserInteraction& ui, LineFunction changes);
+  // log: where a logged run reports what it changes, line by line; empty when no log is kept.
+  // ui: the person in front of the screen, or the silent stand-in for nobody.
+  ComposedRun(const CommandLineOptions& options, Registry& systemRegistry, UserInteraction& ui, LineFunction log);
   ComposedRun(const ComposedRun&) = delete;
   ComposedRun& operator=(const ComposedRun&) = delete;
 
@@ -33,7 +35,8 @@ class ComposedRun {
   RunSeams seams();
   bool previewing() const { return preview_; }
 
-  // Before start-up: the run's changes of files and folders go to the log.
+  // Before start-up: what the run says of its changes beyond the registry's and the disk's own
+  // reports (files kept, failures) goes to the log.
   void Attach(TSetupForm& form);
   // Once start-up has bound the IDE: the install log's own records are named as the files and
   // folders they record, not as registry values.
@@ -44,10 +47,12 @@ class ComposedRun {
  private:
   Registry& systemRegistry_;
   UserInteraction& ui_;
-  LineFunction changes_;
+  LineFunction log_;
   bool preview_;
+  ChangeSentences sentences_;
   OverlayRegistry overlay_;
   JournalingRegistry journal_;
   PreviewDisk previewDisk_;
   SystemDisk systemDisk_;
+  JournalingDisk journalDisk_;
 };

@@ -1,18 +1,18 @@
 #pragma once
-// A registry that reports every change it passes on: keys created and deleted, values set (with
-// what they held before) and deleted. It changes nothing itself; reads go straight through.
-// The install log's own key can be kept quiet, since the run reports those items as files.
+// A registry that reports every change it passes on: keys created (each one made on the way to
+// the key asked for) and deleted, values set (with what they held before) and deleted. It
+// changes nothing itself; reads go straight through. The install log's own key can be kept
+// quiet, since the run reports those items as files.
 
-#include <functional>
 #include <memory>
 #include <string>
 
+#include "Change.h"
 #include "Registry.h"
 
 class JournalingRegistry : public Registry {
  public:
-  using Sink = std::function<void(const std::string&)>;
-  JournalingRegistry(Registry& inner, Sink sink) : inner_(inner), sink_(std::move(sink)) {}
+  JournalingRegistry(Registry& inner, ChangeSink& sink) : inner_(inner), sink_(sink) {}
 
   // Changes at or below this key are passed on without a report.
   void SetQuietKey(RegRoot root, const std::string& path);
@@ -23,17 +23,15 @@ class JournalingRegistry : public Registry {
                                     RegStatus* status = nullptr) override;
   RegStatus DeleteTree(RegRoot root, const std::string& path) override;
 
-  // "HKEY_CURRENT_USER\Software\..." for a report.
-  static std::string KeyName(RegRoot root, const std::string& path);
-  // A value as a report shows it: text in quotes, numbers in decimal, bytes in hex.
-  static std::string ValueText(const RegValue& value);
-
  private:
   bool IsQuiet(RegRoot root, const std::string& path) const;
+  bool Exists(RegRoot root, const std::string& path) { return inner_.OpenKey(root, path, RegAccess::Read) != nullptr; }
+  // The keys that creating path makes: path and each missing parent, the topmost first.
+  std::vector<std::string> MissingKeys(RegRoot root, const std::string& path);
   std::unique_ptr<RegKey> Watch(std::unique_ptr<RegKey> key, RegRoot root, const std::string& path);
 
   Registry& inner_;
-  Sink sink_;
+  ChangeSink& sink_;
   bool hasQuietKey_ = false;
   RegRoot quietRoot_ = RegRoot::CurrentUser;
   std::string quietPath_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ChangeText.h"
 #include "TestSupport.h"
 #include "Win32Registry.h"
 
@@ -13,7 +14,8 @@ class JournalingRegistryTest : public ::testing::Test {
   Win32Registry real_;
   ScratchKey scratch_{real_};
   std::vector<std::string> lines_;
-  JournalingRegistry journal_{real_, [this](const std::string& line) { lines_.push_back(line); }};
+  ChangeSentences sentences_{[this](const std::string& line) { lines_.push_back(line); }};
+  JournalingRegistry journal_{real_, sentences_};
 
   std::string Path(const std::string& below) const { return scratch_.path() + "\\" + below; }
   std::string Name(const std::string& below) const { return "HKEY_CURRENT_USER\\" + Path(below); }
@@ -52,11 +54,12 @@ TEST_F(JournalingRegistryTest, ReportsKeysCreatedAndDeletedButNotTheQuietOne) {
   EXPECT_EQ(journal_.DeleteTree(RegRoot::CurrentUser, Path("Log")), RegStatus::Ok);
   EXPECT_EQ(journal_.DeleteTree(RegRoot::CurrentUser, Path("Palette")), RegStatus::Ok);
   EXPECT_EQ(journal_.DeleteTree(RegRoot::CurrentUser, Path("Palette")), RegStatus::NotFound);
-  EXPECT_EQ(lines_, (std::vector<std::string>{"Registry key created: " + Name("Palette\\Backup"),
+  EXPECT_EQ(lines_, (std::vector<std::string>{"Registry key created: " + Name("Palette"),
+                                              "Registry key created: " + Name("Palette\\Backup"),
                                               "Registry key deleted: " + Name("Palette")}));
 }
 
-TEST(JournalingRegistryValueText, ShowsEachKindReadably) {
+TEST(ChangeValueText, ShowsEachKindReadably) {
   const unsigned char bytes[] = {0x00, 0x1f, 0xff};
   const wchar_t list[] = L"first\0second\0";
   struct Case {
@@ -70,8 +73,8 @@ TEST(JournalingRegistryValueText, ShowsEachKindReadably) {
       {MakeBinary(list, sizeof list), "hex:66,00,69,00,72,00,73,00,74,00,00,00,73,00,65,00,63,00,6f,00,6e,00,64,"
                                       "00,00,00,00,00"},
   };
-  for (const Case& c : cases) EXPECT_EQ(JournalingRegistry::ValueText(c.value), c.text);
+  for (const Case& c : cases) EXPECT_EQ(ValueText(c.value), c.text);
   RegValue multi = MakeBinary(list, sizeof list);
   multi.type = kRegMultiSz;
-  EXPECT_EQ(JournalingRegistry::ValueText(multi), "[\"first\", \"second\"]");
+  EXPECT_EQ(ValueText(multi), "[\"first\", \"second\"]");
 }

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "AnsiText.h"
-#include "JournalingRegistry.h"
+#include "ChangeText.h"
 #include "TextFile.h"
 
 namespace {
@@ -54,12 +54,30 @@ const RegValue* FindValue(const KeyState& state, const std::string& name) {
   return nullptr;
 }
 
-std::string ValueName(const std::string& name) { return name.empty() ? "@" : name; }
+Change KeyChange(ChangeAction action, const std::string& key) {
+  Change change;
+  change.action = action;
+  change.subject = ChangeSubject::Key;
+  change.path = key;
+  return change;
+}
+
+Change ValueChange(ChangeAction action, const std::string& key, const std::string& name, const RegValue* before,
+                   const RegValue* after) {
+  Change change;
+  change.action = action;
+  change.subject = ChangeSubject::Value;
+  change.path = key;
+  change.name = name;
+  if (before) change.before = ValueText(*before);
+  if (after) change.after = ValueText(*after);
+  return change;
+}
 
 }  // namespace
 
-std::vector<RegistryChange> RegistryChanges(OverlayRegistry& overlay, Registry& base) {
-  std::vector<RegistryChange> changes;
+std::vector<Change> RegistryChanges(OverlayRegistry& overlay, Registry& base) {
+  std::vector<Change> changes;
   for (const auto& [root, upperPath] : overlay.ChangedKeys()) {
     std::map<std::string, KeyState> before, after;
     Dump(base, root, Spelled(base, root, upperPath), &before);
@@ -74,40 +92,24 @@ std::vector<RegistryChange> RegistryChanges(OverlayRegistry& overlay, Registry& 
       auto will = after.find(key);
       const KeyState* old = was == before.end() ? nullptr : &was->second;
       const KeyState* now = will == after.end() ? nullptr : &will->second;
-      const std::string name = JournalingRegistry::KeyName(root, (now ? now : old)->spelled);
-      if (!old) changes.push_back({'+', name, false, "", "", ""});
-      if (!now) changes.push_back({'-', name, false, "", "", ""});
+      const std::string name = KeyName(root, (now ? now : old)->spelled);
+      if (!old) changes.push_back(KeyChange(ChangeAction::Made, name));
+      if (!now) changes.push_back(KeyChange(ChangeAction::Deleted, name));
       if (old)
         for (const auto& [valueName, value] : old->values) {
           const RegValue* next = now ? FindValue(*now, valueName) : nullptr;
           if (!next)
-            changes.push_back({'-', name, true, valueName, JournalingRegistry::ValueText(value), ""});
+            changes.push_back(ValueChange(ChangeAction::Deleted, name, valueName, &value, nullptr));
           else if (!(*next == value))
-            changes.push_back({'~', name, true, valueName, JournalingRegistry::ValueText(value),
-                               JournalingRegistry::ValueText(*next)});
+            changes.push_back(ValueChange(ChangeAction::Changed, name, valueName, &value, next));
         }
       if (now)
         for (const auto& [valueName, value] : now->values)
           if (!old || !FindValue(*old, valueName))
-            changes.push_back({'+', name, true, valueName, "", JournalingRegistry::ValueText(value)});
+            changes.push_back(ValueChange(ChangeAction::Made, name, valueName, nullptr, &value));
     }
   }
   return changes;
-}
-
-std::string PlanLine(const RegistryChange& change) {
-  std::string line = std::string(1, change.sign) + (change.isValue ? " value [" : " key ") + change.key;
-  if (!change.isValue) return line;
-  line += "] " + ValueName(change.name);
-  if (change.sign != '-') line += " = " + change.after;
-  if (change.sign != '+') line += " (was " + change.before + ")";
-  return line;
-}
-
-std::string PlanLine(const PreviewDisk::Change& change) {
-  std::string line = std::string(1, change.sign) + " " + change.kind + " " + change.path;
-  if (!change.note.empty()) line += " (" + change.note + ")";
-  return line;
 }
 
 namespace {
@@ -136,12 +138,12 @@ Group GroupOf(const std::string& key, const std::string& productKey) {
 
 }  // namespace
 
-std::string PlanText(const PlanSubject& subject, const std::vector<PreviewDisk::Change>& files,
-                     const std::vector<RegistryChange>& registry) {
+std::string PlanText(const PlanSubject& subject, const std::vector<Change>& changes) {
   std::vector<std::string> groups[kGroups];
-  for (const PreviewDisk::Change& change : files) groups[Files].push_back(PlanLine(change));
-  for (const RegistryChange& change : registry)
-    groups[GroupOf(change.key, subject.productKey)].push_back(PlanLine(change));
+  for (const Change& change : changes) {
+    const bool onDisk = change.subject == ChangeSubject::File || change.subject == ChangeSubject::Folder;
+    groups[onDisk ? Files : GroupOf(change.path, subject.productKey)].push_back(PlanLine(change));
+  }
   std::string text = subject.heading + "\r\nNothing was changed: this is what the run would change.\r\n";
   size_t count = 0;
   for (int group = 0; group < kGroups; ++group) {
@@ -169,5 +171,7 @@ std::string PreviewPlan(const TSetupForm& form, bool removal, OverlayRegistry& o
                               : "Not part of the preview: a run through the page offers it after the installation; "
                                 "a silent run installs it only with /AddOn.";
   subject.finishText = endText;
-  return PlanText(subject, disk.Changes(), RegistryChanges(overlay, base));
+  std::vector<Change> changes = disk.Changes();
+  for (Change& change : RegistryChanges(overlay, base)) changes.push_back(std::move(change));
+  return PlanText(subject, changes);
 }

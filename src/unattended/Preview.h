@@ -4,38 +4,21 @@
 // the IDE's library paths, packages, palette, help, Add/Remove Programs, the setup's own
 // records), each line with what was there before and what comes instead.
 //
-// Every change is one line in a form a script can compare:
-//   "+ folder PATH", "+ file PATH", "~ file PATH", "- file PATH"
-//   "+ key KEY", "- key KEY"
-//   "+ value [KEY] NAME = NEW", "~ value [KEY] NAME = NEW (was OLD)", "- value [KEY] NAME (was OLD)"
-// KEY is written from its root ("HKEY_CURRENT_USER\Software\..."), NAME "@" for a key's default
-// value; a note in parentheses may follow a file.
+// Every change is one plan line (ChangeText), grouped by what it touches.
 
 #include <string>
 #include <vector>
 
+#include "Change.h"
+#include "ChangeText.h"
 #include "MainUnit.h"
 #include "OverlayRegistry.h"
 #include "PreviewDisk.h"
 #include "Registry.h"
 
-// One registry change against the registry below the overlay.
-struct RegistryChange {
-  char sign;            // '+', '~' or '-'
-  std::string key;      // "HKEY_CURRENT_USER\Software\..."
-  bool isValue = false;
-  std::string name;     // the value's name
-  std::string before;   // the value as it is now (for '~' and '-')
-  std::string after;    // the value it would get (for '+' and '~')
-};
-
 // The net changes of the overlay against base: for each key the overlay changed, the keys and
 // values below it as they are and as they would be, compared; nothing set back to what it was.
-std::vector<RegistryChange> RegistryChanges(OverlayRegistry& overlay, Registry& base);
-
-// A plan line: "+ value [KEY] NAME = NEW" and so on, without the leading indent.
-std::string PlanLine(const RegistryChange& change);
-std::string PlanLine(const PreviewDisk::Change& change);
+std::vector<Change> RegistryChanges(OverlayRegistry& overlay, Registry& base);
 
 struct PlanSubject {
   std::string heading;     // "Preview of the installation of X into Delphi 7"
@@ -45,8 +28,7 @@ struct PlanSubject {
 };
 
 // The whole plan as text, lines ended by CR LF.
-std::string PlanText(const PlanSubject& subject, const std::vector<PreviewDisk::Change>& files,
-                     const std::vector<RegistryChange>& registry);
+std::string PlanText(const PlanSubject& subject, const std::vector<Change>& changes);
 
 // The plan of the installation (or, with removal, the removal) that form has just run over
 // overlay and disk; endText is what its finish page or end message says.

@@ -186,27 +186,36 @@ bool PreviewDisk::WriteText(const std::string& path, const std::string& content)
   return true;
 }
 
-std::vector<PreviewDisk::Change> PreviewDisk::Changes() const {
+std::vector<Change> PreviewDisk::Changes() const {
   std::vector<Change> changes;
+  auto add = [&](ChangeAction action, ChangeSubject subject, const Entry& entry) {
+    Change change;
+    change.action = action;
+    change.subject = subject;
+    change.path = entry.path;
+    if (entry.recycled)
+      change.note = ChangeNote::ToRecycleBin;
+    else if (!entry.source.empty())
+      change.note = ChangeNote::CopiedIn;
+    changes.push_back(change);
+  };
   for (const auto& [key, entry] : entries_) {
     WIN32_FILE_ATTRIBUTE_DATA real;
     const bool exists = GetFileAttributesExA(entry.path.c_str(), GetFileExInfoStandard, &real) != 0;
     const bool realFolder = exists && (real.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    // A file replaced after it went to the bin was there before the run; one gone was edited.
-    const std::string recycled =
-        !entry.recycled           ? ""
-        : entry.kind == Entry::File ? "the file there before goes to the recycle bin"
-                                    : "the edited file goes to the recycle bin";
     switch (entry.kind) {
       case Entry::Gone:
-        if (exists) changes.push_back({'-', realFolder ? "folder" : "file", entry.path, recycled});
+        if (exists) add(ChangeAction::Deleted, realFolder ? ChangeSubject::Folder : ChangeSubject::File, entry);
         break;
       case Entry::Folder:
-        if (!exists) changes.push_back({'+', "folder", entry.path, ""});
+        if (!exists) add(ChangeAction::Made, ChangeSubject::Folder, entry);
         break;
       case Entry::File: {
         if (!exists) {
-          changes.push_back({'+', "file", entry.path, ""});
+          // Not there now: whatever went to the bin on the way is no part of the change.
+          Entry made = entry;
+          made.recycled = false;
+          add(ChangeAction::Made, ChangeSubject::File, made);
           break;
         }
         bool same = false;
@@ -215,7 +224,7 @@ std::vector<PreviewDisk::Change> PreviewDisk::Changes() const {
           same = ReadWholeFile(entry.path, &now, nullptr) && ReadWholeFile(entry.source, &planned, nullptr) &&
                  now == planned;
         }
-        if (!same) changes.push_back({'~', "file", entry.path, recycled});
+        if (!same) add(ChangeAction::Changed, ChangeSubject::File, entry);
         break;
       }
     }

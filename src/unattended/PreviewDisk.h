@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Change.h"
 #include "Disk.h"
 
 class PreviewDisk : public Disk {
@@ -23,16 +24,9 @@ class PreviewDisk : public Disk {
   bool Recycle(const std::string& path) override;
   bool WriteText(const std::string& path, const std::string& content) override;
 
-  // One change against the real disk: sign "+" (made), "~" (changed) or "-" (gone); kind
-  // "file" or "folder"; the path as the run named it; and a note ("to the recycle bin").
-  struct Change {
-    char sign;
-    std::string kind;
-    std::string path;
-    std::string note;
-  };
   // What the run would have changed, compared with the real disk now, in path order: a file
-  // deleted and copied again with the same bytes and time is no change.
+  // deleted and copied again with the same bytes and time is no change. A path is written as the
+  // run first named it.
   std::vector<Change> Changes() const;
 
  private:

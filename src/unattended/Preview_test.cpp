@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "JournalingRegistry.h"
+#include "ChangeText.h"
 #include "OverlayRegistry.h"
 #include "PreviewDisk.h"
 #include "SetupFixture.h"
@@ -22,13 +22,13 @@ using Snapshot = std::map<std::string, std::pair<std::string, std::string>>;
 void TakeKeys(Registry& registry, RegRoot root, const std::string& path, Snapshot* snapshot) {
   std::unique_ptr<RegKey> key = registry.OpenKey(root, path, RegAccess::Read);
   if (!key) return;
-  const std::string name = JournalingRegistry::KeyName(root, path);
+  const std::string name = KeyName(root, path);
   if (!path.empty()) (*snapshot)[UpperAscii("key " + name)] = {"key " + name, ""};
   std::string valueName;
   RegValue value;
   for (uint32_t i = 0; key->EnumValue(i, &valueName, &value) == RegStatus::Ok; ++i) {
     const std::string id = "value [" + name + "] " + (valueName.empty() ? "@" : valueName);
-    (*snapshot)[UpperAscii(id)] = {id, JournalingRegistry::ValueText(value)};
+    (*snapshot)[UpperAscii(id)] = {id, ValueText(value)};
   }
   std::vector<std::string> subkeys;
   key->SubKeyNames(&subkeys);
@@ -115,8 +115,8 @@ class PreviewRuns : public SetupFixture {
     PreviewDisk disk;
     Run(overlay, disk, arguments);
     Lines lines;
-    for (const PreviewDisk::Change& change : disk.Changes()) lines.push_back(Comparable(PlanLine(change)));
-    for (const RegistryChange& change : RegistryChanges(overlay, registry)) lines.push_back(Comparable(PlanLine(change)));
+    for (const Change& change : disk.Changes()) lines.push_back(Comparable(PlanLine(change)));
+    for (const Change& change : RegistryChanges(overlay, registry)) lines.push_back(Comparable(PlanLine(change)));
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(Difference(before, Take()), Lines{}) << "the preview changed something";
     return lines;
@@ -231,7 +231,7 @@ TEST(PreviewDisk, LaterReadsSeeTheChangesAndOnlyNetChangesAreListed) {
   EXPECT_TRUE(disk.RemoveFolder(lib + "\\Gone"));
 
   Lines changes;
-  for (const PreviewDisk::Change& change : disk.Changes()) changes.push_back(PlanLine(change));
+  for (const Change& change : disk.Changes()) changes.push_back(PlanLine(change));
   EXPECT_EQ(changes, (Lines{"+ file " + lib + "\\Notes.txt", "- file " + lib + "\\Old.dcu",
                             "+ folder " + lib + "\\Sub", "+ file " + lib + "\\Sub\\Grid.dcu"}));
   EXPECT_TRUE(FileExists(lib + "\\Old.dcu"));
@@ -259,7 +259,7 @@ TEST(RegistryChanges, NetChangesWithWhatWasThereBefore) {
   auto undo = overlay.CreateKey(RegRoot::CurrentUser, "Software\\Ide\\Library", RegAccess::All);
 
   Lines lines;
-  for (const RegistryChange& change : RegistryChanges(overlay, base)) lines.push_back(PlanLine(change));
+  for (const Change& change : RegistryChanges(overlay, base)) lines.push_back(PlanLine(change));
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (Lines{
                        "+ key HKEY_CURRENT_USER\\Software\\Vendor",
@@ -272,7 +272,7 @@ TEST(RegistryChanges, NetChangesWithWhatWasThereBefore) {
                    }));
   library->SetValue("Search Path", MakeAnsiString("C:\\Lib"));
   lines.clear();
-  for (const RegistryChange& change : RegistryChanges(overlay, base))
-    if (change.key.find("Library") != std::string::npos) lines.push_back(PlanLine(change));
+  for (const Change& change : RegistryChanges(overlay, base))
+    if (change.path.find("Library") != std::string::npos) lines.push_back(PlanLine(change));
   EXPECT_EQ(lines, Lines{"+ value [HKEY_CURRENT_USER\\Software\\Ide\\Library] Browsing Path = \"C:\\Src2\""});
 }

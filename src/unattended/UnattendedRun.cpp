@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "AnsiText.h"
+#include "ChangeText.h"
 #include "ComposedRun.h"
 #include "FileSystem.h"
 #include "JournalingRegistry.h"
@@ -115,7 +116,7 @@ int RunSilently(const CommandLineOptions& options, const std::vector<std::string
           previewEnd = view.FinishText();
         } else {
           log("The install log is kept in " +
-              JournalingRegistry::KeyName(RegRoot::CurrentUser, form.places().installLogKey));
+              KeyName(RegRoot::CurrentUser, form.places().installLogKey));
           if (options.addOn || answers.addOn.value_or(false)) form.OfferAddOn();
         }
       }

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "MemoryRegistry.h"
 #include "MemorySetupView.h"
 #include "ScriptedInteraction.h"
+#include "SetupFixture.h"
 #include "SimulatedIde.h"
 #include "TestSupport.h"
+#include "TextFile.h"
 
 TEST(UnattendedRun, ExitCodeOfEachWayARunEnds) {
   MemoryRegistry registry;
@@ -164,4 +169,125 @@ TEST(UnattendedRun, ASilentRunAsksTheSystemForNoErrorBoxes) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(during & (SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX),
             UINT(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX));
+}
+
+namespace {
+
+// A silent run of the sample medium into a simulated Delphi 7, its folders below target.
+class SilentRunLog : public SetupFixture {
+ protected:
+  // Runs Setup.exe silently with the arguments; the lines of its /Log file without their time
+  // stamps.
+  std::vector<std::string> RunLogged(const std::string& name, std::vector<std::string> arguments) {
+    const std::string logFile = temp / (name + ".log");
+    // A removal's "/Remove" comes first.
+    for (const std::string& option : std::vector<std::string>{"/Silent", "/Log=" + logFile}) arguments.push_back(option);
+    ScriptedInteraction desktop;
+    RunWithoutPage(ParseCommandLine(arguments), arguments, registry, desktop, SetupEdition::Full,
+                   medium + "\\Setup.exe");
+    std::string text;
+    EXPECT_TRUE(ReadWholeFile(logFile, &text, nullptr)) << logFile;
+    std::vector<std::string> lines;
+    for (const std::string& line : SplitLines(text))
+      if (line.size() > 20) lines.push_back(line.substr(20));  // "2026-12-16 16:20:01 "
+    return lines;
+  }
+
+  // Every category into its own folder below target\Deep, which is not there yet; the help into
+  // the IDE's help folder, whose contents files the run edits.
+  void WriteAnswers() {
+    std::string text;
+    for (const std::string section : kAnswerCategories)
+      text += "[" + section + "]\r\nInstall=yes\r\nFolder=" +
+              (section == "Help" ? std::string("$(DELPHI)\\Help") : target + "\\Deep\\" + section) + "\r\n";
+    WriteTextFile(answers_, text);
+  }
+
+  std::string answers_ = temp / "answers.ini";
+};
+
+// The plan lines of a preview's log: "+ file PATH" and so on.
+std::vector<std::string> PlanLines(const std::vector<std::string>& log) {
+  std::vector<std::string> plan;
+  for (const std::string& line : log)
+    if (line.size() > 4 && line.compare(0, 2, "  ") == 0 && std::string("+~-").find(line[2]) != std::string::npos &&
+        line[3] == ' ')
+      plan.push_back(line.substr(2));
+  return plan;
+}
+
+// The sentences of a run log that may say what a plan line says.
+std::vector<std::string> SentencesFor(const std::string& planLine) {
+  const char sign = planLine[0];
+  const std::string rest = planLine.substr(2);
+  auto after = [&](const char* kind) { return rest.compare(0, strlen(kind), kind) == 0 ? rest.substr(strlen(kind)) : ""; };
+  if (!after("folder ").empty())
+    return {(sign == '+' ? "Folder created: " : "Folder deleted: ") + after("folder ")};
+  if (!after("file ").empty()) {
+    std::string path = after("file ");
+    path = path.substr(0, path.find(" ("));
+    if (sign == '+') return {"File copied: " + path, "File created: " + path};
+    if (sign == '~') return {"File copied: " + path, "File changed: " + path};
+    return {"File deleted: " + path, "File moved to the recycle bin: " + path};
+  }
+  // A key deleted takes its values and subkeys along: the log names the key, or a key above it.
+  auto deletedKeys = [](std::string key) {
+    std::vector<std::string> sentences;
+    for (; key.find('\\') != std::string::npos; key.erase(key.rfind('\\')))
+      sentences.push_back("Registry key deleted: " + key);
+    return sentences;
+  };
+  if (!after("key ").empty())
+    return sign == '+' ? std::vector<std::string>{"Registry key created: " + after("key ")} : deletedKeys(after("key "));
+  // "+ value [KEY] NAME = NEW (was OLD)": the log writes the key and the name in quotes.
+  const std::string value = after("value [");
+  const size_t close = value.find("] ");
+  std::string name = value.substr(close + 2);
+  for (const char* end : {" = ", " (was "}) name = name.substr(0, name.find(end));
+  const std::string key = value.substr(0, close);
+  const std::string quoted = key + " \"" + (name == "@" ? "(Default)" : name) + "\"";
+  if (sign != '-') return {"Registry value set: " + quoted};
+  std::vector<std::string> sentences = deletedKeys(key);
+  sentences.push_back("Registry value deleted: " + quoted);
+  return sentences;
+}
+
+// Whether a line of log is the sentence, or the sentence followed by more ("... = NEW (was OLD)").
+bool Says(const std::vector<std::string>& log, const std::string& sentence) {
+  for (const std::string& line : log)
+    if (SameTextAscii(line.substr(0, sentence.size()), sentence) &&
+        (line.size() == sentence.size() || line[sentence.size()] == ' '))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+// Whatever a preview lists, the log of the same run then names, each in its own sentence and
+// written as the plan writes it (a file below the IDE's root with one "\", not the doubled one of
+// "$(DELPHI)\Help"): the folders and keys made on the way to the one asked for, and what a safe
+// write clears away, included. Only the install log's own values are left to the install log.
+TEST_F(SilentRunLog, NamesEveryChangeThePlanLists) {
+  PrepareDelphi7Run();
+  WriteAnswers();
+  // What an earlier write of the IDE's help contents left when it was cut short.
+  ASSERT_TRUE(WriteTextFile(ide.helpDir() + "d7.ohl" + kUnfinishedWriteSuffix, "half\r\n"));
+  const std::string installLogKey = "HKEY_CURRENT_USER\\software\\Calderix\\Norvik\\Install\\Delphi7\\Log";
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"/AcceptLicense", "/Answers=" + answers_},
+                                                    std::vector<std::string>{"/Remove"}}) {
+    SCOPED_TRACE(arguments[0]);
+    std::vector<std::string> preview = arguments;
+    preview.push_back("/Preview");
+    const std::string run = arguments[0].substr(1);
+    const std::vector<std::string> plan = PlanLines(RunLogged(run + " preview", preview));
+    const std::vector<std::string> log = RunLogged(run, arguments);
+    EXPECT_GT(plan.size(), 20u);
+    for (const std::string& line : plan) {
+      if (UpperAscii(line).find(UpperAscii(installLogKey)) != std::string::npos) continue;
+      const std::vector<std::string> sentences = SentencesFor(line);
+      EXPECT_TRUE(std::any_of(sentences.begin(), sentences.end(),
+                              [&](const std::string& sentence) { return Says(log, sentence); }))
+          << line;
+    }
+  }
 }
