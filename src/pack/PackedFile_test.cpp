@@ -9,6 +9,13 @@
 #include "TestSupport.h"
 #include "TextFile.h"
 
+// Failures name the problem in words.
+void PrintTo(PackProblem problem, std::ostream* os) {
+  PackStatus status;
+  status.problem = problem;
+  *os << "\"" << PackStatusText(status) << "\"";
+}
+
 namespace {
 
 std::string PseudoRandomBytes(size_t size, uint32_t seed) {
@@ -85,6 +92,26 @@ class PackedFileTest : public ::testing::Test {
     EXPECT_TRUE(WriteAll(path, bytes));
     PackedFileReader reader;
     return reader.Open(path);
+  }
+
+  // A copy whose payload is changed and sealed again with a matching hash, as a faulty packer
+  // would write it; opened by reader.
+  template <typename Change>
+  PackStatus OpenResealedCopy(const std::string& name, Change change, PackedFileReader* reader) {
+    PackedFileReader original;
+    EXPECT_TRUE(original.Open(packed_).ok());
+    const std::string bytes = ReadAll(packed_);
+    std::string payload = bytes.substr(size_t(original.payloadOffset()), size_t(original.payloadLength()));
+    change(payload);
+    PackTrailer trailer;
+    trailer.payloadOffset = original.payloadOffset();
+    trailer.payloadLength = payload.size();
+    trailer.payloadHash = Sha256::Of(payload.data(), payload.size());
+    const std::string path = temp_ / name;
+    EXPECT_TRUE(WriteAll(path, bytes.substr(0, size_t(trailer.payloadOffset)) + payload +
+                                   std::string(size_t(AlignUp(payload.size(), kPackAlignment) - payload.size()), '\0') +
+                                   EncodeTrailer(trailer)));
+    return reader->Open(path);
   }
 
   TempDir temp_;
@@ -190,6 +217,55 @@ TEST_F(PackedFileTest, DamagedOrForeignFilesAreRefusedEachWithItsReason) {
 
   PackedFileReader missing;
   EXPECT_EQ(missing.Open(temp_ / "nothing.exe").problem, PackProblem::kCannotOpen);
+}
+
+// The hash holds, but what it seals does not add up: the table against the data, the head
+// against the table.
+TEST_F(PackedFileTest, ATableThatDoesNotFitItsDataIsFoundOut) {
+  struct Case {
+    const char* name;
+    int64_t sizeChange;
+    uint32_t countChange;
+    PackProblem onOpen;
+    PackProblem onUnpack;
+  };
+  const Case cases[] = {
+      {"a file listed one byte short", -1, 0, PackProblem::kNone, PackProblem::kDataDamaged},
+      {"a file listed one byte long", 1, 0, PackProblem::kNone, PackProblem::kDataDamaged},
+      {"one entry more than the table holds", 0, 1, PackProblem::kTableDamaged, PackProblem::kNotPacked},
+  };
+  for (const Case& c : cases) {
+    PackedFileReader reader;
+    const PackStatus opened = OpenResealedCopy("resealed.exe", [&](std::string& payload) {
+      const std::string headBytes = payload.substr(0, kPayloadHeadSize);
+      const uint32_t count = uint32_t(uint8_t(headBytes[24])) | uint32_t(uint8_t(headBytes[25])) << 8;
+      const size_t tableLength = size_t(uint8_t(headBytes[32])) | size_t(uint8_t(headBytes[33])) << 8;
+      std::vector<PackedEntry> entries;
+      ASSERT_TRUE(DecodeFileTable(payload.substr(kPayloadHeadSize, tableLength), count, &entries));
+      for (PackedEntry& entry : entries) {
+        if (entry.path == "Source\\NvGrid.pas") entry.size = uint64_t(int64_t(entry.size) + c.sizeChange);
+      }
+      payload.replace(kPayloadHeadSize, tableLength, EncodeFileTable(entries));
+      payload[24] = char(count + c.countChange);
+    }, &reader);
+    EXPECT_EQ(opened.problem, c.onOpen) << c.name << ": " << PackStatusText(opened);
+    SystemDisk disk;
+    const PackStatus unpacked = reader.ExtractAll(disk, temp_ / "out");
+    EXPECT_EQ(unpacked.problem, c.onUnpack) << c.name << ": " << PackStatusText(unpacked);
+    RemoveTree(temp_ / "out");
+  }
+}
+
+// Whatever the payload's length, the trailer ends on a multiple of 8, where a signing tool
+// puts the certificate table.
+TEST_F(PackedFileTest, TheTrailerEndsOnAMultipleOf8WhateverThePayload) {
+  const std::string extra = medium_ + "\\Extra.bin";
+  for (size_t size = 0; size < 8; ++size) {
+    ASSERT_TRUE(WriteAll(extra, PseudoRandomBytes(size, 99)));
+    const std::string packed = temp_ / "aligned.exe";
+    ASSERT_TRUE(PackMedium(stub_, medium_, packed).ok());
+    EXPECT_EQ(ReadAll(packed).size() % kPackAlignment, 0u) << size;
+  }
 }
 
 TEST_F(PackedFileTest, ALaterFormatIsRefusedAsSuch) {
