@@ -110,7 +110,10 @@ class BoundedSource : public ByteSource {
 // Writes through a buffer; error() keeps the first failure's code.
 class FileSink : public ByteSink {
  public:
-  explicit FileSink(HANDLE file) : file_(file) { buffer_.reserve(kBufferSize); }
+  // written counts from startingAt, where the file's end is.
+  explicit FileSink(HANDLE file, uint64_t startingAt = 0) : file_(file), written_(startingAt) {
+    buffer_.reserve(kBufferSize);
+  }
   bool Write(const void* data, size_t size) override {
     if (error_ != ERROR_SUCCESS) return false;
     const char* bytes = static_cast<const char*>(data);
@@ -296,6 +299,30 @@ PackStatus CopyStub(HANDLE stub, const std::string& stubPath, FileSink& out) {
   return PackStatus();
 }
 
+// The program's part of out, with its version resource when one is asked for: written by the
+// system into the closed file, before anything follows the program.
+PackStatus WriteStubCopy(const std::string& stubPath, const std::string& outPath, const PackOptions& options,
+                         bool* created) {
+  *created = false;
+  if (IsSamePath(stubPath, outPath)) return Problem(PackProblem::kWriteFailed, outPath, ERROR_SHARING_VIOLATION);
+  UniqueFile stub(CreateFileA(stubPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!stub) return Problem(PackProblem::kCannotOpen, stubPath, GetLastError());
+  UniqueFile outFile(CreateFileA(outPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr));
+  if (!outFile) return Problem(PackProblem::kWriteFailed, outPath, GetLastError());
+  *created = true;
+  FileSink out(outFile.get());
+  PackStatus status = CopyStub(stub.get(), stubPath, out);
+  if (status.ok() && !out.Flush()) status = Problem(PackProblem::kWriteFailed, outPath, out.error());
+  outFile.reset();
+  if (status.ok() && options.version) {
+    const DWORD error = WriteVersionResource(outPath, *options.version);
+    if (error != ERROR_SUCCESS) status = Problem(PackProblem::kWriteFailed, outPath + " (version resource)", error);
+  }
+  return status;
+}
+
 PackStatus WritePayloadAndTrailer(const std::vector<PackSource>& sources, const LzmaSettings& settings, FileSink& out) {
   if (!WriteZeros(out, AlignUp(out.written(), kPackAlignment) - out.written()))
     return Problem(PackProblem::kWriteFailed, std::string(), out.error());
@@ -373,6 +400,10 @@ std::string PackStatusText(const PackStatus& status) {
     case PackProblem::kMediumUnreadable:
       text = "A file or folder of the medium cannot be read";
       break;
+    case PackProblem::kMediumNameRefused:
+      text = "A name on the medium cannot be packed: it is no plain relative name, or the ANSI code page "
+             "cannot hold it";
+      break;
     case PackProblem::kExtractFailed:
       text = "A file or folder could not be unpacked";
       break;
@@ -396,27 +427,35 @@ PackStatus ListMedium(const std::string& folder, std::vector<PackSource>* source
 }
 
 PackStatus WritePackedFile(const std::string& stubPath, const std::vector<PackSource>& sources,
-                           const std::string& outPath, const LzmaSettings& settings) {
-  UniqueFile stub(CreateFileA(stubPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!stub) return Problem(PackProblem::kCannotOpen, stubPath, GetLastError());
-  UniqueFile outFile(CreateFileA(outPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr));
-  if (!outFile) return Problem(PackProblem::kWriteFailed, outPath, GetLastError());
-  FileSink out(outFile.get());
-  PackStatus status = CopyStub(stub.get(), stubPath, out);
-  if (status.ok()) status = WritePayloadAndTrailer(sources, settings, out);
+                           const std::string& outPath, const PackOptions& options) {
+  bool created = false;
+  PackStatus status = WriteStubCopy(stubPath, outPath, options, &created);
+  if (status.ok()) {
+    UniqueFile outFile(CreateFileA(outPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    uint64_t size = 0;
+    if (!outFile || !FileSize(outFile.get(), &size) || !SeekTo(outFile.get(), size)) {
+      status = Problem(PackProblem::kWriteFailed, outPath, GetLastError());
+    } else {
+      FileSink out(outFile.get(), size);
+      status = WritePayloadAndTrailer(sources, options.compression, out);
+    }
+  }
   if (status.problem == PackProblem::kWriteFailed && status.detail.empty()) status.detail = outPath;
-  outFile.reset();
-  if (!status.ok()) DeleteFileA(outPath.c_str());
+  // Only a file this call made is taken away again: never the stub or a file it could not open.
+  if (!status.ok() && created) DeleteFileA(outPath.c_str());
   return status;
 }
 
 PackStatus PackMedium(const std::string& stubPath, const std::string& mediumFolder, const std::string& outPath,
-                      const LzmaSettings& settings) {
+                      const PackOptions& options) {
   std::vector<PackSource> sources;
   PackStatus status = ListMedium(mediumFolder, &sources);
-  return status.ok() ? WritePackedFile(stubPath, sources, outPath, settings) : status;
+  if (!status.ok()) return status;
+  for (const PackSource& source : sources) {
+    if (!SafeRelativePath(source.entry.path))
+      return Problem(PackProblem::kMediumNameRefused, DisplayAnsiName(WideFromUtf8(source.entry.path)));
+  }
+  return WritePackedFile(stubPath, sources, outPath, options);
 }
 
 bool PackedFileReader::ReadAt(uint64_t offset, size_t size, std::string* bytes) {

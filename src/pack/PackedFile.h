@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Lzma.h"
 #include "PackLayout.h"
 #include "UniqueHandle.h"
+#include "VersionResource.h"
 
 enum class PackProblem {
   kNone,
@@ -27,6 +29,7 @@ enum class PackProblem {
   kUnsafePath,      // a path of the payload could leave the target folder (detail: the path)
   kDataDamaged,     // the compressed data does not give the files the table lists
   kMediumUnreadable,  // packing: a file or folder of the medium cannot be listed or read (detail)
+  kMediumNameRefused,  // packing: a name the reader would refuse (detail: the name)
   kExtractFailed,   // a file or folder could not be made (detail: the path, error: the code)
   kLinkInTheWay,    // a junction or symbolic link below the target folder (detail: the path)
   kNotFound,        // ExtractFile: the payload holds no such file
@@ -53,14 +56,21 @@ struct PackSource {
 // symbolic links are listed as folders but not entered.
 PackStatus ListMedium(const std::string& folder, std::vector<PackSource>* sources);
 
+struct PackOptions {
+  LzmaSettings compression;
+  // Written into the copied program as its version resource, before the payload is appended.
+  std::optional<PackedVersionInfo> version;
+};
+
 // Writes out: the stub's bytes (without its own signature, or its own payload when it is a
 // packed file), then the payload of sources, then the trailer. A failed write leaves no file.
 PackStatus WritePackedFile(const std::string& stubPath, const std::vector<PackSource>& sources,
-                           const std::string& outPath, const LzmaSettings& settings = {});
+                           const std::string& outPath, const PackOptions& options = {});
 
-// ListMedium and WritePackedFile.
+// ListMedium and WritePackedFile; a name that unpacking would refuse (SafeRelativePath) is
+// refused before anything is written.
 PackStatus PackMedium(const std::string& stubPath, const std::string& mediumFolder, const std::string& outPath,
-                      const LzmaSettings& settings = {});
+                      const PackOptions& options = {});
 
 // A packed file, opened and checked: the trailer (before any signature), then the payload's
 // SHA-256, then the file table and every path in it. The file stays open and cannot be written

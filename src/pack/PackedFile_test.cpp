@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "AnsiText.h"
 #include "FileSystem.h"
 #include "TestSupport.h"
 #include "TextFile.h"
@@ -340,6 +341,29 @@ TEST_F(PackedFileTest, APackedStubGivesOnlyTheProgram) {
   ASSERT_TRUE(reader.Open(again).ok());
   EXPECT_TRUE(reader.entries().empty());
   EXPECT_EQ(reader.payloadOffset(), AlignUp(stub.size(), kPackAlignment));
+}
+
+TEST_F(PackedFileTest, PackingOntoTheProgramItselfLeavesTheProgramAlone) {
+  const std::string program = temp_ / "Setup.exe";
+  ASSERT_TRUE(CopyFileA(stub_.c_str(), program.c_str(), FALSE));
+  const std::string before = ReadAll(program);
+  const PackStatus status = PackMedium(program, medium_, program);
+  EXPECT_FALSE(status.ok());
+  EXPECT_TRUE(FileExists(program));
+  EXPECT_TRUE(ReadAll(program) == before) << PackStatusText(status);
+}
+
+// The packer refuses what the reader would refuse, so the vendor learns of it first.
+TEST_F(PackedFileTest, AMediumNameTheCodePageCannotHoldIsRefusedWhenPacking) {
+  const std::wstring name = AnsiToWide(medium_) + L"\\Doc\\\x4E2D.txt";
+  UniqueFile file(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(file.valid());
+  file.reset();
+  const std::string out = temp_ / "refused.exe";
+  const PackStatus status = PackMedium(stub_, medium_, out);
+  EXPECT_EQ(status.problem, PackProblem::kMediumNameRefused) << PackStatusText(status);
+  EXPECT_NE(status.detail.find("Doc\\?.txt"), std::string::npos) << status.detail;
+  EXPECT_FALSE(FileExists(out));
 }
 
 TEST_F(PackedFileTest, AMediumFileThatCannotBeReadFailsThePackAndLeavesNoFile) {
