@@ -1,6 +1,7 @@
 // Not run by ctest: packs a large generated medium and unpacks it, printing the times.
 //   wine-run BUILD pack_tests.exe --gtest_also_run_disabled_tests --gtest_filter='PackBenchmark.*'
-// PACK_BENCH_MEDIUM names the medium's folder (made when missing), else a temporary one is used.
+// PACK_BENCH_MEDIUM names the medium's folder (made when missing), else a temporary one is used;
+// PACK_BENCH_LEVEL the compression level (0-9) instead of the default.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -89,9 +90,11 @@ TEST(PackBenchmark, DISABLED_PacksAndUnpacksALargeMedium) {
     files += source.entry.IsFolder() ? 0 : 1;
   }
 
+  PackOptions options;
+  if (const char* level = std::getenv("PACK_BENCH_LEVEL")) options.compression.level = std::atoi(level);
   const std::string packed = temp / "Packed.exe";
   auto start = std::chrono::steady_clock::now();
-  const PackStatus packStatus = WritePackedFile(ModulePath(), sources, packed);
+  const PackStatus packStatus = WritePackedFile(ModulePath(), sources, packed, options);
   ASSERT_TRUE(packStatus.ok()) << PackStatusText(packStatus);
   const double packSeconds = SecondsSince(start);
 
@@ -106,6 +109,7 @@ TEST(PackBenchmark, DISABLED_PacksAndUnpacksALargeMedium) {
   const double unpackSeconds = SecondsSince(start);
 
   std::printf("medium: %zu files, %.1f MB\n", files, bytes / 1048576.0);
+  std::printf("level %d\n", options.compression.level);
   std::printf("pack: %.1f s, payload %.1f MB (%.0f%% of the medium)\n", packSeconds,
               reader.payloadLength() / 1048576.0, 100.0 * reader.payloadLength() / bytes);
   std::printf("open and check the hash: %.2f s; unpack: %.1f s\n", checkSeconds, unpackSeconds);
