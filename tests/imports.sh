@@ -1,7 +1,8 @@
 #!/bin/sh
 # The programs that ship start on Windows XP SP3: none of them imports a function that Windows
 # XP lacks (tests/after-windows-xp.txt), neither at load nor on a first call (the delay-loaded
-# functions of cmake/delay-load).
+# functions of cmake/delay-load). The packing tool is checked with them: its code is what the
+# program carries to pack and unpack a download.
 # Usage: imports.sh BIN_DIR
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +14,7 @@ sed 's/#.*//' "$root/tests/after-windows-xp.txt" | tr -s ' \t' '\n\n' | grep -v 
 [ "$(wc -l <"$list")" -gt 100 ] || { echo "FAIL: the list of later functions is not read"; exit 1; }
 
 failed=0
-for program in Setup.exe SetupClassic.exe tvl.dll cxRemove.exe; do
+for program in Setup.exe SetupClassic.exe tvl.dll cxRemove.exe pack_tool.exe; do
   file "$bin/$program" | grep -q 'PE32 executable' && ! file "$bin/$program" | grep -q 'PE32+' ||
     { echo "FAIL: $program is not a 32-bit program: $(file -b "$bin/$program")"; failed=1; }
   # "DLL Name: X" opens the functions of X, listed as "<address> <hint> <name>".

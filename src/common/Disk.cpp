@@ -50,6 +50,10 @@ bool Disk::MakeFolders(const std::string& dir) {
   return MakeFolder(path) || IsDirectory(path);
 }
 
+DWORD Disk::CreateFileFrom(const std::string&, ByteSource&, DWORD, const FILETIME&) {
+  return ERROR_NOT_SUPPORTED;
+}
+
 DWORD SystemDisk::Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 
 uint16_t SystemDisk::TimeOfDay(const std::string& path) { return LastWriteTimeOfDay(path); }
@@ -80,6 +84,11 @@ bool SystemDisk::Recycle(const std::string& path) { return RecycleOrKeep(path); 
 
 bool SystemDisk::WriteText(const std::string& path, const std::string& content) {
   return WriteFileSafely(path, content);
+}
+
+DWORD SystemDisk::CreateFileFrom(const std::string& path, ByteSource& content, DWORD attributes,
+                                 const FILETIME& writeTime) {
+  return WriteNewFile(path, content, attributes, writeTime, buffer_);
 }
 
 bool SystemDisk::IsLinkBelow(const std::string& folder, const std::string& path) {
@@ -235,6 +244,31 @@ DWORD CopyInstalledFile(const std::string& source, const std::string& dest, DWOR
     out.reset();
     SetFileAttributesA(dest.c_str(), stamp.attributes);
   }
+  return ERROR_SUCCESS;
+}
+
+DWORD WriteNewFile(const std::string& path, ByteSource& content, DWORD attributes, const FILETIME& writeTime,
+                   std::vector<char>& buffer) {
+  const DWORD kept = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                   FILE_ATTRIBUTE_ARCHIVE);
+  // The handle that creates a read-only file may still write it.
+  UniqueFile out(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out) return GetLastError();
+  auto discard = [&](DWORD error) {
+    out.reset();
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
+    return error;
+  };
+  if (buffer.empty()) buffer.resize(kCopyBufferSize);
+  for (;;) {
+    size_t got = 0;
+    if (!content.Read(buffer.data(), buffer.size(), &got)) return discard(ERROR_READ_FAULT);
+    if (got == 0) break;
+    if (!WriteAll(out.get(), buffer.data(), static_cast<DWORD>(got))) return discard(GetLastError());
+  }
+  if (!SetFileTime(out.get(), nullptr, nullptr, &writeTime)) return discard(GetLastError());
   return ERROR_SUCCESS;
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ByteStream.h"
+
 class Disk {
  public:
   virtual ~Disk() = default;
@@ -47,6 +49,13 @@ class Disk {
   virtual bool Recycle(const std::string& path) = 0;
   // Replaces an existing file's content through WriteFileSafely.
   virtual bool WriteText(const std::string& path, const std::string& content) = 0;
+  // A new file holding what content gives, with the attributes (read-only, hidden, system,
+  // archive) and last-write time given; never one that is there (ERROR_FILE_EXISTS). A partial
+  // file is deleted. ERROR_SUCCESS, ERROR_READ_FAULT when content failed, or the system's error.
+  // A disk that cannot take a file from a stream (one that only records) answers
+  // ERROR_NOT_SUPPORTED.
+  virtual DWORD CreateFileFrom(const std::string& path, ByteSource& content, DWORD attributes,
+                               const FILETIME& writeTime);
 };
 
 // The real disk.
@@ -63,6 +72,8 @@ class SystemDisk : public Disk {
   bool RemoveFile(const std::string& path, bool clearAttributes = false) override;
   bool Recycle(const std::string& path) override;
   bool WriteText(const std::string& path, const std::string& content) override;
+  DWORD CreateFileFrom(const std::string& path, ByteSource& content, DWORD attributes,
+                       const FILETIME& writeTime) override;
   // Also where path, as the system resolves it, is not folder's own place plus the rest of path:
   // the links that attributes do not show (Wine's links to files) are found so.
   bool IsLinkBelow(const std::string& folder, const std::string& path) override;
@@ -74,6 +85,10 @@ class SystemDisk : public Disk {
 // InstalledTimeOfDay of the file's last-write time, read from the directory entry. A missing
 // file, a folder or a read-only file reads as 0.
 uint16_t LastWriteTimeOfDay(const std::string& path);
+
+// Writes a new file from content (Disk::CreateFileFrom); buffer is reused between calls.
+DWORD WriteNewFile(const std::string& path, ByteSource& content, DWORD attributes, const FILETIME& writeTime,
+                   std::vector<char>& buffer);
 
 // The time of day of a last-write time as removal judges an installed file: the DOS time of day
 // in local time by the rule of the date itself (hours in bits 11-15, minutes in bits 5-10,

@@ -1,0 +1,118 @@
+// Not run by ctest: packs a large generated medium and unpacks it, printing the times.
+//   wine-run BUILD pack_tests.exe --gtest_also_run_disabled_tests --gtest_filter='PackBenchmark.*'
+// PACK_BENCH_MEDIUM names the medium's folder (made when missing), else a temporary one is used;
+// PACK_BENCH_LEVEL the compression level (0-9) instead of the default.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "FileSystem.h"
+#include "PackedFile.h"
+#include "TestSupport.h"
+#include "TextFile.h"
+
+namespace {
+
+constexpr int kFiles = 4000;
+constexpr uint64_t kTotalBytes = 150ull << 20;
+
+// Source-like text: repeated identifiers with varying numbers, as units and demos are.
+std::string TextFile(size_t size, uint32_t seed) {
+  static const char* const kWords[] = {"procedure", "TNvGrid", "begin", "end;", "Canvas", "FColumns", "Inc(",
+                                       "if", "then", "Result", ":=", "inherited", "Paint;", "// column"};
+  std::string text;
+  uint32_t x = seed | 1;
+  while (text.size() < size) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    text += kWords[x % 14];
+    text += (x >> 8) % 5 == 0 ? "\r\n  " : " ";
+    if ((x >> 12) % 7 == 0) text += std::to_string(x % 1000);
+  }
+  text.resize(size);
+  return text;
+}
+
+// Binary-like: runs of noise between repeated records, as compiled units are.
+std::string BinaryFile(size_t size, uint32_t seed) {
+  std::string bytes;
+  uint32_t x = seed | 1;
+  std::string record(64, '\0');
+  while (bytes.size() < size) {
+    x = x * 1664525 + 1013904223;
+    if ((x >> 28) < 6) {
+      for (int i = 0; i < 64; ++i) bytes += char((x = x * 1664525 + 1013904223) >> 24);
+    } else {
+      record[x % 64] = char(x >> 16);
+      bytes += record;
+    }
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+bool MakeMedium(const std::string& folder) {
+  const uint64_t average = kTotalBytes / kFiles;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string sub = folder + "\\" + (i % 2 ? "Source" : "Units") + "\\Part" + std::to_string(i % 40);
+    if (!ForceDirectories(sub)) return false;
+    const size_t size = size_t(average / 2 + (uint64_t(i) * 2654435761u) % average);
+    const bool text = i % 2 == 1;
+    const std::string name = sub + "\\File" + std::to_string(i) + (text ? ".pas" : ".dcu");
+    if (!WriteTextFile(name, text ? TextFile(size, i) : BinaryFile(size, i))) return false;
+  }
+  return true;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(PackBenchmark, DISABLED_PacksAndUnpacksALargeMedium) {
+  TempDir temp;
+  const char* named = std::getenv("PACK_BENCH_MEDIUM");
+  const std::string medium = named ? std::string(named) : temp / "medium";
+  if (!DirectoryExists(medium)) {
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(MakeMedium(medium));
+    std::printf("made the medium in %.1f s\n", SecondsSince(start));
+  }
+  std::vector<PackSource> sources;
+  ASSERT_TRUE(ListMedium(medium, &sources).ok());
+  uint64_t bytes = 0;
+  size_t files = 0;
+  for (const PackSource& source : sources) {
+    bytes += source.entry.size;
+    files += source.entry.IsFolder() ? 0 : 1;
+  }
+
+  PackOptions options;
+  if (const char* level = std::getenv("PACK_BENCH_LEVEL")) options.compression.level = std::atoi(level);
+  const std::string packed = temp / "Packed.exe";
+  auto start = std::chrono::steady_clock::now();
+  const PackStatus packStatus = WritePackedFile(ModulePath(), sources, packed, options);
+  ASSERT_TRUE(packStatus.ok()) << PackStatusText(packStatus);
+  const double packSeconds = SecondsSince(start);
+
+  start = std::chrono::steady_clock::now();
+  PackedFileReader reader;
+  ASSERT_TRUE(reader.Open(packed).ok());
+  const double checkSeconds = SecondsSince(start);
+  start = std::chrono::steady_clock::now();
+  SystemDisk disk;
+  const PackStatus unpackStatus = reader.ExtractAll(disk, temp / "out");
+  ASSERT_TRUE(unpackStatus.ok()) << PackStatusText(unpackStatus);
+  const double unpackSeconds = SecondsSince(start);
+
+  std::printf("medium: %zu files, %.1f MB\n", files, bytes / 1048576.0);
+  std::printf("level %d\n", options.compression.level);
+  std::printf("pack: %.1f s, payload %.1f MB (%.0f%% of the medium)\n", packSeconds,
+              reader.payloadLength() / 1048576.0, 100.0 * reader.payloadLength() / bytes);
+  std::printf("open and check the hash: %.2f s; unpack: %.1f s\n", checkSeconds, unpackSeconds);
+}
+
+}  // namespace
