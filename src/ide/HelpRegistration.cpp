@@ -139,19 +139,6 @@ std::vector<std::string> TComponentInstall::HelpConfigFiles() const {
   return {};
 }
 
-std::vector<std::string> TComponentInstall::HelpFilesTouched() const {
-  std::vector<std::string> files = HelpConfigFiles();
-  if (!files.empty()) {
-    std::vector<std::string> index = PlanHelp().indexFilesToDelete;
-    // UninstallHelp's index by the help prefix, where it is another file.
-    const std::string prefixIndex = HelpFolder() + HelpPrefix() + ".gid";
-    if (std::none_of(index.begin(), index.end(), [&](const std::string& file) { return SameTextAscii(file, prefixIndex); }))
-      index.push_back(prefixIndex);
-    files.insert(files.end(), index.begin(), index.end());
-  }
-  return files;
-}
-
 IdeChange TComponentInstall::InstallHelp(const std::string& helpFile, const std::string& title) {
   if (IsBds) return {IdeChange::LeftAlone};
   if (helpFile.empty()) return IdeChange::Failure(ERROR_INVALID_PARAMETER);

@@ -275,9 +275,6 @@ class TComponentInstall {
   // Full paths of the help configuration files that InstallHelp edits for this IDE (none for
   // a BDS), so that removal can clean exactly those.
   std::vector<std::string> HelpConfigFiles() const;
-  // Every file that InstallHelp or UninstallHelp may change or delete: the configuration files
-  // and the help system's index files.
-  std::vector<std::string> HelpFilesTouched() const;
   // The IDE's own help folder: RootDir\Help\.
   std::string HelpFolder() const;
   // Whether dir (with or without its trailing "\") is the IDE's own help folder, however its
