@@ -50,6 +50,14 @@ make_prefix() {
   ) 9>"$build/e2e/template.lock"
   rm -rf "$WINEPREFIX"
   cp -a "$template" "$WINEPREFIX"
+  # A new prefix links the user's Documents, Desktop and the like to the home of whoever made it:
+  # scenarios run side by side, so each gets folders of its own instead of one shared home.
+  for folder in "$WINEPREFIX"/drive_c/users/*/*; do
+    if [ -L "$folder" ]; then
+      rm -f "$folder"
+      mkdir -p "$folder"
+    fi
+  done
 }
 
 e2e_begin() { # GROUP [headless]
