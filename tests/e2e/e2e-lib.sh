@@ -1,6 +1,7 @@
 # Shared by the end-to-end scenarios, the screenshot script and the demo: a Wine prefix of the
-# scenario group (copied from a template prefix of the build), the simulated IDEs, the medium,
-# the window driver with a screenshot of every step, and the checks. Sourced by the scenario
+# scenario group (copied from a template prefix of the build) and a virtual display of its own,
+# the simulated IDEs, the medium, the window driver with a screenshot of every step, and the
+# checks. Sourced by the scenario
 # scripts, which call e2e_begin GROUP first and e2e_end last; the screenshot script and the demo
 # set out, WINEPREFIX and HOME themselves.
 #
@@ -49,6 +50,14 @@ make_prefix() {
   ) 9>"$build/e2e/template.lock"
   rm -rf "$WINEPREFIX"
   cp -a "$template" "$WINEPREFIX"
+  # A new prefix links the user's Documents, Desktop and the like to the home of whoever made it:
+  # scenarios run side by side, so each gets folders of its own instead of one shared home.
+  for folder in "$WINEPREFIX"/drive_c/users/*/*; do
+    if [ -L "$folder" ]; then
+      rm -f "$folder"
+      mkdir -p "$folder"
+    fi
+  done
 }
 
 e2e_begin() { # GROUP [headless]
@@ -60,20 +69,15 @@ e2e_begin() { # GROUP [headless]
   export WINEPREFIX="$out/prefix"
   # The recycle bin of the programs is Wine's XDG trash below this HOME.
   export HOME="$out/home"
+  trap e2e_cleanup EXIT
+  # A signal ends the script through its exit trap, so that nothing it started outlives it.
+  trap 'exit 1' HUP INT TERM
   if [ "${2:-}" = headless ]; then
     # As deployment tools start the program: no display at all.
     unset DISPLAY
   else
-    if [ -f "$build/test-session/display" ]; then
-      DISPLAY=$(cat "$build/test-session/display")
-      export DISPLAY
-    fi
-    if [ -z "${DISPLAY:-}" ]; then
-      echo "e2e: no display; start tools/test-session first" >&2
-      exit 1
-    fi
+    start_display || exit 1
   fi
-  trap e2e_cleanup EXIT
   make_prefix
   wineserver -p5 >>"$out/run.log" 2>&1 </dev/null
   # The first program starts Wine's service processes; they must not hold a pipe of ours.
@@ -82,10 +86,36 @@ e2e_begin() { # GROUP [headless]
   say "== $group: prefix $WINEPREFIX, display ${DISPLAY:-none}"
 }
 
+# A virtual display of the scenario's own: scenarios run side by side, and no window of another
+# lies over the windows driven and photographed. Xvfb takes the first free number itself (its
+# lock files keep two servers from taking the same) and writes it when it accepts clients.
+e2e_xvfb=""
+start_display() {
+  : >"$out/xvfb.display"
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$out/xvfb.display" >"$out/xvfb.log" 2>&1 </dev/null &
+  e2e_xvfb=$!
+  i=0
+  while [ $i -lt 100 ] && [ ! -s "$out/xvfb.display" ] && kill -0 "$e2e_xvfb" 2>/dev/null; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  number=$(tr -d '\n' <"$out/xvfb.display")
+  if [ -z "$number" ]; then
+    echo "e2e: the virtual display did not start; see $out/xvfb.log" >&2
+    return 1
+  fi
+  export DISPLAY=":$number"
+}
+
 e2e_cleanup() {
   if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then kill "$program" 2>/dev/null; fi
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
+  if [ -n "$e2e_xvfb" ]; then
+    kill "$e2e_xvfb" 2>/dev/null
+    wait "$e2e_xvfb" 2>/dev/null
+    e2e_xvfb=""
+  fi
 }
 
 e2e_end() {
@@ -142,9 +172,14 @@ simulate_ide() { # Delphi3|Delphi5|Delphi7|BCB6|BDS2006|Delphi2005
 make_medium() { # FOLDER-BELOW-C LANGUAGE
   medium="$drive_c/$1"
   "$e2e_root/tools/assemble-medium" "$build" "$medium" >>"$out/run.log" 2>&1
+  set_medium_language "$2"
+}
+
+# Points the settings files of the medium at another IDE, as its vendor would for each release.
+set_medium_language() { # LANGUAGE
   for ini in "$medium/Setup.ini" "$medium/SetupClassic.ini"; do
-    sed -i "s/^Language=.*\$/Language=$2\r/" "$ini"
-    sed -i "s/^Message3=.*\$/Message3=Restart $2 if it was running during the installation.\r/" "$ini"
+    sed -i "s/^Language=.*\$/Language=$1\r/" "$ini"
+    sed -i "s/^Message3=.*\$/Message3=Restart $1 if it was running during the installation.\r/" "$ini"
   done
 }
 

@@ -1,6 +1,8 @@
 #!/bin/sh
-# Starts that end without an installation: the licence declined, "/REMOVE" answered No, a
-# medium without its settings file, and an IDE that is not installed.
+# Starts that end without an installation through the window: the licence declined, libraries
+# named like the system's beside Setup.exe, and arguments the program does not know. (The
+# removal answered No, a medium without its settings file and an IDE that is not installed are
+# shown in process by the setup tests.)
 # Usage: refusals.sh BUILD_DIR
 build=$(cd "$1" && pwd)
 . "$(dirname "$0")/e2e-lib.sh"
@@ -33,21 +35,11 @@ for name in Msftedit.dll Riched20.dll; do
 done
 rm -rf "$download"
 
-say "-- /REMOVE answered No"
+say "-- an installation for the start options below to leave alone"
 ANSWER_ADDON=No
 install_with_defaults "$medium" Setup.exe installed
 snapshot installed
-: >"$out/dialogs.txt"
-start_program "$medium" Setup.exe /REMOVE
-ANSWER_CONFIRM=No
-expect_eq "the removal start ends" "$(work_dialogs "$title" remove-no)" gone
-wait_program
-expect_eq "the question" "$(cat "$out/dialogs.txt")" \
-  'Confirm|Remove all Delphi 7 Norvik components  and delete all files?|No'
-snapshot after-no
-expect_same "the registry after /REMOVE and No" "$out/installed.reg" "$out/after-no.reg"
-expect_same "the files after /REMOVE and No" "$out/installed.files" "$out/after-no.files"
-expect_contains "$out/after-no.reg" 'UninstallString="C:\Norvik 4.2\Setup.exe" /Remove' "the Add/Remove Programs list"
+expect_contains "$out/installed.reg" 'UninstallString="C:\Norvik 4.2\Setup.exe" /Remove' "the Add/Remove Programs list"
 
 say "-- arguments the program does not know, and a removal switch that is not first: the page"
 # A window and none of the unattended options: the program runs as it always did, and the log
@@ -69,33 +61,4 @@ snapshot after-bogus
 expect_same "the registry after /Bogus -Remove" "$out/installed.reg" "$out/after-bogus.reg"
 expect_same "the files after /Bogus -Remove" "$out/installed.files" "$out/after-bogus.files"
 
-say "-- no settings file"
-lonely="$drive_c/Lonely"
-mkdir -p "$lonely"
-cp "$bin/Setup.exe" "$lonely/"
-# The error box is captioned with the program's name, like the add-on offer.
-ANSWER_ADDON=OK
-: >"$out/dialogs.txt"
-start_program "$lonely" Setup.exe
-expect_eq "the start without settings ends" "$(work_dialogs Setup lonely)" gone
-wait_program
-expect_contains "$out/dialogs.txt" 'Setup.ini' "the error box"
-expect_eq "boxes" "$(wc -l <"$out/dialogs.txt")" 1
-
-say "-- an IDE that is not installed"
-make_medium "Norvik D5" "Delphi 5"
-title=$(page_title "$medium")
-snapshot before-d5
-start_program "$medium" Setup.exe
-answer_licence "I Agree" d5
-shot_window d5-page "$title"
-drive page "$title" >"$out/d5-page.txt"
-# The page is offered; the choices that need the IDE are missing or count from an empty root.
-expect_contains "$out/d5-page.txt" 'check|Packages|1|1' "the page"
-expect_contains "$out/d5-page.txt" 'combo|Packages|\Norvik|1|' "the page"
-expect_contains "$out/d5-page.txt" 'combo|Component palette page|Norvik|1|;Norvik;;Norvik Extra;' "the page"
-drive click "$title" Cancel >>"$out/run.log" || fail "no Cancel button"
-wait_program
-snapshot after-d5
-expect_same "the registry after Cancel" "$out/before-d5.reg" "$out/after-d5.reg"
 e2e_end

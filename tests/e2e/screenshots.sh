@@ -2,7 +2,7 @@
 # Screenshots of the setup's windows: for both editions at 96 and 144 dpi, the licence window,
 # the setup page and the finish page after an installation, as PNG files in
 # BUILD_DIR/screenshots. Runs in a Wine prefix of its own (its screen dpi is changed per run)
-# on the test session's virtual display, against a simulated Delphi 7 in that prefix.
+# on a virtual display of its own, against a simulated Delphi 7 in that prefix.
 # Usage: screenshots.sh BUILD_DIR
 build=$(cd "$1" && pwd)
 . "$(dirname "$0")/e2e-lib.sh"
@@ -12,13 +12,10 @@ rm -f "$out/failures"
 : >"$out/run.log"
 export WINEPREFIX="$out/prefix"
 export HOME="$out/home"
-if [ -f "$build/test-session/display" ]; then
-  DISPLAY=$(cat "$build/test-session/display")
-  export DISPLAY
-fi
-[ -n "${DISPLAY:-}" ] || { echo "screenshots: no display; start tools/test-session first" >&2; exit 1; }
 mkdir -p "$build/e2e"
 trap e2e_cleanup EXIT
+trap 'exit 1' HUP INT TERM
+start_display || exit 1
 make_prefix
 wineserver -p5 >>"$out/run.log" 2>&1 </dev/null
 wine cmd /c exit >>"$out/run.log" 2>&1 </dev/null
