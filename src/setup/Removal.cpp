@@ -109,7 +109,7 @@ void TRemoval::RemoveInstallation() {
       if (run_.disk->RemoveFolder(dir)) return;
     }
     if (!run_.disk->IsDirectory(dir)) return;
-    // A folder both made (a "Dir" item) and kept before (a "KeptDir" item) is kept once.
+    // A folder both made (a Folder record) and kept before (a KeptFolder record) is kept once.
     if (NamesSamePath(run_.KeptDirs, dir)) return;
     for (const std::string& file : run_.KeptFiles)
       if (StartsWithAscii(file, AddBackslash(dir))) {

@@ -45,10 +45,10 @@ class RunState {
   std::vector<std::string> KeptEditedFiles;
   // Whether path names one of KeptEditedFiles: a copy must not replace it.
   bool IsKeptEditedFile(const std::string& path) const;
-  // Logs a folder the installation makes sure of as a "Dir" item, before it is made. One that
+  // Logs a folder the installation makes sure of as a Folder record, before it is made. One that
   // was there before the installation (neither made by this run nor kept by the removal of the
-  // previous installation, which had made it) is also logged as an "ExistingDir" item: the
-  // removal takes what the installation put below it, never the folder itself.
+  // previous installation, which had made it) is also a FolderThereBefore record: the removal
+  // takes what the installation put below it, never the folder itself.
   void LogFolder(const std::string& dir);
   // What a file that the copy finds at path is, once the removal ran: an edited file it kept,
   // another file it had to keep (the previous installation's), or anyone else's.
