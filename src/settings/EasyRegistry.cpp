@@ -86,6 +86,13 @@ void TRegistry::BuildKeyPath() {
     if (!part->empty()) keyPath_ += "\\" + *part;
 }
 
+std::string TRegistry::ProductKey() const {
+  std::string key;
+  for (const std::string* part : {&rootSection_, &companyName_, &productName_})
+    if (!part->empty()) key += (key.empty() ? "" : "\\") + *part;
+  return key;
+}
+
 void TRegistry::RestoreRoot() { SetRoot(previousRoot_); }
 
 bool TRegistry::SectionKeyIsOpen() const {

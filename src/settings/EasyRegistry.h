@@ -49,6 +49,9 @@ class TRegistry {
   void SetSection(const std::string& text);
   // "\" + every non-empty part, in the order RootSection, CompanyName, ProductName, Section.
   const std::string& KeyPath() const { return keyPath_; }
+  // The product's own key: the non-empty parts RootSection, CompanyName and ProductName, joined
+  // by "\", without the leading one.
+  std::string ProductKey() const;
 
   TNotifyEvent OnDestroy;
 

@@ -10,25 +10,6 @@
 
 using Strings = std::vector<std::string>;
 
-namespace {
-
-// Every folder and file below dir with the files' contents, in name order.
-void AddTreeLines(const std::string& dir, Strings* lines) {
-  Strings names = FolderNames(dir);
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    const std::string path = dir + "\\" + name;
-    if (DirectoryExists(path)) {
-      lines->push_back(path + "\\");
-      AddTreeLines(path, lines);
-    } else {
-      lines->push_back(path + "=" + ReadTextFile(path));
-    }
-  }
-}
-
-}  // namespace
-
 class EndsWithoutInstalling : public SetupFixture {
  protected:
   // The page over the fixture's registry, every change to the registry recorded.
@@ -47,8 +28,7 @@ class EndsWithoutInstalling : public SetupFixture {
 
   // The whole test folder (medium, IDE, target) and the keys a run may touch.
   Strings World() {
-    Strings lines;
-    AddTreeLines(temp.path(), &lines);
+    Strings lines = TreeLines(temp.path(), true);
     for (RegRoot root : {RegRoot::CurrentUser, RegRoot::LocalMachine}) {
       for (const std::string& line : KeyDump(registry, root, "Software")) lines.push_back(line);
     }

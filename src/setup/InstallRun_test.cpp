@@ -66,18 +66,6 @@ std::string HostFolder(std::string path) {
   return "Z:" + path;
 }
 
-// Copies a folder with everything below it; false when anything could not be copied.
-bool CopyFolderTree(const std::string& from, const std::string& to) {
-  if (!ForceDirectories(to)) return false;
-  for (const std::string& name : FolderNames(from)) {
-    const std::string source = from + "\\" + name;
-    const std::string dest = to + "\\" + name;
-    if (DirectoryExists(source) ? !CopyFolderTree(source, dest) : !CopyFileA(source.c_str(), dest.c_str(), FALSE))
-      return false;
-  }
-  return true;
-}
-
 // Takes a file of that name out of the recycle bin (Wine's trash), so that a run's file arrives
 // there under its own name.
 void TakeOutOfTrash(const std::string& trash, const std::string& name) {

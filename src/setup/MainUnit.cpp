@@ -148,8 +148,7 @@ bool TSetupForm::FormCreate() {
   AddChoices(Category::Doc, primary + "\\Doc");
 
   settings_.SetProductName(ConfigValue("RegistrySection"));
-  for (const std::string& part : {settings_.RootSection(), settings_.CompanyName(), settings_.ProductName()})
-    if (!part.empty()) places_.productKey += (places_.productKey.empty() ? "" : "\\") + part;
+  places_.productKey = settings_.ProductKey();
   places_.installLogKey = places_.productKey.empty() ? LogSection() : places_.productKey + "\\" + LogSection();
   settings_.SetSection(places_.choicesSection);
   bool paletteSaved = settings_.OpenSection(false) && settings_.Accessor().ValueExists("SetupPalette");

@@ -15,40 +15,11 @@ namespace {
 
 const char kUninstall[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-// Copies a folder with everything below it; false when anything could not be copied.
-bool CopyFolderInto(const std::string& from, const std::string& to) {
-  if (!ForceDirectories(to)) return false;
-  for (const std::string& name : FolderNames(from)) {
-    const std::string source = from + "\\" + name;
-    const std::string dest = to + "\\" + name;
-    if (DirectoryExists(source) ? !CopyFolderInto(source, dest) : !CopyFileA(source.c_str(), dest.c_str(), FALSE))
-      return false;
-  }
-  return true;
-}
-
 bool IsHelpIndex(const std::string& name) { return name.size() > 4 && UpperAscii(name.substr(name.size() - 4)) == ".GID"; }
 
 // Every folder and file below dir but the help system's index files, which it makes again;
 // with withContents, each file's text too.
-void AddTree(const std::string& dir, bool withContents, Strings* lines) {
-  Strings names = FolderNames(dir);
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    const std::string path = dir + "\\" + name;
-    if (DirectoryExists(path)) {
-      lines->push_back(path + "\\");
-      AddTree(path, withContents, lines);
-    } else if (!IsHelpIndex(name)) {
-      lines->push_back(withContents ? path + "=" + ReadTextFile(path) : path);
-    }
-  }
-}
-Strings Tree(const std::string& dir, bool withContents) {
-  Strings lines;
-  AddTree(dir, withContents, &lines);
-  return lines;
-}
+Strings Tree(const std::string& dir, bool withContents) { return TreeLines(dir, withContents, IsHelpIndex); }
 
 // The IDE's keys as the IDE reads them: a palette page that the removal emptied stays, and a
 // rewritten page loses its trailing ";", which the IDE reads the same.
@@ -101,7 +72,7 @@ class OtherIdes : public SetupFixture, public testing::WithParamInterface<OtherI
     std::replace(demo.begin(), demo.end(), '/', '\\');
     demo = "Z:" + demo;  // the build machine's folder as Wine shows it
     for (const CategoryInfo& info : kCategories)
-      ASSERT_TRUE(CopyFolderInto(demo + "\\" + info.sourceFolder, medium + "\\" + info.sourceFolder));
+      ASSERT_TRUE(CopyFolderTree(demo + "\\" + info.sourceFolder, medium + "\\" + info.sourceFolder));
     std::string settings = ReadTextFile(demo + "\\Setup.ini");
     const size_t language = settings.find("Language=Delphi 7");
     ASSERT_NE(language, std::string::npos);

@@ -17,9 +17,8 @@
 #include "TrustedPaths.h"
 
 std::string PaletteBackupKey(const TRegistry& settings, const std::string& choicesSection) {
-  std::string key;
-  for (const std::string& part : {settings.RootSection(), settings.CompanyName(), settings.ProductName(), choicesSection,
-                                  std::string("Palette Backup")})
+  std::string key = settings.ProductKey();
+  for (const std::string& part : {choicesSection, std::string("Palette Backup")})
     if (!part.empty()) key += (key.empty() ? "" : "\\") + part;
   return key;
 }

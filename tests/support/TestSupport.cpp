@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 
@@ -174,6 +175,34 @@ std::vector<std::string> FolderNames(const std::string& folder) {
     if (name != "." && name != "..") names.push_back(name);
   } while (FindNextFileA(find.get(), &entry));
   return names;
+}
+
+bool CopyFolderTree(const std::string& from, const std::string& to) {
+  if (!ForceDirectories(to)) return false;
+  for (const std::string& name : FolderNames(from)) {
+    const std::string source = from + "\\" + name;
+    const std::string dest = to + "\\" + name;
+    if (DirectoryExists(source) ? !CopyFolderTree(source, dest) : !CopyFileA(source.c_str(), dest.c_str(), FALSE))
+      return false;
+  }
+  return true;
+}
+
+std::vector<std::string> TreeLines(const std::string& dir, bool withContents,
+                                   const std::function<bool(const std::string& name)>& skipFile) {
+  std::vector<std::string> lines;
+  std::vector<std::string> names = FolderNames(dir);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::string path = dir + "\\" + name;
+    if (DirectoryExists(path)) {
+      lines.push_back(path + "\\");
+      for (std::string& line : TreeLines(path, withContents, skipFile)) lines.push_back(std::move(line));
+    } else if (!skipFile || !skipFile(name)) {
+      lines.push_back(withContents ? path + "=" + ReadTextFile(path) : path);
+    }
+  }
+  return lines;
 }
 
 void RemoveTree(const std::string& path) {

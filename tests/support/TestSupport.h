@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -83,6 +84,12 @@ inline bool DirectoryExists(const std::string& path) { return IsDirectory(path);
 std::vector<std::string> FolderNames(const std::string& folder);
 // Deletes path with everything below it; folder links are removed, never followed.
 void RemoveTree(const std::string& path);
+// Copies a folder with everything below it; false when anything could not be copied.
+bool CopyFolderTree(const std::string& from, const std::string& to);
+// Every folder ("<path>\") and file below dir, each folder's entries in name order; a file with
+// its text ("<path>=<text>") when withContents. Files whose name skipFile takes are left out.
+std::vector<std::string> TreeLines(const std::string& dir, bool withContents,
+                                   const std::function<bool(const std::string& name)>& skipFile = {});
 
 // A symbolic link at link to the folder target (a relative target counts from link's folder),
 // made with the host's "ln -s" under Wine, whose own CreateSymbolicLink does nothing; removed
