@@ -2,7 +2,7 @@
 // user's key names one .chm (value name its title, data its full path), which the IDE's help
 // opens beside its own.
 
-#include "LibraryInstall.h"
+#include "HtmlHelp.h"
 
 #include <windows.h>
 
@@ -26,20 +26,20 @@ bool IsEmptyKey(Registry& registry, const std::string& key) {
 
 }  // namespace
 
-bool TComponentInstall::RegistersHtmlHelp() const { return Release && Release->keyNumber >= 16; }
+bool HtmlHelp::Supported() const { return ide_.Release && ide_.Release->keyNumber >= 16; }
 
-std::string TComponentInstall::HtmlHelpKeyToMake() const {
-  if (!KeyExists(RegRoot::CurrentUser, FullKey(kHelpKey))) return kHelpKey;
-  if (!KeyExists(RegRoot::CurrentUser, FullKey(kHtmlHelpKey))) return kHtmlHelpKey;
+std::string HtmlHelp::KeyToMake() const {
+  if (!ide_.KeyExists(RegRoot::CurrentUser, ide_.FullKey(kHelpKey))) return kHelpKey;
+  if (!ide_.KeyExists(RegRoot::CurrentUser, ide_.FullKey(kHtmlHelpKey))) return kHtmlHelpKey;
   return std::string();
 }
 
-std::string TComponentInstall::HtmlHelpTitleFor(const std::string& title, const std::string& chmPath) const {
-  const std::vector<std::string> names = ReadValueNames(RegRoot::CurrentUser, kHtmlHelpKey);
+std::string HtmlHelp::TitleFor(const std::string& title, const std::string& chmPath) const {
+  const std::vector<std::string> names = ide_.ReadValueNames(RegRoot::CurrentUser, kHtmlHelpKey);
   auto usable = [&](const std::string& candidate) {
     if (std::none_of(names.begin(), names.end(), [&](const std::string& name) { return SameTextAscii(name, candidate); }))
       return true;
-    RegText current = TryReadRegString(RegRoot::CurrentUser, kHtmlHelpKey, candidate);
+    RegText current = ide_.TryReadRegString(RegRoot::CurrentUser, kHtmlHelpKey, candidate);
     return current.status == RegReadStatus::Ok && SameTextAscii(current.text, chmPath);
   };
   if (usable(title)) return title;
@@ -52,28 +52,37 @@ std::string TComponentInstall::HtmlHelpTitleFor(const std::string& title, const 
   return candidate;
 }
 
-IdeChange TComponentInstall::RegisterHtmlHelp(const std::string& title, const std::string& chmPath) {
-  if (!RegistersHtmlHelp() || !KeyExists(RegRoot::CurrentUser, BaseKey)) return {IdeChange::LeftAlone};
+IdeChange HtmlHelp::Register(const std::string& title, const std::string& chmPath) {
+  if (!Supported() || !ide_.KeyExists(RegRoot::CurrentUser, ide_.BaseKey)) return {IdeChange::LeftAlone};
   if (title.empty() || chmPath.empty()) return IdeChange::Failure(ERROR_INVALID_PARAMETER);
   // Below the user's key, which exists: the IDE's own key is never made here.
   RegStatus status;
   std::unique_ptr<RegKey> key =
-      registry_.CreateKey(RegRoot::CurrentUser, FullKey(kHtmlHelpKey), RegAccess::Write, &status);
+      ide_.registry().CreateKey(RegRoot::CurrentUser, ide_.FullKey(kHtmlHelpKey), RegAccess::Write, &status);
   if (key) status = key->SetValue(title, MakeAnsiString(chmPath));
   if (key && status == RegStatus::Ok) return {};
   return IdeChange::Failure(status.systemError() ? status.systemError() : ERROR_ACCESS_DENIED);
 }
 
-void TComponentInstall::UnregisterHtmlHelp(const std::string& title, const std::string& chmPath,
+void HtmlHelp::Unregister(const std::string& title, const std::string& chmPath,
                                            const std::string& madeKey) {
-  if (!Release || title.empty()) return;
-  RegText current = TryReadRegString(RegRoot::CurrentUser, kHtmlHelpKey, title);
+  if (!ide_.Release || title.empty()) return;
+  RegText current = ide_.TryReadRegString(RegRoot::CurrentUser, kHtmlHelpKey, title);
   // Another product, or a later installation of ours elsewhere, may have taken the title since.
   if (current.status == RegReadStatus::Ok && SameTextAscii(current.text, chmPath))
-    DeleteRegValue(RegRoot::CurrentUser, kHtmlHelpKey, title);
+    ide_.DeleteRegValue(RegRoot::CurrentUser, kHtmlHelpKey, title);
   if (SameTextAscii(madeKey, kHtmlHelpKey) || SameTextAscii(madeKey, kHelpKey)) {
-    if (IsEmptyKey(registry_, FullKey(kHtmlHelpKey))) registry_.DeleteTree(RegRoot::CurrentUser, FullKey(kHtmlHelpKey));
-    if (SameTextAscii(madeKey, kHelpKey) && IsEmptyKey(registry_, FullKey(kHelpKey)))
-      registry_.DeleteTree(RegRoot::CurrentUser, FullKey(kHelpKey));
+    if (IsEmptyKey(ide_.registry(), ide_.FullKey(kHtmlHelpKey))) ide_.registry().DeleteTree(RegRoot::CurrentUser, ide_.FullKey(kHtmlHelpKey));
+    if (SameTextAscii(madeKey, kHelpKey) && IsEmptyKey(ide_.registry(), ide_.FullKey(kHelpKey)))
+      ide_.registry().DeleteTree(RegRoot::CurrentUser, ide_.FullKey(kHelpKey));
   }
+}
+
+HtmlHelp::Applied HtmlHelp::Apply(InstallLog& log, const std::string& title, const std::string& chmPath) {
+  // Another product's help listed under the same title keeps it; ours takes a free one.
+  const std::string listed = TitleFor(title, chmPath);
+  // Logged first, with the keys this run makes, so that the removal takes out exactly these.
+  log.NoteHtmlHelpKeyMade(KeyToMake());
+  log.AddHtmlHelp({listed, chmPath});
+  return {listed, Register(listed, chmPath)};
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HtmlHelp.h"
 #include "IdeReleases.h"
 #include "IdeTestRegistry.h"
 #include "LibraryInstall.h"
@@ -14,9 +15,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class HtmlHelp : public testing::TestWithParam<IdeTestRegistry::Kind> {
+class HtmlHelpList : public testing::TestWithParam<IdeTestRegistry::Kind> {
  protected:
-  HtmlHelp() : registry_(GetParam()) {}
+  HtmlHelpList() : registry_(GetParam()) {}
 
   std::unique_ptr<TComponentInstall> Bind(const SimulatedIde& ide) {
     ide.Build(registry_.get());
@@ -50,15 +51,15 @@ TEST(HtmlHelpReleases, FromXE8On) {
                {"Delphi 10.4", true},  {"Delphi 12", true},   {"Delphi 13", true}};
   for (const Case& c : cases) {
     TComponentInstall ide(registry, ui, SetupEdition::Full, FindLaterIde(c.language), RealDisk());
-    EXPECT_EQ(ide.RegistersHtmlHelp(), c.registers) << c.language;
+    EXPECT_EQ(HtmlHelp(ide).Supported(), c.registers) << c.language;
   }
   TComponentInstall bds2006(registry, ui, SetupEdition::Full, "BDS", 2006, RealDisk());
-  EXPECT_FALSE(bds2006.RegistersHtmlHelp());
+  EXPECT_FALSE(HtmlHelp(bds2006).Supported());
 }
 
 // The keys below the user's key that are missing are made, and the removal takes the value and
 // exactly those keys away again.
-TEST_P(HtmlHelp, RegisteredAndTakenOutWithTheKeysItMade) {
+TEST_P(HtmlHelpList, RegisteredAndTakenOutWithTheKeysItMade) {
   struct Case {
     const char* name;
     bool help, list;  // which keys are there before
@@ -75,28 +76,28 @@ TEST_P(HtmlHelp, RegisteredAndTakenOutWithTheKeysItMade) {
     if (c.help) Set(base_ + "\\Help", "Language", "EN");
     if (c.list) Set(base_ + "\\Help\\HtmlHelp1Files", "Other Vendor", "C:\\Other\\Other.chm");
     const Strings before = Dump();
-    const std::string made = ide->HtmlHelpKeyToMake();
+    const std::string made = HtmlHelp(*ide).KeyToMake();
     EXPECT_EQ(made, c.toMake);
-    EXPECT_EQ(ide->RegisterHtmlHelp("Pelmora", "C:\\Norvik\\Help\\Pelmora.chm").kind, IdeChange::Done);
+    EXPECT_EQ(HtmlHelp(*ide).Register("Pelmora", "C:\\Norvik\\Help\\Pelmora.chm").kind, IdeChange::Done);
     EXPECT_EQ(Value("Pelmora"), "C:\\Norvik\\Help\\Pelmora.chm");
-    ide->UnregisterHtmlHelp("Pelmora", "c:\\norvik\\help\\pelmora.chm", made);
+    HtmlHelp(*ide).Unregister("Pelmora", "c:\\norvik\\help\\pelmora.chm", made);
     EXPECT_EQ(Dump(), before);
   }
 }
 
 // A value that names another file now is not ours: it stays, and so does its key.
-TEST_P(HtmlHelp, AValueNamingAnotherFileStays) {
+TEST_P(HtmlHelpList, AValueNamingAnotherFileStays) {
   auto ide = Bind(Delphi13(temp_.path()));
-  const std::string made = ide->HtmlHelpKeyToMake();
-  ASSERT_EQ(ide->RegisterHtmlHelp("Pelmora", "C:\\Norvik\\Help\\Pelmora.chm").kind, IdeChange::Done);
+  const std::string made = HtmlHelp(*ide).KeyToMake();
+  ASSERT_EQ(HtmlHelp(*ide).Register("Pelmora", "C:\\Norvik\\Help\\Pelmora.chm").kind, IdeChange::Done);
   Set(base_ + "\\Help\\HtmlHelp1Files", "Pelmora", "D:\\Newer\\Pelmora.chm");
-  ide->UnregisterHtmlHelp("Pelmora", "C:\\Norvik\\Help\\Pelmora.chm", made);
+  HtmlHelp(*ide).Unregister("Pelmora", "C:\\Norvik\\Help\\Pelmora.chm", made);
   EXPECT_EQ(Value("Pelmora"), "D:\\Newer\\Pelmora.chm");
 }
 
 // The title ours is listed under: its own while free or already ours, else the first free
 // "<title> (n)"; another product's value is never taken over.
-TEST_P(HtmlHelp, AnotherProductsTitleIsNeverTakenOver) {
+TEST_P(HtmlHelpList, AnotherProductsTitleIsNeverTakenOver) {
   const std::string ours = "C:\\Norvik\\Help\\Pelmora.chm";
   struct Case {
     const char* name;
@@ -115,26 +116,26 @@ TEST_P(HtmlHelp, AnotherProductsTitleIsNeverTakenOver) {
     registry_.get().DeleteTree(RegRoot::CurrentUser, "SOFTWARE");
     auto ide = Bind(Delphi12(temp_.path(), false));
     for (const auto& value : c.values) Set(base_ + "\\Help\\HtmlHelp1Files", value.first, value.second);
-    EXPECT_EQ(ide->HtmlHelpTitleFor("Pelmora", ours), c.expected);
+    EXPECT_EQ(HtmlHelp(*ide).TitleFor("Pelmora", ours), c.expected);
   }
 }
 
 // Nothing is written for a release without the list, or one that was never started: the IDE's
 // own key is never made.
-TEST_P(HtmlHelp, NothingWrittenWhereTheIdeTakesNone) {
+TEST_P(HtmlHelpList, NothingWrittenWhereTheIdeTakesNone) {
   SimulatedIde fresh = Delphi12(temp_.path(), false);
   fresh.started = false;
   auto never = Bind(fresh);
-  EXPECT_EQ(never->RegisterHtmlHelp("Pelmora", "C:\\Norvik\\Help\\Pelmora.chm").kind, IdeChange::LeftAlone);
+  EXPECT_EQ(HtmlHelp(*never).Register("Pelmora", "C:\\Norvik\\Help\\Pelmora.chm").kind, IdeChange::LeftAlone);
   EXPECT_TRUE(Dump().empty());
 
   auto xe2 = Bind(DelphiXE2(temp_.path()));
   const Strings before = Dump();
-  EXPECT_EQ(xe2->RegisterHtmlHelp("Pelmora", "C:\\Norvik\\Help\\Pelmora.chm").kind, IdeChange::LeftAlone);
+  EXPECT_EQ(HtmlHelp(*xe2).Register("Pelmora", "C:\\Norvik\\Help\\Pelmora.chm").kind, IdeChange::LeftAlone);
   EXPECT_EQ(Dump(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, HtmlHelp, testing::Values(IdeTestRegistry::kMemory, IdeTestRegistry::kReal),
+INSTANTIATE_TEST_SUITE_P(Backends, HtmlHelpList, testing::Values(IdeTestRegistry::kMemory, IdeTestRegistry::kReal),
                          [](const testing::TestParamInfo<IdeTestRegistry::Kind>& info) {
                            return std::string(IdeTestRegistry::Name(info.param));
                          });

@@ -10,7 +10,11 @@
 #include "FileSystem.h"
 #include "IdeReleases.h"
 #include "IdeTestRegistry.h"
+#include "KnownPackages.h"
 #include "LibraryInstall.h"
+#include "LibraryPaths.h"
+#include "PathOverride.h"
+#include "PathsFlag.h"
 #include "ScriptedInteraction.h"
 #include "SimulatedIde.h"
 #include "TestSupport.h"
@@ -63,20 +67,20 @@ TEST_P(LaterIdeEnvironment, ForceEnvOptionsUpdateIsSetOnlyForTheLaterReleases) {
   for (const SimulatedIde& later : {Delphi2009(temp_.path()), Delphi12(temp_.path(), false), Delphi13(temp_.path())}) {
     SCOPED_TRACE(later.language);
     auto ide = Bind(later);
-    EXPECT_EQ(ide->ForceEnvOptionsUpdate().kind, IdeChange::Done);
+    EXPECT_EQ(PathsFlag(*ide).Set().kind, IdeChange::Done);
     EXPECT_EQ(Value(base_ + "\\Globals", "ForceEnvOptionsUpdate"), kSz + "1");
   }
   // The Globals key is made when the user's key lacks it, never the user's key itself.
   SimulatedIde xe2 = DelphiXE2(temp_.path());
   auto ide = Bind(xe2);
   registry_.get().DeleteTree(RegRoot::CurrentUser, base_ + "\\Globals");
-  EXPECT_EQ(ide->ForceEnvOptionsUpdate().kind, IdeChange::Done);
+  EXPECT_EQ(PathsFlag(*ide).Set().kind, IdeChange::Done);
   EXPECT_EQ(Value(base_ + "\\Globals", "ForceEnvOptionsUpdate"), kSz + "1");
 
   SimulatedIde fresh = Delphi10_4(temp_.path());
   fresh.started = false;
   auto never = Bind(fresh);
-  EXPECT_EQ(never->ForceEnvOptionsUpdate().kind, IdeChange::LeftAlone);
+  EXPECT_EQ(PathsFlag(*never).Set().kind, IdeChange::LeftAlone);
   EXPECT_FALSE(KeyExists(RegRoot::CurrentUser, base_));
 
   SimulatedIde d7 = Delphi7(temp_.path());
@@ -84,7 +88,7 @@ TEST_P(LaterIdeEnvironment, ForceEnvOptionsUpdateIsSetOnlyForTheLaterReleases) {
   base_ = d7.baseKey();
   const Strings before = Dump();
   TComponentInstall old(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
-  EXPECT_EQ(old.ForceEnvOptionsUpdate().kind, IdeChange::LeftAlone);
+  EXPECT_EQ(PathsFlag(old).Set().kind, IdeChange::LeftAlone);
   EXPECT_EQ(Dump(), before);
 }
 
@@ -130,13 +134,13 @@ TEST_P(LaterIdeEnvironment, PathOverrideAddedAndTakenOutExactly) {
     const std::string env = base_ + "\\Environment Variables";
     if (c.before) Set(env, "PATH", MakeAnsiString(c.before));
     bool created = false, told = false;
-    EXPECT_EQ(ide->AddToPathOverride("C:\\Norvik\\Bpl\\", [&](bool made) { told = true, created = made; }), c.change);
+    EXPECT_EQ(PathOverride(*ide).Add("C:\\Norvik\\Bpl\\", [&](bool made) { told = true, created = made; }), c.change);
     EXPECT_EQ(created, c.createdSeen);
     EXPECT_EQ(told, c.change == PathOverrideChange::Added || c.change == PathOverrideChange::Created);
     EXPECT_EQ(Value(env, "PATH"), kSz + c.installed);
     if (*c.userAddsAfter) Set(env, "PATH", MakeAnsiString(std::string(c.installed) + c.userAddsAfter));
     // The removal gets what the installation logged: nothing when the folder was named already.
-    ide->RemoveFromPathOverride(told ? Strings{"C:\\Norvik\\Bpl"} : Strings{}, created);
+    PathOverride(*ide).Remove(told ? Strings{"C:\\Norvik\\Bpl"} : Strings{}, created);
     EXPECT_EQ(Value(env, "PATH"), c.removed ? kSz + c.removed : "<none>");
   }
 }
@@ -149,13 +153,13 @@ TEST_P(LaterIdeEnvironment, PathOverrideLeftAloneWhereItCannotBeChanged) {
   const char bytes[] = {1, 2, 3};
   Set(env, "PATH", MakeBinary(bytes, sizeof bytes));
   const Strings binary = Dump();
-  EXPECT_EQ(ide->AddToPathOverride("C:\\Norvik\\Bpl", nullptr), PathOverrideChange::Unreadable);
-  ide->RemoveFromPathOverride({"C:\\Norvik\\Bpl"}, true);
+  EXPECT_EQ(PathOverride(*ide).Add("C:\\Norvik\\Bpl", nullptr), PathOverrideChange::Unreadable);
+  PathOverride(*ide).Remove({"C:\\Norvik\\Bpl"}, true);
   EXPECT_EQ(Dump(), binary);
   // No Environment Variables key: none is made.
   registry_.get().DeleteTree(RegRoot::CurrentUser, env);
   const Strings without = Dump();
-  EXPECT_EQ(ide->AddToPathOverride("C:\\Norvik\\Bpl", [](bool) { ADD_FAILURE() << "nothing to log"; }),
+  EXPECT_EQ(PathOverride(*ide).Add("C:\\Norvik\\Bpl", [](bool) { ADD_FAILURE() << "nothing to log"; }),
             PathOverrideChange::NoKey);
   EXPECT_EQ(Dump(), without);
   // The IDEs up to 2007 have no such override.
@@ -165,7 +169,7 @@ TEST_P(LaterIdeEnvironment, PathOverrideLeftAloneWhereItCannotBeChanged) {
   base_ = d7.baseKey();
   const Strings old = Dump();
   TComponentInstall seven(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
-  EXPECT_EQ(seven.AddToPathOverride("C:\\Norvik\\Bpl", nullptr), PathOverrideChange::NoKey);
+  EXPECT_EQ(PathOverride(seven).Add("C:\\Norvik\\Bpl", nullptr), PathOverrideChange::NoKey);
   EXPECT_EQ(Dump(), old);
 }
 
@@ -190,9 +194,9 @@ TEST_P(LaterIdeEnvironment, IncludePathPerPlatformOnlyWhereTheKeyExists) {
     auto ide = Bind(c.ide);
     const Strings before = Dump();
     std::string logged;
-    LibraryPathChange change = ide->AddToLibraryPath(
+    LibraryPathChange change = LibraryPaths(*ide).Add(
         LibraryPath::Include, "C:\\Norvik\\Include\\", [&](const std::string& entry) { logged = entry; }, c.platform);
-    EXPECT_EQ(ide->HasIncludePath(c.platform), c.key != nullptr);
+    EXPECT_EQ(LibraryPaths(*ide).HasIncludePath(c.platform), c.key != nullptr);
     if (!c.key) {
       EXPECT_EQ(change, LibraryPathChange::NoKey);
       EXPECT_EQ(logged, "");
@@ -204,18 +208,18 @@ TEST_P(LaterIdeEnvironment, IncludePathPerPlatformOnlyWhereTheKeyExists) {
     const std::string path = Value(base_ + c.key, "IncludePath");
     const std::string tail = ";C:\\Norvik\\Include";
     EXPECT_TRUE(path.size() > tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0) << path;
-    EXPECT_EQ(ide->AddToLibraryPath(LibraryPath::Include, "c:\\norvik\\include", nullptr, c.platform),
+    EXPECT_EQ(LibraryPaths(*ide).Add(LibraryPath::Include, "c:\\norvik\\include", nullptr, c.platform),
               LibraryPathChange::Present);
-    EXPECT_TRUE(ide->RemoveFromLibraryPath(LibraryPath::Include, {"C:\\Norvik\\Include"}, c.platform));
+    EXPECT_TRUE(LibraryPaths(*ide).Remove(LibraryPath::Include, {"C:\\Norvik\\Include"}, c.platform));
     EXPECT_EQ(Dump(), before);
-    EXPECT_FALSE(ide->RemoveFromLibraryPath(LibraryPath::Include, {"C:\\Norvik\\Include"}, c.platform));
+    EXPECT_FALSE(LibraryPaths(*ide).Remove(LibraryPath::Include, {"C:\\Norvik\\Include"}, c.platform));
   }
   // A C++ paths key without its value gets no empty value from a removal.
   auto ide = Bind(DelphiXE2(temp_.path()));
   auto key = registry_.get().OpenKey(RegRoot::CurrentUser, base_ + "\\C++\\Paths\\Win64", RegAccess::Write);
   key->DeleteValue("IncludePath");
   const Strings noValue = Dump();
-  EXPECT_FALSE(ide->RemoveFromLibraryPath(LibraryPath::Include, {"C:\\Norvik\\Include"}, "Win64"));
+  EXPECT_FALSE(LibraryPaths(*ide).Remove(LibraryPath::Include, {"C:\\Norvik\\Include"}, "Win64"));
   EXPECT_EQ(Dump(), noValue);
 }
 
@@ -247,17 +251,17 @@ TEST_P(LaterIdeEnvironment, PathValuesKeepEveryCharacterAndTheirKind) {
       const RegValue before = MakeWideString(theirs, type);
       Set(key, c.value, before);
       if (c.pathOverride) {
-        EXPECT_EQ(ide->AddToPathOverride("C:\\Norvik\\Bpl", nullptr), PathOverrideChange::Added);
+        EXPECT_EQ(PathOverride(*ide).Add("C:\\Norvik\\Bpl", nullptr), PathOverrideChange::Added);
         EXPECT_EQ(Stored(key, c.value), MakeWideString(L"C:\\Norvik\\Bpl;" + theirs, type));
-        ide->RemoveFromPathOverride({"C:\\Users\\Lukasz\\Lib", "D:\\??\\Lib"}, false);
+        PathOverride(*ide).Remove({"C:\\Users\\Lukasz\\Lib", "D:\\??\\Lib"}, false);
         EXPECT_EQ(Stored(key, c.value), MakeWideString(L"C:\\Norvik\\Bpl;" + theirs, type));
-        ide->RemoveFromPathOverride({"C:\\Norvik\\Bpl"}, false);
+        PathOverride(*ide).Remove({"C:\\Norvik\\Bpl"}, false);
       } else {
-        EXPECT_EQ(ide->AddToLibraryPath(c.which, "C:\\Norvik\\Lib", nullptr, c.platform), LibraryPathChange::Added);
+        EXPECT_EQ(LibraryPaths(*ide).Add(c.which, "C:\\Norvik\\Lib", nullptr, c.platform), LibraryPathChange::Added);
         EXPECT_EQ(Stored(key, c.value), MakeWideString(theirs + L";C:\\Norvik\\Lib", type));
-        EXPECT_FALSE(ide->RemoveFromLibraryPath(c.which, {"C:\\Users\\Lukasz\\Lib", "D:\\??\\Lib"}, c.platform));
+        EXPECT_FALSE(LibraryPaths(*ide).Remove(c.which, {"C:\\Users\\Lukasz\\Lib", "D:\\??\\Lib"}, c.platform));
         EXPECT_EQ(Stored(key, c.value), MakeWideString(theirs + L";C:\\Norvik\\Lib", type));
-        EXPECT_TRUE(ide->RemoveFromLibraryPath(c.which, {"C:\\Norvik\\Lib"}, c.platform));
+        EXPECT_TRUE(LibraryPaths(*ide).Remove(c.which, {"C:\\Norvik\\Lib"}, c.platform));
       }
       EXPECT_EQ(Stored(key, c.value), before);
     }
@@ -293,14 +297,14 @@ TEST_P(LaterIdeEnvironment, PathsThatLoseNoEntryAreNotWritten) {
         key->DeleteValue(c.value);
       const Strings before = Dump();
       for (const Strings& logged : {Strings{}, Strings{""}, Strings{"", " "}, Strings{"C:\\Elsewhere"}})
-        EXPECT_FALSE(ide->RemoveFromLibraryPath(c.which, logged, c.platform));
+        EXPECT_FALSE(LibraryPaths(*ide).Remove(c.which, logged, c.platform));
       EXPECT_EQ(Dump(), before);
     }
   // The PATH override the same way.
   auto ide = Bind(Delphi12(temp_.path(), true));
   Set(base_ + "\\Environment Variables", "PATH", untidy);
   const Strings before = Dump();
-  for (const Strings& logged : {Strings{""}, Strings{"C:\\Elsewhere"}}) ide->RemoveFromPathOverride(logged, true);
+  for (const Strings& logged : {Strings{""}, Strings{"C:\\Elsewhere"}}) PathOverride(*ide).Remove(logged, true);
   EXPECT_EQ(Dump(), before);
 }
 
@@ -315,18 +319,18 @@ TEST_P(LaterIdeEnvironment, ObsoletePackagesLeaveBothIdesLists) {
   Set(known64, "C:\\Old\\Bpl\\Win64\\dclPelmoraOld.bpl", MakeAnsiString("old"));
   Set(known64, "$(BDS)\\bin64\\dclPelmoraOld370.bpl", MakeAnsiString("old, registered from the IDE's bin64"));
   Set(known64, "C:\\PelmoraOld\\dclMine.bpl", MakeAnsiString("mine"));
-  ide->RemoveObsoletePackages("PelmoraOld");
+  KnownPackages(*ide).RemoveObsolete("PelmoraOld");
   EXPECT_EQ(Value(known, "C:\\Old\\Bpl\\dclPelmoraOld.bpl"), "<none>");
   EXPECT_EQ(Value(known64, "C:\\Old\\Bpl\\Win64\\dclPelmoraOld.bpl"), "<none>");
   EXPECT_EQ(Value(known64, "$(BDS)\\bin64\\dclPelmoraOld370.bpl"), "<none>");
   EXPECT_EQ(Value(known64, "C:\\PelmoraOld\\dclMine.bpl"), kSz + "mine");
   // "\" is in every entry: nothing goes.
-  ide->RemoveObsoletePackages("\\");
+  KnownPackages(*ide).RemoveObsolete("\\");
   EXPECT_EQ(Value(known64, "C:\\PelmoraOld\\dclMine.bpl"), kSz + "mine");
 
   registry_.get().DeleteTree(RegRoot::CurrentUser, "SOFTWARE");
   auto only32 = Bind(Delphi12(temp_.path(), false));
-  only32->RemoveObsoletePackages("dclstd");
+  KnownPackages(*only32).RemoveObsolete("dclstd");
   EXPECT_FALSE(KeyExists(RegRoot::CurrentUser, base_ + "\\Known Packages x64"));
 }
 
@@ -336,7 +340,7 @@ TEST_P(LaterIdeEnvironment, LibraryFileFoldersOfEveryPlatform) {
   auto ide = Bind(DelphiXE2(temp_.path()));
   Set(base_ + "\\Library\\Win64", "Search Path", MakeAnsiString("$(BDS)\\lib\\$(Platform)\\release;C:\\Old\\Win64"));
   Set(base_ + "\\Library\\Win32", "Search Path", MakeAnsiString("C:\\Old\\Win32;;$(NOBODY)\\x"));
-  const Strings folders = ide->PlatformLibraryFileFolders();
+  const Strings folders = LibraryPaths(*ide).PlatformFileFolders();
   const std::string root = ide->RootDir;  // stored with its trailing "\", as $(BDS) expands
   for (const std::string& wanted :
        {std::string("C:\\Old\\Win32"), std::string("C:\\Old\\Win64"), root + "\\lib\\Win64\\release", root + "lib"}) {

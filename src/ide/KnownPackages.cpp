@@ -1,6 +1,6 @@
 // The IDE's Known Packages: the value name is the package file, its data the description.
 
-#include "LibraryInstall.h"
+#include "KnownPackages.h"
 
 #include <windows.h>
 
@@ -46,65 +46,73 @@ bool PackageFileNameHolds(const std::string& entry, const std::string& text) {
 
 }  // namespace
 
-bool TComponentInstall::Has64BitIde() const {
-  return KeyExists(RegRoot::CurrentUser, FullKey(KnownPackagesKey(PackageIde::Ide64)));
+bool KnownPackages::Has64BitIde() const {
+  return ide_.KeyExists(RegRoot::CurrentUser, ide_.FullKey(KnownPackagesKey(PackageIde::Ide64)));
 }
 
-IdeChange TComponentInstall::RegisterPackage(const std::string& path, const std::string& description, PackageIde ide) {
+IdeChange KnownPackages::Register(const std::string& path, const std::string& description, PackageIde ide) {
   if (path.empty()) return {};
   // The key is never created: an IDE without Known Packages would not read the entry, and the
   // x64 key exists only where the 64-bit IDE is installed.
   RegStatus status;
   std::unique_ptr<RegKey> key =
-      registry_.OpenKey(RegRoot::CurrentUser, FullKey(KnownPackagesKey(ide)), RegAccess::Write, &status);
+      ide_.registry().OpenKey(RegRoot::CurrentUser, ide_.FullKey(KnownPackagesKey(ide)), RegAccess::Write, &status);
   if (key)
     status = key->SetValue(path, MakeAnsiString(description));
   else if (status == RegStatus::Ok)
     status = RegStatus::Failed;
   if (status != RegStatus::Ok) return IdeChange::Failure(SystemErrorOf(status));
-  if (Release) {
+  if (ide_.Release) {
     // A package the user once disabled would stay unloaded, and a stale cache entry would
     // describe the old build of it.
     // The IDE may have written the same file through one of its macros.
     const std::string disabled = DisabledPackagesKey(ide);
-    const std::string expanded = ExpandPath(path);
-    for (const std::string& name : ReadValueNames(RegRoot::CurrentUser, disabled))
-      if (SameTextAscii(name, path) || (!HasUnresolvedMacro(expanded) && SameTextAscii(ExpandPath(name), expanded)))
-        DeleteRegValue(RegRoot::CurrentUser, disabled, name);
+    const std::string expanded = ide_.ExpandPath(path);
+    for (const std::string& name : ide_.ReadValueNames(RegRoot::CurrentUser, disabled))
+      if (SameTextAscii(name, path) || (!HasUnresolvedMacro(expanded) && SameTextAscii(ide_.ExpandPath(name), expanded)))
+        ide_.DeleteRegValue(RegRoot::CurrentUser, disabled, name);
     DeletePackageCache(path);
   }
   return {};
 }
 
-void TComponentInstall::UnregisterPackage(const std::string& path, PackageIde ide) {
+void KnownPackages::Unregister(const std::string& path, PackageIde ide) {
   if (path.empty()) return;
   const std::string known = KnownPackagesKey(ide);
-  for (const std::string& name : ReadValueNames(RegRoot::CurrentUser, known))
-    if (SameTextAscii(name, path)) DeleteRegValue(RegRoot::CurrentUser, known, name);
-  if (Release) DeletePackageCache(path);
+  for (const std::string& name : ide_.ReadValueNames(RegRoot::CurrentUser, known))
+    if (SameTextAscii(name, path)) ide_.DeleteRegValue(RegRoot::CurrentUser, known, name);
+  if (ide_.Release) DeletePackageCache(path);
 }
 
-void TComponentInstall::DeletePackageCache(const std::string& path) {
+void KnownPackages::DeletePackageCache(const std::string& path) {
   const std::string name = ExtractFileName(path);
   // A name that is not a plain file name could reach another key.
   if (!IsBareFileName(name)) return;
-  registry_.DeleteTree(RegRoot::CurrentUser, FullKey("\\Package Cache\\" + name));
+  ide_.registry().DeleteTree(RegRoot::CurrentUser, ide_.FullKey("\\Package Cache\\" + name));
 }
 
-void TComponentInstall::RemoveKnownPackages(const std::string& text) {
-  for (const std::string& name : ReadValueNames(RegRoot::CurrentUser, kKnownPackagesKey))
-    if (PackageFileNameHolds(name, text)) DeleteRegValue(RegRoot::CurrentUser, kKnownPackagesKey, name);
+void KnownPackages::RemoveMatching(const std::string& text) {
+  for (const std::string& name : ide_.ReadValueNames(RegRoot::CurrentUser, kKnownPackagesKey))
+    if (PackageFileNameHolds(name, text)) ide_.DeleteRegValue(RegRoot::CurrentUser, kKnownPackagesKey, name);
 }
 
-void TComponentInstall::RemoveObsoletePackages(const std::string& text) {
+void KnownPackages::RemoveObsolete(const std::string& text) {
   if (text.empty() || text == "." || text == "\\") return;
   std::vector<PackageIde> ides = {PackageIde::Ide32};
   // The 64-bit IDE's list only where it is installed; it is never made here.
-  if (Release && Has64BitIde()) ides.push_back(PackageIde::Ide64);
+  if (ide_.Release && Has64BitIde()) ides.push_back(PackageIde::Ide64);
   for (PackageIde ide : ides) {
     const std::string known = KnownPackagesKey(ide);
     // Wherever the package lies: an older release registered from the IDE's own Bin goes too.
-    for (const std::string& name : ReadValueNames(RegRoot::CurrentUser, known))
-      if (PackageFileNameHolds(name, text)) DeleteRegValue(RegRoot::CurrentUser, known, name);
+    for (const std::string& name : ide_.ReadValueNames(RegRoot::CurrentUser, known))
+      if (PackageFileNameHolds(name, text)) ide_.DeleteRegValue(RegRoot::CurrentUser, known, name);
   }
+}
+
+IdeChange KnownPackages::Apply(InstallLog& log, const std::string& path, const std::string& description,
+                               PackageIde ide) {
+  // Logged before the IDE learns of it, so that a run cut short in between leaves nothing in the
+  // IDE that removal does not undo.
+  log.Add(ide == PackageIde::Ide64 ? LogRecord::Package64 : LogRecord::Package, path);
+  return Register(path, description, ide);
 }

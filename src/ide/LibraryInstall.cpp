@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "AnsiText.h"
+#include "FileSystem.h"
 #include "PathList.h"
 
 namespace {
@@ -240,3 +241,60 @@ std::string TComponentInstall::HelpPrefix() const {
 }
 
 bool HasUnresolvedMacro(const std::string& path) { return path.find("$(") != std::string::npos; }
+
+namespace {
+
+const char kLibraryKey[] = "\\Library";
+
+// The folder named by the first of the two values that is set, expanded; empty when it names
+// nothing usable. A folder named through a macro nobody knows is a relative path: it counts
+// as missing.
+std::string ExistingFolder(const TComponentInstall& ide, const std::string& platform, const char* newName,
+                           const char* oldName) {
+  const std::string key = ide.LibraryKey(platform);
+  std::string dir = ide.ReadRegString(RegRoot::CurrentUser, key, newName);
+  if (dir.empty()) dir = ide.ReadRegString(RegRoot::CurrentUser, key, oldName);
+  dir = ide.ExpandPlatformPath(dir, platform.empty() ? std::string("Win32") : platform);
+  if (HasUnresolvedMacro(dir) || !IsDirectory(dir)) dir.clear();
+  return dir;
+}
+
+}  // namespace
+
+bool TComponentInstall::LibraryPerPlatform() const { return Release && Release->keyNumber >= 9; }
+
+std::string TComponentInstall::LibraryKey(const std::string& platform) const {
+  if (!LibraryPerPlatform()) return kLibraryKey;
+  return std::string(kLibraryKey) + "\\" + (platform.empty() ? std::string("Win32") : platform);
+}
+
+bool TComponentInstall::HasPlatform(const std::string& platform) const {
+  if (!Release || PlatformKeyName(platform).empty()) return false;
+  if (!LibraryPerPlatform()) return SameTextAscii(platform, "Win32");
+  return KeyExists(RegRoot::CurrentUser, FullKey(LibraryKey(PlatformKeyName(platform))));
+}
+
+std::string TComponentInstall::ExpandPlatformPath(const std::string& path, const std::string& platform) const {
+  std::string text = path;
+  if (!Release) return ExpandPath(text);  // the IDEs up to 2007 know no platforms
+  const std::string macro = "$(Platform)";
+  const std::string value = PlatformMacroValue(platform);
+  for (size_t at = FindAscii(text, macro); at != std::string::npos; at = FindAscii(text, macro, at + value.size()))
+    text.replace(at, macro.size(), value);
+  return ExpandPath(text);
+}
+
+std::string TComponentInstall::PackageDplFolder(const std::string& platform) const {
+  return ExistingFolder(*this, platform, "PackageDPLOutputDir", "Package DPL Output");
+}
+
+std::string TComponentInstall::PackageDcpFolder(const std::string& platform) const {
+  return ExistingFolder(*this, platform, "PackageDLLOutputDir", "Package DCP Output");
+}
+
+std::string TComponentInstall::DefaultPackageDplFolder(const std::string& platform) const {
+  if (!Release) return std::string();
+  const bool win32 = platform.empty() || SameTextAscii(platform, "Win32");
+  return ExpandPlatformPath(win32 ? "$(BDSCOMMONDIR)\\Bpl" : "$(BDSCOMMONDIR)\\Bpl\\$(Platform)",
+                            win32 ? std::string("Win32") : platform);
+}

@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "LibraryInstall.h"
 #include "IdeTestRegistry.h"
+#include "LibraryInstall.h"
+#include "LibraryPaths.h"
 #include "ScriptedInteraction.h"
 
 namespace {
 
-class LibraryPaths : public testing::TestWithParam<IdeTestRegistry::Kind> {
+class LibraryPathValues : public testing::TestWithParam<IdeTestRegistry::Kind> {
  protected:
-  LibraryPaths() : registry_(GetParam()) {}
+  LibraryPathValues() : registry_(GetParam()) {}
 
   // A "\Library" key holding both spellings of the search path and a browsing path, so that
   // what is read or written tells which value was used.
@@ -31,7 +32,7 @@ class LibraryPaths : public testing::TestWithParam<IdeTestRegistry::Kind> {
   ScriptedInteraction ui_;
 };
 
-TEST_P(LibraryPaths, ValueNamesByIdeAndVersion) {
+TEST_P(LibraryPathValues, ValueNamesByIdeAndVersion) {
   struct Case {
     const char* name;
     int32_t version;
@@ -54,60 +55,60 @@ TEST_P(LibraryPaths, ValueNamesByIdeAndVersion) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.version));
     MakeLibraryKey(c.baseKey);
     TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, c.name, c.version, RealDisk());
-    EXPECT_EQ(ide.SearchPathValueName(), c.searchValue);
+    EXPECT_EQ(LibraryPaths(ide).SearchPathValueName(), c.searchValue);
     const std::string otherSearchValue = std::string(c.searchValue) == "SearchPath" ? "Search Path" : "SearchPath";
-    EXPECT_EQ(ide.GetSearchPath(), std::string(c.searchValue) == "SearchPath" ? "one word" : "two words");
-    EXPECT_EQ(ide.ReadSearchPath().status, RegReadStatus::Ok);
+    EXPECT_EQ(LibraryPaths(ide).GetSearchPath(), std::string(c.searchValue) == "SearchPath" ? "one word" : "two words");
+    EXPECT_EQ(LibraryPaths(ide).ReadSearchPath().status, RegReadStatus::Ok);
 
-    ide.SetSearchPath("$(DELPHI)\\Lib;C:\\Norvik\\Lib");
+    LibraryPaths(ide).SetSearchPath("$(DELPHI)\\Lib;C:\\Norvik\\Lib");
     EXPECT_EQ(Stored(c.baseKey, c.searchValue), "$(DELPHI)\\Lib;C:\\Norvik\\Lib");
     EXPECT_EQ(Stored(c.baseKey, otherSearchValue), otherSearchValue == "SearchPath" ? "one word" : "two words");
 
-    ide.SetBrowsingPath("C:\\Norvik\\Source");
+    LibraryPaths(ide).SetBrowsingPath("C:\\Norvik\\Source");
     if (c.hasBrowsingPath) {
       EXPECT_EQ(Stored(c.baseKey, "Browsing Path"), "C:\\Norvik\\Source");
-      EXPECT_EQ(ide.GetBrowsingPath(), "C:\\Norvik\\Source");
-      EXPECT_EQ(ide.ReadBrowsingPath().status, RegReadStatus::Ok);
+      EXPECT_EQ(LibraryPaths(ide).GetBrowsingPath(), "C:\\Norvik\\Source");
+      EXPECT_EQ(LibraryPaths(ide).ReadBrowsingPath().status, RegReadStatus::Ok);
     } else {
       EXPECT_EQ(Stored(c.baseKey, "Browsing Path"), "browse");
-      EXPECT_EQ(ide.GetBrowsingPath(), "");
-      EXPECT_EQ(ide.ReadBrowsingPath().status, RegReadStatus::Missing);
+      EXPECT_EQ(LibraryPaths(ide).GetBrowsingPath(), "");
+      EXPECT_EQ(LibraryPaths(ide).ReadBrowsingPath().status, RegReadStatus::Missing);
     }
   }
 }
 
-TEST_P(LibraryPaths, EmptyLongAndMissingPaths) {
+TEST_P(LibraryPathValues, EmptyLongAndMissingPaths) {
   const std::string baseKey = "SOFTWARE\\Borland\\Delphi\\7.0";
   TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
   // Without a "\Library" key nothing is created.
-  ide.SetSearchPath("x");
-  ide.SetBrowsingPath("y");
+  LibraryPaths(ide).SetSearchPath("x");
+  LibraryPaths(ide).SetBrowsingPath("y");
   EXPECT_FALSE(registry_.get().OpenKey(RegRoot::CurrentUser, baseKey + "\\Library", RegAccess::Read));
-  EXPECT_EQ(ide.ReadSearchPath().status, RegReadStatus::Missing);
-  EXPECT_EQ(ide.ReadBrowsingPath().status, RegReadStatus::Missing);
+  EXPECT_EQ(LibraryPaths(ide).ReadSearchPath().status, RegReadStatus::Missing);
+  EXPECT_EQ(LibraryPaths(ide).ReadBrowsingPath().status, RegReadStatus::Missing);
 
   MakeLibraryKey(baseKey);
-  ide.SetSearchPath("");
+  LibraryPaths(ide).SetSearchPath("");
   EXPECT_EQ(Stored(baseKey, "Search Path"), "");
-  EXPECT_EQ(ide.ReadSearchPath().status, RegReadStatus::Ok);
+  EXPECT_EQ(LibraryPaths(ide).ReadSearchPath().status, RegReadStatus::Ok);
 
   std::string path;
   while (path.size() < 10000) path += "$(DELPHI)\\Lib\\Folder" + std::to_string(path.size()) + ";";
-  ide.SetBrowsingPath(path);
-  RegText read = ide.ReadBrowsingPath();
+  LibraryPaths(ide).SetBrowsingPath(path);
+  RegText read = LibraryPaths(ide).ReadBrowsingPath();
   EXPECT_EQ(read.status, RegReadStatus::Ok);
   EXPECT_EQ(read.text, path);
 }
 
 // A path that exists but is not text cannot be changed and written back: the read says so.
-TEST_P(LibraryPaths, APathOfAnotherKindIsUnreadable) {
+TEST_P(LibraryPathValues, APathOfAnotherKindIsUnreadable) {
   const std::string baseKey = "SOFTWARE\\Borland\\BCB\\6.0";
   auto key = registry_.get().CreateKey(RegRoot::CurrentUser, baseKey + "\\Library", RegAccess::All);
   key->SetValue("Search Path", MakeBinary("C:\\X", 4));
   key->SetValue("Browsing Path", MakeDword(7));
   TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "BCB", 6, RealDisk());
-  EXPECT_EQ(ide.ReadSearchPath().status, RegReadStatus::Unreadable);
-  EXPECT_EQ(ide.ReadBrowsingPath().status, RegReadStatus::Unreadable);
+  EXPECT_EQ(LibraryPaths(ide).ReadSearchPath().status, RegReadStatus::Unreadable);
+  EXPECT_EQ(LibraryPaths(ide).ReadBrowsingPath().status, RegReadStatus::Unreadable);
 }
 
 TEST(LibraryPathsRefused, AKeyThatRefusesReadingIsUnreadable) {
@@ -118,11 +119,11 @@ TEST(LibraryPathsRefused, AKeyThatRefusesReadingIsUnreadable) {
       ->SetValue("Search Path", MakeAnsiString("$(DELPHI)\\Lib"));
   registry.memory()->Refuse(RegRoot::CurrentUser, library, MemoryRegistry::kRefuseOpen);
   TComponentInstall ide(registry.get(), ui, SetupEdition::Full, "Delphi", 7, RealDisk());
-  EXPECT_EQ(ide.ReadSearchPath().status, RegReadStatus::Unreadable);
-  EXPECT_EQ(ide.ReadBrowsingPath().status, RegReadStatus::Unreadable);
+  EXPECT_EQ(LibraryPaths(ide).ReadSearchPath().status, RegReadStatus::Unreadable);
+  EXPECT_EQ(LibraryPaths(ide).ReadBrowsingPath().status, RegReadStatus::Unreadable);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, LibraryPaths, testing::Values(IdeTestRegistry::kMemory, IdeTestRegistry::kReal),
+INSTANTIATE_TEST_SUITE_P(Backends, LibraryPathValues, testing::Values(IdeTestRegistry::kMemory, IdeTestRegistry::kReal),
                          [](const testing::TestParamInfo<IdeTestRegistry::Kind>& info) {
                            return std::string(IdeTestRegistry::Name(info.param));
                          });

@@ -11,7 +11,7 @@
 // nothing of ours. Earlier builds kept it in the Palette key as "Setup Backup", which a removal
 // still restores from and deletes.
 
-#include "LibraryInstall.h"
+#include "Palette.h"
 
 #include "AnsiText.h"
 #include "PathList.h"
@@ -49,14 +49,14 @@ bool RewriteLast(RegKey& key, RegKey& backup, const PaletteEntry& entry) {
 
 }  // namespace
 
-bool TComponentInstall::AddToPalette(const std::string& page, const std::string& className) {
-  if (className.empty() || !WritesPalette()) return true;
+bool Palette::Add(const std::string& page, const std::string& className) {
+  if (className.empty() || !Written()) return true;
   std::string qualified = className;
-  if (IdeVersion > 5 && className.find('.') == std::string::npos) {
+  if (ide_.IdeVersion > 5 && className.find('.') == std::string::npos) {
     std::string module = ModuleOf(className);
     if (!module.empty()) qualified = module + "." + className;
   }
-  RegText old = TryReadRegString(RegRoot::CurrentUser, kPaletteKey, page);
+  RegText old = ide_.TryReadRegString(RegRoot::CurrentUser, kPaletteKey, page);
   // A page that exists but cannot be read is never replaced by the new class alone.
   if (!old.readable()) return false;
   std::string classes = Trim(old.text);
@@ -64,17 +64,17 @@ bool TComponentInstall::AddToPalette(const std::string& page, const std::string&
   if (ContainsAscii(classes, qualified)) return true;
   if (!classes.empty() && classes.back() != ';') classes += ';';
   classes += qualified + ";";
-  return WriteRegString(RegRoot::CurrentUser, kPaletteKey, page, classes);
+  return ide_.WriteRegString(RegRoot::CurrentUser, kPaletteKey, page, classes);
 }
 
-void TComponentInstall::PlacePalettePage(const std::string& page, const std::string& backupKey) {
+void Palette::PlacePage(const std::string& page, const std::string& backupKey) {
   // Without a place for the backup the pages are not moved at all.
-  if (!WritesPalette() || page.empty() || backupKey.empty() || UpperAscii(page) == "DATA ACCESS") return;
-  const std::string key = FullKey(kPaletteKey);
+  if (!Written() || page.empty() || backupKey.empty() || UpperAscii(page) == "DATA ACCESS") return;
+  const std::string key = ide_.FullKey(kPaletteKey);
 
   std::vector<PaletteEntry> entries;
   {
-    std::unique_ptr<RegKey> reader = registry_.OpenKey(RegRoot::CurrentUser, key, RegAccess::Read);
+    std::unique_ptr<RegKey> reader = ide_.registry().OpenKey(RegRoot::CurrentUser, key, RegAccess::Read);
     if (!reader) return;
     for (uint32_t index = 0;; ++index) {
       PaletteEntry entry;
@@ -84,7 +84,7 @@ void TComponentInstall::PlacePalettePage(const std::string& page, const std::str
       entries.push_back(std::move(entry));
     }
   }
-  std::unique_ptr<RegKey> writer = registry_.OpenKey(RegRoot::CurrentUser, key, RegAccess::Write);
+  std::unique_ptr<RegKey> writer = ide_.registry().OpenKey(RegRoot::CurrentUser, key, RegAccess::Write);
   if (!writer || entries.size() < 2) return;
 
   std::vector<PaletteEntry> wanted = entries;
@@ -110,24 +110,24 @@ void TComponentInstall::PlacePalettePage(const std::string& page, const std::str
   bool inOrder = true;
   for (size_t i = 0; i < entries.size(); ++i) inOrder = inOrder && entries[i].name == wanted[i].name;
   if (inOrder) return;
-  std::unique_ptr<RegKey> backup = registry_.CreateKey(RegRoot::CurrentUser, backupKey, RegAccess::All);
+  std::unique_ptr<RegKey> backup = ide_.registry().CreateKey(RegRoot::CurrentUser, backupKey, RegAccess::All);
   if (!backup) return;
   for (size_t i = first; i < wanted.size(); ++i)
     if (!RewriteLast(*writer, *backup, wanted[i])) return;  // the backup stays for RestorePalettePages
   backup.reset();
-  registry_.DeleteTree(RegRoot::CurrentUser, backupKey);
+  ide_.registry().DeleteTree(RegRoot::CurrentUser, backupKey);
 }
 
-void TComponentInstall::RestorePalettePages(const std::string& backupKey) {
-  if (!WritesPalette()) return;
-  for (const std::string& key : {backupKey, FullKey(kEarlierPaletteBackupKey)})
-    if (!key.empty()) RestorePalettePagesFrom(key);
+void Palette::RestorePages(const std::string& backupKey) {
+  if (!Written()) return;
+  for (const std::string& key : {backupKey, ide_.FullKey(kEarlierPaletteBackupKey)})
+    if (!key.empty()) RestorePagesFrom(key);
 }
 
-void TComponentInstall::RestorePalettePagesFrom(const std::string& backupKey) {
-  std::unique_ptr<RegKey> backup = registry_.OpenKey(RegRoot::CurrentUser, backupKey, RegAccess::Read);
+void Palette::RestorePagesFrom(const std::string& backupKey) {
+  std::unique_ptr<RegKey> backup = ide_.registry().OpenKey(RegRoot::CurrentUser, backupKey, RegAccess::Read);
   if (!backup) return;
-  std::unique_ptr<RegKey> palette = registry_.OpenKey(RegRoot::CurrentUser, FullKey(kPaletteKey), RegAccess::All);
+  std::unique_ptr<RegKey> palette = ide_.registry().OpenKey(RegRoot::CurrentUser, ide_.FullKey(kPaletteKey), RegAccess::All);
   if (!palette) return;
   bool complete = true;
   PaletteEntry entry;
@@ -136,23 +136,23 @@ void TComponentInstall::RestorePalettePagesFrom(const std::string& backupKey) {
       complete = palette->SetValue(entry.name, entry.value) == RegStatus::Ok && complete;
   backup.reset();
   palette.reset();
-  if (complete) registry_.DeleteTree(RegRoot::CurrentUser, backupKey);
+  if (complete) ide_.registry().DeleteTree(RegRoot::CurrentUser, backupKey);
 }
 
-std::vector<std::string> TComponentInstall::PalettePageChoices() const {
+std::vector<std::string> Palette::PageChoices() const {
   std::vector<std::string> pages;
-  if (!WritesPalette()) return pages;
-  for (const std::string& page : ReadValueNames(RegRoot::CurrentUser, kPaletteKey))
+  if (!Written()) return pages;
+  for (const std::string& page : ide_.ReadValueNames(RegRoot::CurrentUser, kPaletteKey))
     if (page.size() > 1 && page[0] != '.' && page.find(".Hidden") == std::string::npos) pages.push_back(page);
   return pages;
 }
 
-void TComponentInstall::RemoveFromPalette(const std::string& className) {
-  if (!WritesPalette()) return;
-  for (const std::string& page : ReadValueNames(RegRoot::CurrentUser, kPaletteKey)) {
-    RegText list = TryReadRegString(RegRoot::CurrentUser, kPaletteKey, page);
+void Palette::Remove(const std::string& className) {
+  if (!Written()) return;
+  for (const std::string& page : ide_.ReadValueNames(RegRoot::CurrentUser, kPaletteKey)) {
+    RegText list = ide_.TryReadRegString(RegRoot::CurrentUser, kPaletteKey, page);
     if (!list.readable()) continue;
-    if (RemoveClassFromList(list.text, className)) WriteRegString(RegRoot::CurrentUser, kPaletteKey, page, list.text);
+    if (RemoveClassFromList(list.text, className)) ide_.WriteRegString(RegRoot::CurrentUser, kPaletteKey, page, list.text);
   }
 }
 
@@ -171,4 +171,10 @@ bool RemoveClassFromList(std::string& list, const std::string& className) {
   }
   if (removed) list = JoinPathList(items);
   return removed;
+}
+
+void Palette::Apply(InstallLog& log, const std::string& page, const std::string& className) {
+  if (!Written()) return;
+  log.Add(LogRecord::Component, className);
+  Add(page, className);
 }

@@ -8,9 +8,11 @@
 #include <functional>
 #include <optional>
 
-#include "LibraryInstall.h"
 #include "ForwardingRegistry.h"
 #include "IdeTestRegistry.h"
+#include "KnownPackages.h"
+#include "LibraryInstall.h"
+#include "Palette.h"
 #include "ScriptedInteraction.h"
 
 namespace {
@@ -97,13 +99,13 @@ TEST_P(PaletteOnBackend, AddToPaletteQualifiesAndAppends) {
     registry_.get().DeleteTree(RegRoot::CurrentUser, palette);
     auto key = registry_.get().CreateKey(RegRoot::CurrentUser, palette, RegAccess::All);
     if (c.before) key->SetValue("Norvik", MakeAnsiString(c.before));
-    EXPECT_TRUE(ide.AddToPalette("Norvik", c.className));
+    EXPECT_TRUE(Palette(ide).Add("Norvik", c.className));
     RegValue stored;
     ASSERT_EQ(key->QueryValue("Norvik", &stored), c.className[0] || c.before ? RegStatus::Ok : RegStatus::NotFound);
     EXPECT_EQ(ValueAsAnsi(stored), c.after);
     EXPECT_EQ(stored.type, kRegSz);
     // A second call finds the class.
-    EXPECT_TRUE(ide.AddToPalette("Norvik", c.className));
+    EXPECT_TRUE(Palette(ide).Add("Norvik", c.className));
     RegValue again;
     key->QueryValue("Norvik", &again);
     EXPECT_EQ(again, stored);
@@ -115,7 +117,7 @@ TEST_P(PaletteOnBackend, AddToPaletteAppendsToALongPageWhole) {
   while (classes.size() < 10000) classes += "Unit" + std::to_string(classes.size()) + ".TComponent;";
   WriteEntries(registry_.get(), kPalette, {{"Norvik", MakeAnsiString(classes)}});
   TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
-  EXPECT_TRUE(ide.AddToPalette("Norvik", "TPelmoraGrid"));
+  EXPECT_TRUE(Palette(ide).Add("Norvik", "TPelmoraGrid"));
   EXPECT_EQ(StoredPage(registry_.get(), "Norvik"), classes + "Pelmora.TPelmoraGrid;");
 }
 
@@ -123,8 +125,8 @@ TEST_P(PaletteOnBackend, AddToPaletteHoldsThePageWhenItIsNotText) {
   const RegValue binary = MakeBinary("\x41\x42\x00\x43", 4);
   WriteEntries(registry_.get(), kPalette, {{"Norvik", binary}, {"Counted", MakeDword(3)}});
   TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
-  EXPECT_FALSE(ide.AddToPalette("Norvik", "TPelmoraGrid"));
-  EXPECT_FALSE(ide.AddToPalette("Counted", "TPelmoraGrid"));
+  EXPECT_FALSE(Palette(ide).Add("Norvik", "TPelmoraGrid"));
+  EXPECT_FALSE(Palette(ide).Add("Counted", "TPelmoraGrid"));
   Entries after = ReadEntries(registry_.get(), kPalette);
   ASSERT_EQ(after.size(), 2u);
   for (const auto& entry : after) EXPECT_EQ(entry.second, entry.first == "Norvik" ? binary : MakeDword(3));
@@ -132,9 +134,9 @@ TEST_P(PaletteOnBackend, AddToPaletteHoldsThePageWhenItIsNotText) {
 
 TEST_P(PaletteOnBackend, MissingKeysAreNotCreated) {
   TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
-  EXPECT_TRUE(ide.AddToPalette("Norvik", "TPelmoraGrid"));
+  EXPECT_TRUE(Palette(ide).Add("Norvik", "TPelmoraGrid"));
   // Nothing was written, and the result says so: the IDE would not know the package.
-  EXPECT_FALSE(ide.RegisterPackage("$(DELPHI)\\Projects\\Bpl\\Norvik70.bpl", "Norvik Components"));
+  EXPECT_FALSE(KnownPackages(ide).Register("$(DELPHI)\\Projects\\Bpl\\Norvik70.bpl", "Norvik Components"));
   EXPECT_FALSE(registry_.get().OpenKey(RegRoot::CurrentUser, kPalette, RegAccess::Read));
   EXPECT_FALSE(registry_.get().OpenKey(RegRoot::CurrentUser, ide.FullKey("\\Known Packages"), RegAccess::Read));
 }
@@ -143,9 +145,9 @@ TEST_P(PaletteOnBackend, RegisterPackageNamesTheValueByThePath) {
   TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
   const std::string known = ide.FullKey("\\Known Packages");
   WriteEntries(registry_.get(), known, {{"$(DELPHI)\\Bin\\dclstd70.bpl", MakeAnsiString("Borland Standard Components")}});
-  EXPECT_TRUE(ide.RegisterPackage("", "nothing"));
-  EXPECT_TRUE(ide.RegisterPackage("$(DELPHI)\\Projects\\Bpl\\Norvik70.bpl", "Old description"));
-  EXPECT_TRUE(ide.RegisterPackage("$(DELPHI)\\Projects\\Bpl\\Norvik70.bpl", "Norvik Components"));
+  EXPECT_TRUE(KnownPackages(ide).Register("", "nothing"));
+  EXPECT_TRUE(KnownPackages(ide).Register("$(DELPHI)\\Projects\\Bpl\\Norvik70.bpl", "Old description"));
+  EXPECT_TRUE(KnownPackages(ide).Register("$(DELPHI)\\Projects\\Bpl\\Norvik70.bpl", "Norvik Components"));
   Entries after = ReadEntries(registry_.get(), known);
   ASSERT_EQ(after.size(), 2u);
   for (const auto& entry : after)
@@ -184,7 +186,7 @@ TEST_P(PaletteOnBackend, PlacePalettePageLeavesTheKeyAloneUnlessBothPagesAreTher
     WriteEntries(registry_.get(), kPalette, c.pages);
     Entries before = ReadEntries(registry_.get(), kPalette);
     TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
-    ide.PlacePalettePage(c.page, kBackup);
+    Palette(ide).PlacePage(c.page, kBackup);
     EXPECT_EQ(ReadEntries(registry_.get(), kPalette), before);
   }
 }
@@ -192,7 +194,7 @@ TEST_P(PaletteOnBackend, PlacePalettePageLeavesTheKeyAloneUnlessBothPagesAreTher
 TEST_P(PaletteOnBackend, PlacePalettePageKeepsEveryValue) {
   WriteEntries(registry_.get(), kPalette, StandardPages());
   TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
-  ide.PlacePalettePage("x", kBackup);
+  Palette(ide).PlacePage("x", kBackup);
   Entries after = ReadEntries(registry_.get(), kPalette);
   Entries expected = StandardPages();
   ASSERT_EQ(after.size(), expected.size());
@@ -233,7 +235,7 @@ TEST(PlacePalettePage, MovesThePageRightAfterDataControls) {
     pages.emplace_back("", MakeAnsiString("default value"));
     WriteEntries(registry, kPalette, pages);
     TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7, RealDisk());
-    ide.PlacePalettePage(c.page, kBackup);
+    Palette(ide).PlacePage(c.page, kBackup);
     Entries after = ReadEntries(registry, kPalette);
     std::vector<std::string> names = NamesOf(after);
     // The unnamed default value is kept too; where it ends up does not matter to the IDE.
@@ -250,7 +252,7 @@ TEST(PlacePalettePage, KeepsKindsWhileMoving) {
   ScriptedInteraction ui;
   WriteEntries(registry, kPalette, StandardPages());
   TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7, RealDisk());
-  ide.PlacePalettePage("X", kBackup);
+  Palette(ide).PlacePage("X", kBackup);
   Entries expected = StandardPages();
   std::rotate(expected.begin() + 2, expected.begin() + 4, expected.end());
   EXPECT_EQ(ReadEntries(registry, kPalette), expected);
@@ -262,7 +264,7 @@ TEST(PlacePalettePage, AKeyThatRefusesWritingStaysAsItWas) {
   WriteEntries(registry, kPalette, StandardPages());
   registry.Refuse(RegRoot::CurrentUser, kPalette, MemoryRegistry::kRefuseWrite);
   TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7, RealDisk());
-  ide.PlacePalettePage("X", kBackup);
+  Palette(ide).PlacePage("X", kBackup);
   EXPECT_EQ(ReadEntries(registry, kPalette), StandardPages());
 }
 
@@ -276,7 +278,7 @@ TEST(PlacePalettePage, AValueThatCannotBeReadLeavesTheKeyUntouched) {
   };
   ScriptedInteraction ui;
   TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7, RealDisk());
-  ide.PlacePalettePage("X", kBackup);
+  Palette(ide).PlacePage("X", kBackup);
   EXPECT_EQ(ReadEntries(memory, kPalette), StandardPages());
 }
 
@@ -295,7 +297,7 @@ TEST(PlacePalettePage, AFailedWriteIsRepairedAndStopsTheMove) {
   };
   ScriptedInteraction ui;
   TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7, RealDisk());
-  ide.PlacePalettePage("X", kBackup);
+  Palette(ide).PlacePage("X", kBackup);
   EXPECT_EQ(setFailures, 1);
   Entries after = ReadEntries(memory, kPalette);
   EXPECT_EQ(NamesOf(after), (std::vector<std::string>{"Standard", "Data Controls", "Win32.Hidden", "X", "Win32"}));
@@ -325,7 +327,7 @@ TEST(RestorePalettePages, PutsBackWhatThePaletteLacksFromEitherBackup) {
   WriteEntries(registry, kBackup, {{"X", pages[4].second}, {"Standard", MakeAnsiString("an older list")}});
   WriteEntries(registry, std::string(kPalette) + "\\Setup Backup", {pages[2]});
   TComponentInstall ide(registry, ui, SetupEdition::Full, "Delphi", 7, RealDisk());
-  ide.RestorePalettePages(kBackup);
+  Palette(ide).RestorePages(kBackup);
   Entries after = ReadEntries(registry, kPalette);
   std::sort(after.begin(), after.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -8,7 +8,9 @@
 #include "FileSystem.h"
 #include "IdeReleases.h"
 #include "IdeTestRegistry.h"
+#include "KnownPackages.h"
 #include "LibraryInstall.h"
+#include "LibraryPaths.h"
 #include "ScriptedInteraction.h"
 #include "SimulatedIde.h"
 #include "TestSupport.h"
@@ -74,9 +76,9 @@ TEST_P(Platforms, LibraryKeyAndPlatformsByRelease) {
     for (const std::string& platform : c.has) EXPECT_TRUE(ide->HasPlatform(platform)) << platform;
     for (const std::string& platform : c.hasNot) EXPECT_FALSE(ide->HasPlatform(platform)) << platform;
     // The default platform's path is the one the page offers.
-    EXPECT_EQ(ide->GetSearchPath(), Value(c.ide.baseKey() + c.defaultKey, "Search Path"));
-    EXPECT_NE(ide->GetSearchPath(), "<none>");
-    EXPECT_FALSE(ide->GetSearchPath().empty());
+    EXPECT_EQ(LibraryPaths(*ide).GetSearchPath(), Value(c.ide.baseKey() + c.defaultKey, "Search Path"));
+    EXPECT_NE(LibraryPaths(*ide).GetSearchPath(), "<none>");
+    EXPECT_FALSE(LibraryPaths(*ide).GetSearchPath().empty());
   }
   // The older IDEs know no platforms at all.
   SimulatedIde d7 = Delphi7(temp_.path());
@@ -97,25 +99,25 @@ TEST_P(Platforms, EachPlatformsPathIsItsOwn) {
   const std::string search64 = Value(win64, "Search Path");
   const std::string browse64 = Value(win64, "Browsing Path");
   std::string logged;
-  EXPECT_EQ(ide->AddToLibraryPath(LibraryPath::Search, "C:\\Norvik\\Units\\Win64\\",
+  EXPECT_EQ(LibraryPaths(*ide).Add(LibraryPath::Search, "C:\\Norvik\\Units\\Win64\\",
                                   [&](const std::string& entry) { logged = entry; }, "Win64"),
             LibraryPathChange::Added);
   EXPECT_EQ(logged, "C:\\Norvik\\Units\\Win64");
   EXPECT_EQ(Value(win64, "Search Path"), search64 + ";C:\\Norvik\\Units\\Win64");
-  EXPECT_EQ(ide->AddToLibraryPath(LibraryPath::Search, "c:\\norvik\\units\\win64", nullptr, "Win64"),
+  EXPECT_EQ(LibraryPaths(*ide).Add(LibraryPath::Search, "c:\\norvik\\units\\win64", nullptr, "Win64"),
             LibraryPathChange::Present);
-  EXPECT_EQ(ide->AddToLibraryPath(LibraryPath::Browsing, "C:\\Norvik\\Source\\Win64", nullptr, "Win64"),
+  EXPECT_EQ(LibraryPaths(*ide).Add(LibraryPath::Browsing, "C:\\Norvik\\Source\\Win64", nullptr, "Win64"),
             LibraryPathChange::Added);
   EXPECT_EQ(Value(win64, "Browsing Path"), browse64 + ";C:\\Norvik\\Source\\Win64");
   EXPECT_EQ(KeyDump(registry_.get(), RegRoot::CurrentUser, win32), before32);
   EXPECT_EQ(Value(xe2.baseKey() + "\\Library", "Search Path"), "<none>");  // the old key is not made up
 
-  ide->RemoveFromLibraryPath(LibraryPath::Search, {"C:\\NORVIK\\Units\\Win64"}, "Win64");
-  ide->RemoveFromLibraryPath(LibraryPath::Browsing, {"C:\\Norvik\\Source\\Win64"}, "Win64");
+  LibraryPaths(*ide).Remove(LibraryPath::Search, {"C:\\NORVIK\\Units\\Win64"}, "Win64");
+  LibraryPaths(*ide).Remove(LibraryPath::Browsing, {"C:\\Norvik\\Source\\Win64"}, "Win64");
   EXPECT_EQ(Value(win64, "Search Path"), search64);
   EXPECT_EQ(Value(win64, "Browsing Path"), browse64);
   // A platform the IDE lacks gets no key.
-  ide->AddToLibraryPath(LibraryPath::Search, "C:\\Norvik\\Units\\Linux64", nullptr, "Linux64");
+  LibraryPaths(*ide).Add(LibraryPath::Search, "C:\\Norvik\\Units\\Linux64", nullptr, "Linux64");
   EXPECT_FALSE(KeyExists(xe2.baseKey() + "\\Library\\Linux64"));
 }
 
@@ -151,7 +153,7 @@ TEST_P(Platforms, KnownPackagesOfBothIdes) {
     SimulatedIde d12 = Delphi12(temp_.path(), with64);
     d12.Build(fresh.get());
     TComponentInstall ide(fresh.get(), ui_, SetupEdition::Full, FindLaterIde("Delphi 12"), RealDisk());
-    EXPECT_EQ(ide.Has64BitIde(), with64);
+    EXPECT_EQ(KnownPackages(ide).Has64BitIde(), with64);
     const std::string base = d12.baseKey();
     auto set = [&](const std::string& key, const std::string& name, const std::string& data) {
       fresh.get().CreateKey(RegRoot::CurrentUser, base + key, RegAccess::All)->SetValue(name, MakeAnsiString(data));
@@ -169,7 +171,7 @@ TEST_P(Platforms, KnownPackagesOfBothIdes) {
     set("\\Package Cache\\dclOther290.bpl", "SchemaVersion", "1");
     const auto knownBefore = KeyDump(fresh.get(), RegRoot::CurrentUser, base + "\\Known Packages");
 
-    EXPECT_TRUE(ide.RegisterPackage(bpl32, "Norvik Components"));
+    EXPECT_TRUE(KnownPackages(ide).Register(bpl32, "Norvik Components"));
     // Wine lists values sorted, Windows and the model in creation order.
     Strings disabled = ValueLines(fresh.get(), RegRoot::CurrentUser, base + "\\Disabled Packages");
     std::sort(disabled.begin(), disabled.end());
@@ -177,7 +179,7 @@ TEST_P(Platforms, KnownPackagesOfBothIdes) {
     EXPECT_FALSE(fresh.get().OpenKey(RegRoot::CurrentUser, base + "\\Package Cache\\dclNorvik290.bpl", RegAccess::Read));
     EXPECT_TRUE(fresh.get().OpenKey(RegRoot::CurrentUser, base + "\\Package Cache\\dclOther290.bpl", RegAccess::Read));
 
-    IdeChange change64 = ide.RegisterPackage(bpl64, "Norvik Components", PackageIde::Ide64);
+    IdeChange change64 = KnownPackages(ide).Register(bpl64, "Norvik Components", PackageIde::Ide64);
     EXPECT_EQ(static_cast<bool>(change64), with64);
     auto x64 = fresh.get().OpenKey(RegRoot::CurrentUser, base + "\\Known Packages x64", RegAccess::Read);
     ASSERT_EQ(x64 != nullptr, with64);
@@ -193,11 +195,11 @@ TEST_P(Platforms, KnownPackagesOfBothIdes) {
 
     // Unregistering takes out exactly the entry that names the path, in each list.
     set("\\Package Cache\\dclNorvik290.bpl", "SchemaVersion", "1");
-    ide.UnregisterPackage("C:\\COMMON\\Bpl\\dclNorvik290.bpl", PackageIde::Ide32);
+    KnownPackages(ide).Unregister("C:\\COMMON\\Bpl\\dclNorvik290.bpl", PackageIde::Ide32);
     EXPECT_EQ(KeyDump(fresh.get(), RegRoot::CurrentUser, base + "\\Known Packages"), knownBefore);
     EXPECT_FALSE(fresh.get().OpenKey(RegRoot::CurrentUser, base + "\\Package Cache\\dclNorvik290.bpl", RegAccess::Read));
     if (with64) {
-      ide.UnregisterPackage(bpl64, PackageIde::Ide64);
+      KnownPackages(ide).Unregister(bpl64, PackageIde::Ide64);
       EXPECT_EQ(ValueLines(fresh.get(), RegRoot::CurrentUser, base + "\\Known Packages x64"),
                 Strings{"$(BDS)\\bin64\\dclstd290.bpl=Embarcadero Standard Components"});
     }
@@ -215,9 +217,9 @@ TEST_P(Platforms, OlderIdesKeepTheirDisabledPackagesAndCache) {
   const auto disabled = KeyDump(registry_.get(), RegRoot::CurrentUser, base + "\\Disabled Packages");
   const auto cache = KeyDump(registry_.get(), RegRoot::CurrentUser, base + "\\Package Cache");
   TComponentInstall ide(registry_.get(), ui_, SetupEdition::Full, "BDS", 2006, RealDisk());
-  EXPECT_FALSE(ide.Has64BitIde());
-  EXPECT_TRUE(ide.RegisterPackage(bpl, "Norvik Components"));
-  ide.UnregisterPackage(bpl);
+  EXPECT_FALSE(KnownPackages(ide).Has64BitIde());
+  EXPECT_TRUE(KnownPackages(ide).Register(bpl, "Norvik Components"));
+  KnownPackages(ide).Unregister(bpl);
   EXPECT_EQ(KeyDump(registry_.get(), RegRoot::CurrentUser, base + "\\Disabled Packages"), disabled);
   EXPECT_EQ(KeyDump(registry_.get(), RegRoot::CurrentUser, base + "\\Package Cache"), cache);
   EXPECT_EQ(Value(base + "\\Known Packages", bpl), "<none>");

@@ -11,6 +11,7 @@
 #include "FileCopy.h"
 #include "FileSystem.h"
 #include "ForwardingRegistry.h"
+#include "LibraryPaths.h"
 #include "UniqueHandle.h"
 
 using Strings = std::vector<std::string>;
@@ -428,7 +429,7 @@ TEST_F(Runs, RemovalRecyclesEditedSourcesAndUndoesTheIdeChanges) {
   WriteTextFile(target + "\\Source\\Readme.txt", "mine");  // not installed: stays
   TouchAtNoon(target + "\\Source\\PelmoraGrid.pas");
   // The user's own copy of the search path entry, in another case, goes as well.
-  form->Ide->SetSearchPath(SearchPath() + ";" + UpperAscii(target + "\\Units"));
+  LibraryPaths(*form->Ide).SetSearchPath(SearchPath() + ";" + UpperAscii(target + "\\Units"));
 
   ui = ScriptedInteraction();
   ui.QueueAnswers({MessageAnswer::Yes, MessageAnswer::Ok});  // the question, then the report
@@ -738,7 +739,7 @@ TEST_F(Runs, DeleteSectionTakesOldReleasesOutOfTheIde) {
   known->SetValue("$(DELPHI)\\Projects\\Bpl\\PELMORAOLD60.bpl", MakeAnsiString("old"));
   // The search path names an empty item and a folder through an unknown macro: neither is searched.
   auto form = Start();
-  form->Ide->SetSearchPath(SearchPath() + ";;$(NOWHERE)\\x;");
+  LibraryPaths(*form->Ide).SetSearchPath(SearchPath() + ";;$(NOWHERE)\\x;");
   form->Removal().DeleteObsolete();
   EXPECT_FALSE(FileExists(lib + "PelmoraOldGrid.dcu"));
   EXPECT_TRUE(FileExists(lib + "PelmoraNew.dcu"));
@@ -863,7 +864,7 @@ TEST_F(Runs, DeleteSectionRecyclesWhatItFindsInTheIdesFolders) {
   WriteTextFile(lib + "DBGrids.dcu", "the IDE's; the mask matches whole names");
   WriteIni(SampleIni() + "[DELETE]\r\nFILE=Grid*.dcu\r\nHELP=vcl7.hlp\r\n");
   auto form = Start();
-  form->Ide->SetSearchPath(SearchPath() + ";" + oldRelease);
+  LibraryPaths(*form->Ide).SetSearchPath(SearchPath() + ";" + oldRelease);
 
   form->Removal().DeleteObsolete();
 

@@ -10,9 +10,16 @@
 
 #include "AnsiText.h"
 #include "FileSystem.h"
+#include "HelpFiles.h"
+#include "HtmlHelp.h"
 #include "IdeReleases.h"
+#include "KnownPackages.h"
+#include "LibraryPaths.h"
 #include "MediumNames.h"
+#include "Palette.h"
 #include "PathList.h"
+#include "PathOverride.h"
+#include "PathsFlag.h"
 #include "TrustedPaths.h"
 
 TInstallation::TInstallation(TRegistry& settings, SetupView& view, TComponentInstall& ide, RunState& run,
@@ -56,11 +63,7 @@ bool TInstallation::AddSearchPath(const std::string& dir) { return AddIdePath(Li
 bool TInstallation::AddBrowsePath(const std::string& dir) { return AddIdePath(LibraryPath::Browsing, dir); }
 
 bool TInstallation::AddIdePath(LibraryPath which, const std::string& dir, const std::string& platform) {
-  // Logged before the IDE learns of it, as everything a run changes.
-  LibraryPathChange change = ide_.AddToLibraryPath(
-      which, dir,
-      [&](const std::string& entry) { run_.Log.AddLibraryPathEntry(which, platform, entry); },
-      platform);
+  LibraryPathChange change = LibraryPaths(ide_).Apply(run_.Log, which, dir, platform);
   if (change == LibraryPathChange::Added) idePathsChanged_ = true;
   if (change == LibraryPathChange::Unreadable) {
     std::string shown = dir;
@@ -77,9 +80,7 @@ bool TInstallation::AddIdePath(LibraryPath which, const std::string& dir, const 
 
 void TInstallation::MarkIdePathsChanged() {
   if (!ide_.Release || !idePathsChanged_) return;
-  // Logged first, as every change: the removal knows the installation set it.
-  run_.Log.NotePathsChanged();
-  IdeChange change = ide_.ForceEnvOptionsUpdate();
+  IdeChange change = PathsFlag(ide_).Apply(run_.Log);
   if (change.kind == IdeChange::Failed) {
     run_.Fail("The IDE could not be told to read its changed library paths", change.systemError,
               FailureKind::Registration);
@@ -115,7 +116,7 @@ void TInstallation::AddPackageFoldersToIdePath() {
     if (platform == "Win32")
       went.push_back({platform, from, places_.packages.TargetDirFor(platformTarget, anyPackage)});
     // The 64-bit IDE loads the Win64 builds; without it nobody loads them.
-    else if (platform == "Win64" && ide_.Has64BitIde() && ide_.HasPlatform(platform))
+    else if (platform == "Win64" && KnownPackages(ide_).Has64BitIde() && ide_.HasPlatform(platform))
       went.push_back({platform, from, PackageFoldersOf(platform).TargetDirFor(platformTarget, anyPackage)});
   }
   std::vector<std::string> done;
@@ -129,8 +130,7 @@ void TInstallation::AddPackageFoldersToIdePath() {
     for (const std::string& d : done) seen = seen || SameTextAscii(d, entry);
     if (seen) continue;
     done.push_back(entry);
-    PathOverrideChange change =
-        ide_.AddToPathOverride(entry, [&](bool created) { run_.Log.AddPathOverrideEntry(entry, created); });
+    PathOverrideChange change = PathOverride(ide_).Apply(run_.Log, entry);
     if (change == PathOverrideChange::NoKey || change == PathOverrideChange::Unreadable) {
       run_.Fail("The IDE's PATH could not be changed", 0, FailureKind::Registration);
       AddFinishLine("Add " + entry + " to PATH among the environment variables in the options of " +
@@ -142,17 +142,14 @@ void TInstallation::AddPackageFoldersToIdePath() {
 std::string TInstallation::RegisterLaterHelp(const std::string& name, const std::string& fullPath) {
   size_t dot = name.rfind('.');
   const bool chm = dot != std::string::npos && SameTextAscii(name.substr(dot), ".chm");
-  if (!chm || !ide_.RegistersHtmlHelp())
+  if (!chm || !HtmlHelp(ide_).Supported())
     return "Helpfile " + name + " is not registered: " + ide_.ReleaseTitle +
            " cannot list it among its help files; open " + fullPath + " by hand";
   std::string title = config_.Value("HelpTitle");
   if (title.empty()) title = name.substr(0, dot);
-  // Another product's help listed under the same title keeps it; ours takes a free one.
-  const std::string listed = ide_.HtmlHelpTitleFor(title, fullPath);
-  // Logged first, with the keys this run makes, so that the removal takes out exactly these.
-  run_.Log.NoteHtmlHelpKeyMade(ide_.HtmlHelpKeyToMake());
-  run_.Log.AddHtmlHelp({listed, fullPath});
-  IdeChange change = ide_.RegisterHtmlHelp(listed, fullPath);
+  const HtmlHelp::Applied applied = HtmlHelp(ide_).Apply(run_.Log, title, fullPath);
+  const std::string& listed = applied.title;
+  const IdeChange change = applied.change;
   if (change.kind == IdeChange::Done && listed != title)
     return "Helpfile " + name + " registered as \"" + listed + "\": another help file has the title \"" + title + "\"";
   if (change.kind == IdeChange::Done) return "Helpfile " + name + " registered";
@@ -178,14 +175,14 @@ std::string TInstallation::RegisterPackageEntry(const std::string& value) {
   if (!run_.disk->IsFile(path) && ide_.Release)
     path = AddBackslash(places_.packages.TargetDirFor(AddBackslash(packageDir) + "Win32", fileName)) + fileName;
   std::string path64;
-  if (ide_.Release && ide_.Has64BitIde()) {
+  if (ide_.Release && KnownPackages(ide_).Has64BitIde()) {
     path64 = AddBackslash(PackageFoldersOf("Win64").TargetDirFor(AddBackslash(packageDir) + "Win64", fileName)) + fileName;
     if (!run_.disk->IsFile(path64)) path64.clear();
   }
   // From 12.3 on the 64-bit IDE loads the Win64 builds; where it is not installed, a Win64
   // build is there for compiling only, and the page says so.
   std::string unloaded64;
-  if (ide_.Release && ide_.Release->keyNumber >= 23 && !ide_.Has64BitIde() && ide_.HasPlatform("Win64")) {
+  if (ide_.Release && ide_.Release->keyNumber >= 23 && !KnownPackages(ide_).Has64BitIde() && ide_.HasPlatform("Win64")) {
     const std::string built =
         AddBackslash(PackageFoldersOf("Win64").TargetDirFor(AddBackslash(packageDir) + "Win64", fileName)) + fileName;
     if (run_.disk->IsFile(built))
@@ -197,8 +194,7 @@ std::string TInstallation::RegisterPackageEntry(const std::string& value) {
   if (!found32 && path64.empty()) run_.Fail("Package " + fileName + " was not found", 0, FailureKind::Registration);
   if (found32) {
     path = ide_.CollapsePath(path);
-    run_.Log.Add(LogRecord::Package, path);
-    IdeChange change = ide_.RegisterPackage(path, description);
+    IdeChange change = KnownPackages(ide_).Apply(run_.Log, path, description);
     if (change)
       message = "Package " + fileName + " Installed";
     else
@@ -209,8 +205,7 @@ std::string TInstallation::RegisterPackageEntry(const std::string& value) {
     // The 64-bit IDE loads only Win64 design-time packages, registered in its own list.
     if (found32) AddFinishLine(message);
     path64 = ide_.CollapsePath(path64);
-    run_.Log.Add(LogRecord::Package64, path64);
-    IdeChange change = ide_.RegisterPackage(path64, description, PackageIde::Ide64);
+    IdeChange change = KnownPackages(ide_).Apply(run_.Log, path64, description, PackageIde::Ide64);
     if (change)
       message = "Package " + fileName + " Installed in the 64-bit IDE";
     else
@@ -232,13 +227,10 @@ void TInstallation::RegisterComponents() {
   std::string helpMessage;
   WalkSection(config_, "[REGISTER]", [&](const SectionEntry& entry) {
     const std::string& value = entry.value;
-    // Each entry is logged before the IDE learns of it, so that a run cut short in between
-    // leaves nothing in the IDE that removal does not undo.
+    // Each concept logs its record before the IDE learns of it, so that a run cut short in
+    // between leaves nothing in the IDE that removal does not undo.
     if (entry.keyword == "COMPONENT") {
-      // The releases from 2009 on take the page from the package's own registration.
-      if (!ide_.WritesPalette()) return;
-      run_.Log.Add(LogRecord::Component, value);
-      ide_.AddToPalette(page, value);
+      Palette(ide_).Apply(run_.Log, page, value);
     } else if (entry.keyword == "PACKAGE") {
       packageMessage = RegisterPackageEntry(value);
       AddFinishLine(packageMessage);
@@ -258,10 +250,9 @@ void TInstallation::RegisterComponents() {
       }
       if (IsBareFileName(value) && run_.disk->IsFile(dir + value)) {
         // The IDE's own help folder, however its root is written ("C:\IDE\" + "\Help").
-        if (ide_.IsHelpFolder(dir)) dir.clear();
-        run_.Log.Add(LogRecord::Help, value);
+        if (HelpFiles(ide_).IsFolder(dir)) dir.clear();
         // An IDE whose help files are left alone by design (a BDS) reads the help where it lies.
-        IdeChange change = ide_.InstallHelp(dir + value, config_.Value("Component"));
+        IdeChange change = HelpFiles(ide_).Apply(run_.Log, value, dir + value, config_.Value("Component"));
         if (change.kind != IdeChange::Failed)
           helpMessage = "Helpfile " + value + " registered";
         else
@@ -273,7 +264,7 @@ void TInstallation::RegisterComponents() {
       AddFinishLine(helpMessage);
     }
   });
-  ide_.PlacePalettePage(page, PaletteBackupKey(settings_, places_.choicesSection));
+  Palette(ide_).PlacePage(page, PaletteBackupKey(settings_, places_.choicesSection));
   if (packageMessage.empty()) AddFinishLine("No Packages installed");
   if (helpMessage.empty()) AddFinishLine("No Help installed");
 }
@@ -479,7 +470,7 @@ void TInstallation::Install() {
 
   settings_.SetSection(places_.choicesSection);
   // The releases from 2009 on have no page to remember: their packages place their components.
-  settings_.WriteValue("SetupPalette", Variant::String(ide_.WritesPalette() ? choices_.paletteText : std::string()));
+  settings_.WriteValue("SetupPalette", Variant::String(Palette(ide_).Written() ? choices_.paletteText : std::string()));
   for (const CategoryInfo& info : kCategories) {
     settings_.WriteValue(info.savedFlag, Variant::Boolean(choices_.of(info.category).checked));
     settings_.WriteValue(info.savedPath, Variant::String(choices_.of(info.category).folder));

@@ -4,6 +4,8 @@
 
 #include "AnsiText.h"
 #include "FileSystem.h"
+#include "LibraryPaths.h"
+#include "Palette.h"
 #include "PathList.h"
 #include "TextFile.h"
 #include "UniqueHandle.h"
@@ -122,7 +124,7 @@ bool TSetupForm::FormCreate() {
   places_.floor = SystemProtectedFolders(IdeFolders());
 
   view_.AddPaletteChoice("");
-  for (const std::string& page : Ide->PalettePageChoices()) view_.AddPaletteChoice(page);
+  for (const std::string& page : Palette(*Ide).PageChoices()) view_.AddPaletteChoice(page);
   std::string additional = ConfigValue("AdditionalPalette");
   if (!additional.empty())
     for (const std::string& page : SplitPathList(additional)) view_.AddPaletteChoice(page);
@@ -139,10 +141,10 @@ bool TSetupForm::FormCreate() {
     AddChoices(Category::Unit, primary + ";\\lib\\obj");
   else
     AddChoices(Category::Unit, Ide->IsDelphi ? primary : "\\lib\\obj");
-  AddChoices(Category::Unit, Ide->GetSearchPath());
+  AddChoices(Category::Unit, LibraryPaths(*Ide).GetSearchPath());
   AddChoices(Category::Header, "\\include\\vcl;\\include");
   AddChoices(Category::Source, primary + "\\Source;" + primary);
-  AddChoices(Category::Source, Ide->GetBrowsingPath());
+  AddChoices(Category::Source, LibraryPaths(*Ide).GetBrowsingPath());
   AddChoices(Category::Demo, primary + "\\Demos");
   AddChoices(Category::Help, (Ide->IsBds ? primary + "\\Doc" : std::string("\\Help")) + ";" + primary + "\\Help");
   AddChoices(Category::Doc, primary + "\\Doc");

@@ -9,10 +9,17 @@
 #include <set>
 
 #include "AnsiText.h"
-#include "FileSystem.h"
-#include "IdeReleases.h"
-#include "PathList.h"
 #include "Categories.h"
+#include "FileSystem.h"
+#include "HelpFiles.h"
+#include "HtmlHelp.h"
+#include "IdeReleases.h"
+#include "KnownPackages.h"
+#include "LibraryPaths.h"
+#include "Palette.h"
+#include "PathList.h"
+#include "PathOverride.h"
+#include "PathsFlag.h"
 #include "RemovalFiles.h"
 #include "TrustedPaths.h"
 
@@ -36,7 +43,7 @@ TRemoval::TRemoval(TRegistry& settings, SetupView& view, TComponentInstall& ide,
 
 void TRemoval::DeleteObsolete() {
   // First of every removal: pages that a reordering cut short left only in its backup.
-  ide_.RestorePalettePages(PaletteBackupKey(settings_, places_.choicesSection));
+  Palette(ide_).RestorePages(PaletteBackupKey(settings_, places_.choicesSection));
   WalkSection(config_, "[DELETE]", [&](const SectionEntry& entry) {
     // An empty text would match every package and every help line; a name with a folder in it
     // could reach outside the IDE's folders; a mask without a literal name ("*.dcu") would take
@@ -45,11 +52,11 @@ void TRemoval::DeleteObsolete() {
     if (entry.keyword == "FILE") {
       if (IsSpecificFileMask(entry.value)) DeleteLibraryFiles(entry.value);
     } else if (entry.keyword == "COMPONENT") {
-      RemoveFromPalette(entry.value);
+      Palette(ide_).Remove(entry.value);
     } else if (entry.keyword == "HELP") {
       if (IsHelpFileName(entry.value)) RemoveObsoleteHelp(entry.value);
     } else if (entry.keyword == "PACKAGE") {
-      ide_.RemoveObsoletePackages(entry.value);
+      KnownPackages(ide_).RemoveObsolete(entry.value);
     }
   });
 }
@@ -120,6 +127,8 @@ void TRemoval::RemoveInstallation() {
   backwards(logged.keptFolders, removeDir);
   std::vector<std::string> loggedFiles = logged.files;
   loggedFiles.insert(loggedFiles.end(), logged.keptFiles.begin(), logged.keptFiles.end());
+  // The IDE's settings, each record undone by the concept that made it: help, palette, packages,
+  // HTML Help, PATH, then the library paths and the flag that has the IDE read them again.
   backwards(logged.helpFiles, [&](const std::string& help) {
     if (help.empty()) return;
     // Anyone may have written the log: a name alone could be the IDE's own help.
@@ -128,33 +137,31 @@ void TRemoval::RemoveInstallation() {
     else
       Say("Not removed (not a help file this installation installed): " + help);
   });
+  Palette palette(ide_);
   backwards(logged.components, [&](const std::string& component) {
-    if (!component.empty()) RemoveFromPalette(component);
+    if (!component.empty()) palette.Undo(component);
   });
-  backwards(logged.packages, [&](const std::string& package) { RemoveLoggedPackage(package); });
-  backwards(logged.packages64, [&](const std::string& package) { ide_.UnregisterPackage(package, PackageIde::Ide64); });
+  KnownPackages packages(ide_);
+  backwards(logged.packages, [&](const std::string& package) { packages.Undo(package, PackageIde::Ide32); });
+  backwards(logged.packages64, [&](const std::string& package) { packages.Undo(package, PackageIde::Ide64); });
   if (ide_.Release) {
-    backwards(logged.htmlHelp, [&](const LoggedHtmlHelp& entry) {
-      ide_.UnregisterHtmlHelp(entry.title, entry.path, logged.htmlHelpKeyMade);
-    });
-    ide_.RemoveFromPathOverride(logged.pathOverride, logged.pathOverrideMade);
+    HtmlHelp htmlHelp(ide_);
+    backwards(logged.htmlHelp, [&](const LoggedHtmlHelp& entry) { htmlHelp.Undo(entry, logged.htmlHelpKeyMade); });
+    PathOverride(ide_).Undo(logged.pathOverride, logged.pathOverrideMade);
   }
+  LibraryPaths paths(ide_);
   bool pathsTakenOut = false;
   for (LibraryPath which : {LibraryPath::Search, LibraryPath::Browsing, LibraryPath::Include}) {
     // The IDEs up to 2007 have no C++ include path of ours.
     if (which == LibraryPath::Include && !ide_.Release) continue;
-    pathsTakenOut = ide_.RemoveFromLibraryPath(which, logged.LibraryPathEntries(which)) || pathsTakenOut;
+    pathsTakenOut = paths.Undo(which, logged.LibraryPathEntries(which)) || pathsTakenOut;
     // Each other platform's entries from its own value; a platform without entries is not read.
     if (ide_.LibraryPerPlatform())
       for (const std::string& platform : PlatformNames())
         if (platform != "Win32")
-          pathsTakenOut = ide_.RemoveFromLibraryPath(which, logged.LibraryPathEntries(which, platform),
-                                                     platform) ||
-                          pathsTakenOut;
+          pathsTakenOut = paths.Undo(which, logged.LibraryPathEntries(which, platform), platform) || pathsTakenOut;
   }
-  // The IDE's own copy of the paths still names what was taken out: it must read them again.
-  // The flag stays set: whether the IDE read it since the installation cannot be known.
-  if (ide_.Release && pathsTakenOut) ide_.ForceEnvOptionsUpdate();
+  if (ide_.Release && pathsTakenOut) PathsFlag(ide_).Undo();
 
   log.KeepLeftovers(run_.KeptFiles, run_.KeptDirs, logged.foldersThereBefore);
   settings_.SetSection(places_.choicesSection);
@@ -233,7 +240,7 @@ bool TRemoval::IsInstalledHelpFile(const std::string& help, const std::vector<st
   for (const std::string& file : loggedFiles) {
     if (!SameTextAscii(ExtractFileName(file), help)) continue;
     const std::string folder = ExtractFilePath(file);
-    if (ide_.IsHelpFolder(folder)) return true;
+    if (HelpFiles(ide_).IsFolder(folder)) return true;
     if (!helpPath.empty() && IsSamePath(AddBackslash(folder), AddBackslash(helpPath))) return true;
   }
   return false;
@@ -261,12 +268,10 @@ void TRemoval::Say(const std::string& line) {
   if (finishLine_) finishLine_(line);
 }
 
-void TRemoval::RemoveFromPalette(const std::string& className) { ide_.RemoveFromPalette(className); }
-
 void TRemoval::DeleteLibraryFiles(const std::string& mask) {
   // A release from 2009 on: each platform's search path, expanded with its own $(Platform), and
   // its package output folders.
-  std::vector<std::string> dirs = ide_.Release ? ide_.PlatformLibraryFileFolders() : ide_.LibraryFileFolders();
+  std::vector<std::string> dirs = ide_.Release ? LibraryPaths(ide_).PlatformFileFolders() : LibraryPaths(ide_).FileFolders();
   dirs.push_back(places_.dplDir);
   dirs.push_back(places_.dcpDir);
   if (ide_.LibraryPerPlatform())
@@ -289,20 +294,12 @@ void TRemoval::DeleteLibraryFiles(const std::string& mask) {
 }
 
 void TRemoval::UninstallHelp(const std::string& helpFile) {
-  ide_.UninstallHelp(helpFile, [this](const std::string& file) { return DeleteOrRecycle(file); });
+  HelpFiles(ide_).Undo(helpFile, [this](const std::string& file) { return DeleteOrRecycle(file); });
 }
 
 void TRemoval::RemoveObsoleteHelp(const std::string& helpFile) {
-  ide_.UninstallHelp(helpFile, [this](const std::string& file) {
+  HelpFiles(ide_).Uninstall(helpFile, [this](const std::string& file) {
     RemoveMatchedFile(file);
     return !run_.disk->IsFile(file);
   });
-}
-
-void TRemoval::RemoveKnownPackages(const std::string& text) { ide_.RemoveKnownPackages(text); }
-
-void TRemoval::RemoveLoggedPackage(const std::string& package) {
-  // The entry the installation wrote, named in full: another product's package whose path merely
-  // contains the logged text is not this installation's.
-  ide_.UnregisterPackage(package, PackageIde::Ide32);
 }

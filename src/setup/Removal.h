@@ -39,17 +39,12 @@ class TRemoval {
   // True when the file is gone, protected, recycled, or kept on purpose: an edited source file
   // that no recycle bin took stays, goes to the run's KeptFiles and KeptEditedFiles.
   bool DeleteOrRecycle(const std::string& path);
-  void RemoveFromPalette(const std::string& className);
   // Removes the files that match mask in the IDE's library folders and package output folders,
   // each through RemoveMatchedFile.
   void DeleteLibraryFiles(const std::string& mask);
   // Takes an installed help file out of the IDE's help configuration and deletes it and its
   // companions from the IDE's help folder.
   void UninstallHelp(const std::string& helpFile);
-  void RemoveKnownPackages(const std::string& text);
-  // Deletes the Known Packages entry named by a logged package path, compared in full ignoring
-  // the case of a to z.
-  void RemoveLoggedPackage(const std::string& package);
 
  private:
   // A [DELETE] HELP name: its lines out of the IDE's help configuration, and the file and its

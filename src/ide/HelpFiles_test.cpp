@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "HelpFiles.h"
 #include "LibraryInstall.h"
 #include "MemoryRegistry.h"
 #include "ScriptedInteraction.h"
@@ -76,14 +77,14 @@ TEST_F(Help, ConfigurationFilesByIde) {
                    (trailingBackslash ? " RootDir with \\" : " RootDir without \\"));
       std::vector<std::string> expected;
       for (const std::string& file : c.files) expected.push_back(Path(file));
-      EXPECT_EQ(Ide(c.name, c.version, trailingBackslash)->HelpConfigFiles(), expected);
+      EXPECT_EQ(HelpFiles(*Ide(c.name, c.version, trailingBackslash)).ConfigFiles(), expected);
     }
   }
   // An IDE that is not installed has no help files of its own.
   MemoryRegistry empty;
   TComponentInstall missing(empty, ui_, SetupEdition::Full, "Delphi", 7, RealDisk());
-  EXPECT_TRUE(missing.HelpConfigFiles().empty());
-  EXPECT_FALSE(missing.InstallHelp("Norvik.hlp", "Norvik"));
+  EXPECT_TRUE(HelpFiles(missing).ConfigFiles().empty());
+  EXPECT_FALSE(HelpFiles(missing).Install("Norvik.hlp", "Norvik"));
 }
 
 // The older help files: a link added to one file, an index line to the other.
@@ -113,14 +114,14 @@ TEST_F(Help, LinkAndIndexFiles) {
     Write("Help\\other.gid", "kept");
     auto ide = Ide(c.name, c.version);
 
-    EXPECT_TRUE(ide->InstallHelp("Norvik.hlp", "Norvik"));
+    EXPECT_TRUE(HelpFiles(*ide).Install("Norvik.hlp", "Norvik"));
     EXPECT_EQ(Read(c.linkFile), linkAfter);
     EXPECT_EQ(Read(c.indexFile), indexAfter);
     for (const std::string& file : c.indexFiles) EXPECT_FALSE(Exists(file)) << file;
     EXPECT_TRUE(Exists("Help\\other.gid"));
 
     // A second installation finds both lines.
-    EXPECT_TRUE(ide->InstallHelp("Norvik.hlp", "Other title"));
+    EXPECT_TRUE(HelpFiles(*ide).Install("Norvik.hlp", "Other title"));
     EXPECT_EQ(Read(c.linkFile), linkAfter);
     EXPECT_EQ(Read(c.indexFile), indexAfter);
   }
@@ -154,14 +155,14 @@ TEST_F(Help, MarkerSections) {
     for (const std::string& file : c.indexFiles) WriteIndexFile(file);
     auto ide = Ide(c.name, c.version);
 
-    EXPECT_TRUE(ide->InstallHelp("Norvik.hlp", "Norvik"));
+    EXPECT_TRUE(HelpFiles(*ide).Install("Norvik.hlp", "Norvik"));
     EXPECT_EQ(Read(ohi), ohiAfter);
     EXPECT_EQ(Read(ohl), ohlAfter);
     for (const std::string& file : c.indexFiles) EXPECT_FALSE(Exists(file)) << file;
 
     // The lines under the markers are found again; nothing is written twice.
     for (const std::string& file : c.indexFiles) WriteIndexFile(file);
-    EXPECT_TRUE(ide->InstallHelp("Norvik.hlp", "Norvik"));
+    EXPECT_TRUE(HelpFiles(*ide).Install("Norvik.hlp", "Norvik"));
     EXPECT_EQ(Read(ohi), ohiAfter);
     EXPECT_EQ(Read(ohl), ohlAfter);
     for (const std::string& file : c.indexFiles) EXPECT_FALSE(Exists(file)) << file;
@@ -180,13 +181,13 @@ TEST_F(Help, WithoutAMarkerTheEntriesGoAtTheEndOrAfterTheLastIndexLine) {
     Write(ohl, "  :Link a.hlp\t\r\n:Link b.hlp\n\r\n\r\n");
     Write(ohi, ":Index A=a.hlp\r\n\t:index B = b.hlp\r\n; end\r\n");
     auto ide = Ide("Delphi", c.version);
-    EXPECT_TRUE(ide->InstallHelp("C:\\Norvik\\Help\\Norvik.hlp", "Norvik"));
+    EXPECT_TRUE(HelpFiles(*ide).Install("C:\\Norvik\\Help\\Norvik.hlp", "Norvik"));
     EXPECT_EQ(Read(ohl), ":Link a.hlp\r\n:Link b.hlp\r\n:LINK C:\\Norvik\\Help\\Norvik.hlp\r\n\r\n");
     EXPECT_EQ(Read(ohi),
               ":Index A=a.hlp\r\n:index B = b.hlp\r\n:INDEX Norvik=C:\\Norvik\\Help\\Norvik.hlp\r\n; end\r\n\r\n");
     const std::string linksAfter = Read(ohl);
     const std::string indexAfter = Read(ohi);
-    EXPECT_TRUE(ide->InstallHelp("C:\\Norvik\\Help\\Norvik.hlp", "Norvik"));
+    EXPECT_TRUE(HelpFiles(*ide).Install("C:\\Norvik\\Help\\Norvik.hlp", "Norvik"));
     EXPECT_EQ(Read(ohl), linksAfter);
     EXPECT_EQ(Read(ohi), indexAfter);
   }
@@ -196,7 +197,7 @@ TEST_F(Help, EveryMarkerGetsTheLine) {
   Write("Help\\d7.ohl", "; THIRD-PARTY HELP\r\n:Link a.hlp\r\n;more third-party help\r\n");
   Write("Help\\d7.ohi", "");
   auto ide = Ide("Delphi", 7);
-  EXPECT_TRUE(ide->InstallHelp("Norvik.hlp", "Norvik"));
+  EXPECT_TRUE(HelpFiles(*ide).Install("Norvik.hlp", "Norvik"));
   EXPECT_EQ(Read("Help\\d7.ohl"),
             "; THIRD-PARTY HELP\r\n:Link Norvik.hlp\r\n:Link a.hlp\r\n;more third-party help\r\n:Link Norvik.hlp\r\n");
   // The empty index file had no marker and no index line.
@@ -222,10 +223,10 @@ TEST_F(Help, IndexFilesStayWhenTheDecidingStepFails) {
     for (const std::string& file : c.present) Write(file, "; THIRD-PARTY HELP\r\n");
     WriteIndexFile(c.indexFile);
     auto ide = Ide(c.name, c.version);
-    EXPECT_FALSE(ide->InstallHelp("Norvik.hlp", "Norvik"));
+    EXPECT_FALSE(HelpFiles(*ide).Install("Norvik.hlp", "Norvik"));
     EXPECT_TRUE(Exists(c.indexFile));
     // Missing files are never created.
-    for (const std::string& file : ide->HelpConfigFiles())
+    for (const std::string& file : HelpFiles(*ide).ConfigFiles())
       EXPECT_EQ(FileExists(file),
                 std::find_if(c.present.begin(), c.present.end(),
                              [&](const std::string& present) { return Path(present) == file; }) != c.present.end())
@@ -239,7 +240,7 @@ TEST_F(Help, AnIndexFileThatCannotBeDeletedMakesTheResultFalse) {
   ASSERT_TRUE(CreateDirectoryA(Path("Help\\d7.gid").c_str(), nullptr));
   WriteIndexFile("Help\\d7vcl.gid");
   auto ide = Ide("Delphi", 7);
-  EXPECT_FALSE(ide->InstallHelp("Norvik.hlp", "Norvik"));
+  EXPECT_FALSE(HelpFiles(*ide).Install("Norvik.hlp", "Norvik"));
   EXPECT_EQ(Read("Help\\d7.ohl"), "; Third-party help\r\n:Link Norvik.hlp\r\n");
   EXPECT_FALSE(Exists("Help\\d7vcl.gid"));
 }
@@ -263,12 +264,12 @@ TEST_F(Help, RemovalDeletesTheIndexFilesThatRegistrationDeleted) {
     RemoveTree(Path("Help"));
     for (const std::string& file : c.configFiles) Write(file, "; Third-party help\r\n");
     auto ide = Ide(c.name, c.version);
-    ASSERT_TRUE(ide->InstallHelp("Norvik.hlp", "Norvik"));
+    ASSERT_TRUE(HelpFiles(*ide).Install("Norvik.hlp", "Norvik"));
     for (const std::string& file : c.indexFiles) WriteIndexFile(file);  // rebuilt by the help system
 
-    ide->UninstallHelp("Other.hlp", remove);  // nothing of it registered: the index stays
+    HelpFiles(*ide).Uninstall("Other.hlp", remove);  // nothing of it registered: the index stays
     for (const std::string& file : c.indexFiles) EXPECT_TRUE(Exists(file)) << file;
-    ide->UninstallHelp("Norvik.hlp", remove);
+    HelpFiles(*ide).Uninstall("Norvik.hlp", remove);
     for (const std::string& file : c.indexFiles) EXPECT_FALSE(Exists(file)) << file;
     for (const std::string& file : c.configFiles) EXPECT_EQ(Read(file).find("Norvik.hlp"), std::string::npos) << file;
   }
@@ -281,14 +282,14 @@ TEST_F(Help, TheResultSaysWhatHappenedAndWhy) {
   Write("Help\\d7.ohi", "; Third-party help\r\n");
   auto delphi = Ide("Delphi", 7);
   SetFileAttributesA(Path("Help\\d7.ohl").c_str(), FILE_ATTRIBUTE_READONLY);
-  IdeChange refused = delphi->InstallHelp("Norvik.hlp", "Norvik");
+  IdeChange refused = HelpFiles(*delphi).Install("Norvik.hlp", "Norvik");
   SetFileAttributesA(Path("Help\\d7.ohl").c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(refused.kind, IdeChange::Failed);
   EXPECT_EQ(refused.systemError, static_cast<uint32_t>(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(delphi->InstallHelp("Norvik.hlp", "Norvik").kind, IdeChange::Done);
-  EXPECT_EQ(Ide("BDS", 2006)->InstallHelp("Norvik.hlp", "Norvik").kind, IdeChange::LeftAlone);
+  EXPECT_EQ(HelpFiles(*delphi).Install("Norvik.hlp", "Norvik").kind, IdeChange::Done);
+  EXPECT_EQ(HelpFiles(*Ide("BDS", 2006)).Install("Norvik.hlp", "Norvik").kind, IdeChange::LeftAlone);
   RemoveTree(Path("Help"));
-  IdeChange missing = delphi->InstallHelp("Norvik.hlp", "Norvik");
+  IdeChange missing = HelpFiles(*delphi).Install("Norvik.hlp", "Norvik");
   EXPECT_EQ(missing.kind, IdeChange::Failed);
   EXPECT_NE(missing.systemError, 0u);
 }
@@ -299,16 +300,16 @@ TEST_F(Help, ABdsIsLeftAlone) {
   Write("Help\\Norvik.ohl", "  :Link a.hlp\n");
   WriteIndexFile("Help\\bcb2006.gid");
   auto ide = Ide("BDS", 2006);
-  EXPECT_FALSE(ide->InstallHelp("Norvik.hlp", "Norvik"));
-  EXPECT_TRUE(ide->AddHelpLink(Path("Help\\Norvik.ohl"), "Norvik.hlp"));
-  EXPECT_TRUE(ide->AddHelpIndex(Path("Help\\Norvik.ohl"), "Norvik.hlp", "Norvik"));
-  EXPECT_TRUE(ide->AddHelpLink(Path("Help\\missing.ohl"), "Norvik.hlp"));
+  EXPECT_FALSE(HelpFiles(*ide).Install("Norvik.hlp", "Norvik"));
+  EXPECT_TRUE(HelpFiles(*ide).AddLink(Path("Help\\Norvik.ohl"), "Norvik.hlp"));
+  EXPECT_TRUE(HelpFiles(*ide).AddIndex(Path("Help\\Norvik.ohl"), "Norvik.hlp", "Norvik"));
+  EXPECT_TRUE(HelpFiles(*ide).AddLink(Path("Help\\missing.ohl"), "Norvik.hlp"));
   EXPECT_EQ(Read("Help\\bcb2006.ohl"), "; Third-party help\r\n");
   EXPECT_EQ(Read("Help\\d2006.ohl"), "; Third-party help\r\n");
   EXPECT_EQ(Read("Help\\Norvik.ohl"), "  :Link a.hlp\n");
   EXPECT_TRUE(Exists("Help\\bcb2006.gid"));
   EXPECT_FALSE(Exists("Help\\missing.ohl"));
-  EXPECT_TRUE(ide->HelpConfigFiles().empty());
+  EXPECT_TRUE(HelpFiles(*ide).ConfigFiles().empty());
 }
 
 TEST_F(Help, EditingOneFile) {
@@ -320,28 +321,28 @@ TEST_F(Help, EditingOneFile) {
     const char* after;
   } cases[] = {
       {"link, file with other line ends and 8-bit text", "a\nb\r\xC4rger \r\n",
-       [](TComponentInstall& ide, const std::string& f) { return ide.AddHelpLink(f, "H.hlp"); }, true,
+       [](TComponentInstall& ide, const std::string& f) { return HelpFiles(ide).AddLink(f, "H.hlp"); }, true,
        "a\r\nb\r\n\xC4rger\r\n:LINK H.hlp\r\n\r\n"},
       {"link into an empty file", "",
-       [](TComponentInstall& ide, const std::string& f) { return ide.AddHelpLink(f, "H.hlp"); }, true,
+       [](TComponentInstall& ide, const std::string& f) { return HelpFiles(ide).AddLink(f, "H.hlp"); }, true,
        ":LINK H.hlp\r\n\r\n"},
       {"link present in another case: not rewritten", "  :link h.HLP \n x \n",
-       [](TComponentInstall& ide, const std::string& f) { return ide.AddHelpLink(f, "H.hlp"); }, true,
+       [](TComponentInstall& ide, const std::string& f) { return HelpFiles(ide).AddLink(f, "H.hlp"); }, true,
        "  :link h.HLP \n x \n"},
       {"index without index lines: trailing empty lines stay before it", "; x\r\n\r\n",
-       [](TComponentInstall& ide, const std::string& f) { return ide.AddHelpIndex(f, "H.hlp", "T"); }, true,
+       [](TComponentInstall& ide, const std::string& f) { return HelpFiles(ide).AddIndex(f, "H.hlp", "T"); }, true,
        "; x\r\n\r\n:INDEX T=H.hlp\r\n\r\n"},
       {"index present under another title: not rewritten", ":Index Old = x.hlp \n :INDEX Other=h.hlp\n\n",
-       [](TComponentInstall& ide, const std::string& f) { return ide.AddHelpIndex(f, "H.hlp", "T"); }, true,
+       [](TComponentInstall& ide, const std::string& f) { return HelpFiles(ide).AddIndex(f, "H.hlp", "T"); }, true,
        ":Index Old = x.hlp \n :INDEX Other=h.hlp\n\n"},
       {"section without a marker: nothing", "THIRD-PARTY HELP\r\n:Link a.hlp\r\n",
        [](TComponentInstall& ide, const std::string& f) {
-         return ide.AddToHelpSection(f, "THIRD-PARTY HELP", ":Link H.hlp");
+         return HelpFiles(ide).AddToSection(f, "THIRD-PARTY HELP", ":Link H.hlp");
        },
        false, "THIRD-PARTY HELP\r\n:Link a.hlp\r\n"},
       {"section line present already", ";third-party help\r\n :link h.hlp\r\n",
        [](TComponentInstall& ide, const std::string& f) {
-         return ide.AddToHelpSection(f, "THIRD-PARTY HELP", ":Link H.hlp");
+         return HelpFiles(ide).AddToSection(f, "THIRD-PARTY HELP", ":Link H.hlp");
        },
        false, ";third-party help\r\n :link h.hlp\r\n"},
   };
@@ -357,18 +358,18 @@ TEST_F(Help, EditingOneFile) {
 TEST_F(Help, AddingALinkTwiceLeavesOneAndMissingFilesFail) {
   auto ide = Ide("Delphi", 7);
   Write("Help\\links.ohl", ":Link a.hlp\r\n");
-  EXPECT_TRUE(ide->AddHelpLink(Path("Help\\links.ohl"), "Norvik.hlp"));
-  EXPECT_TRUE(ide->AddHelpLink(Path("Help\\links.ohl"), "Norvik.hlp"));
+  EXPECT_TRUE(HelpFiles(*ide).AddLink(Path("Help\\links.ohl"), "Norvik.hlp"));
+  EXPECT_TRUE(HelpFiles(*ide).AddLink(Path("Help\\links.ohl"), "Norvik.hlp"));
   EXPECT_EQ(Read("Help\\links.ohl"), ":Link a.hlp\r\n:LINK Norvik.hlp\r\n\r\n");
 
-  EXPECT_FALSE(ide->AddHelpLink(Path("Help\\missing.ohl"), "Norvik.hlp"));
-  EXPECT_FALSE(ide->AddHelpIndex(Path("Help\\missing.ohi"), "Norvik.hlp", "Norvik"));
-  EXPECT_FALSE(ide->AddToHelpSection(Path("Help\\missing.ohi"), "THIRD-PARTY HELP", ":Link Norvik.hlp"));
+  EXPECT_FALSE(HelpFiles(*ide).AddLink(Path("Help\\missing.ohl"), "Norvik.hlp"));
+  EXPECT_FALSE(HelpFiles(*ide).AddIndex(Path("Help\\missing.ohi"), "Norvik.hlp", "Norvik"));
+  EXPECT_FALSE(HelpFiles(*ide).AddToSection(Path("Help\\missing.ohi"), "THIRD-PARTY HELP", ":Link Norvik.hlp"));
   EXPECT_FALSE(Exists("Help\\missing.ohl"));
   EXPECT_FALSE(Exists("Help\\missing.ohi"));
-  EXPECT_FALSE(ide->InstallHelp("", "Norvik"));
-  EXPECT_FALSE(Ide("Delphi", 1)->InstallHelp("Norvik.hlp", "Norvik"));
-  EXPECT_FALSE(Ide("BCB", 2)->InstallHelp("Norvik.hlp", "Norvik"));
+  EXPECT_FALSE(HelpFiles(*ide).Install("", "Norvik"));
+  EXPECT_FALSE(HelpFiles(*Ide("Delphi", 1)).Install("Norvik.hlp", "Norvik"));
+  EXPECT_FALSE(HelpFiles(*Ide("BCB", 2)).Install("Norvik.hlp", "Norvik"));
 }
 
 }  // namespace

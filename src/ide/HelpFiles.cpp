@@ -3,7 +3,7 @@
 // (.cfg) and a contents file (.cnt), later ones a link file (.ohl) and an index file (.ohi)
 // whose entries from other products go below a marker comment.
 
-#include "LibraryInstall.h"
+#include "HelpFiles.h"
 
 #include <windows.h>
 
@@ -77,51 +77,51 @@ bool DeleteIndexFile(Disk& disk, const std::string& path) {
 
 }  // namespace
 
-TComponentInstall::HelpPlan TComponentInstall::PlanHelp() const {
-  HelpPlan plan;
-  if (IsBds || RootDir.empty()) return plan;
-  const std::string help = AddBackslash(RootDir) + "Help\\";
-  const std::string n = std::to_string(IdeVersion);
+HelpFiles::Plan HelpFiles::PlanHelp() const {
+  Plan plan;
+  if (ide_.IsBds || ide_.RootDir.empty()) return plan;
+  const std::string help = AddBackslash(ide_.RootDir) + "Help\\";
+  const std::string n = std::to_string(ide_.IdeVersion);
   std::string base;
-  if (IsDelphi) {
-    if (IdeVersion < 2) return plan;
-    base = help + (IdeVersion >= 7 ? "d" : "Delphi") + n;
-    if (IdeVersion <= 4) {
-      plan.style = HelpStyle::LinkThenIndex;
+  if (ide_.IsDelphi) {
+    if (ide_.IdeVersion < 2) return plan;
+    base = help + (ide_.IdeVersion >= 7 ? "d" : "Delphi") + n;
+    if (ide_.IdeVersion <= 4) {
+      plan.style = Style::LinkThenIndex;
       plan.linkFile = base + ".cfg";
       plan.indexFile = base + ".cnt";
       plan.resultFromIndex = true;
     } else {
-      plan.style = HelpStyle::MarkerSections;
+      plan.style = Style::MarkerSections;
       plan.linkFile = base + ".ohl";
       plan.indexFile = base + ".ohi";
     }
     plan.indexFilesToDelete = {base + ".gid", base + "vcl.gid"};
     return plan;
   }
-  switch (IdeVersion) {
+  switch (ide_.IdeVersion) {
     case 1:
-      plan.style = HelpStyle::LinkThenIndex;
+      plan.style = Style::LinkThenIndex;
       plan.linkFile = help + "bcbhelp.cfg";
       plan.indexFile = help + "bcb.cnt";
       plan.indexFilesToDelete = {help + "bcb" + n + ".gid"};
       return plan;
     case 3:
-      plan.style = HelpStyle::LinkThenIndex;
+      plan.style = Style::LinkThenIndex;
       plan.linkFile = help + "bcb.ohl";
       plan.indexFile = help + "bcb.ohi";
       plan.indexFilesToDelete = {help + "bcb" + n + ".gid"};
       return plan;
     case 4:
-      plan.style = HelpStyle::LinkThenIndex;
+      plan.style = Style::LinkThenIndex;
       plan.linkFile = help + "bcb4.ohl";
       plan.indexFile = help + "bcb4.ohi";
       plan.indexFilesToDelete = {help + "bcb4.gid"};
       return plan;
     default:
-      if (IdeVersion < 5) return plan;  // BCB 2 and unknown versions have no help files we know
+      if (ide_.IdeVersion < 5) return plan;  // BCB 2 and unknown versions have no help files we know
       base = help + "bcb" + n;
-      plan.style = HelpStyle::MarkerSections;
+      plan.style = Style::MarkerSections;
       plan.linkFile = base + ".ohl";
       plan.indexFile = base + ".ohi";
       plan.indexFilesToDelete = {base + ".gid"};
@@ -129,21 +129,21 @@ TComponentInstall::HelpPlan TComponentInstall::PlanHelp() const {
   }
 }
 
-std::vector<std::string> TComponentInstall::HelpConfigFiles() const {
-  HelpPlan plan = PlanHelp();
+std::vector<std::string> HelpFiles::ConfigFiles() const {
+  Plan plan = PlanHelp();
   switch (plan.style) {
-    case HelpStyle::None: return {};
-    case HelpStyle::LinkThenIndex: return {plan.linkFile, plan.indexFile};
-    case HelpStyle::MarkerSections: return {plan.indexFile, plan.linkFile};
+    case Style::None: return {};
+    case Style::LinkThenIndex: return {plan.linkFile, plan.indexFile};
+    case Style::MarkerSections: return {plan.indexFile, plan.linkFile};
   }
   return {};
 }
 
-IdeChange TComponentInstall::InstallHelp(const std::string& helpFile, const std::string& title) {
-  if (IsBds) return {IdeChange::LeftAlone};
+IdeChange HelpFiles::Install(const std::string& helpFile, const std::string& title) {
+  if (ide_.IsBds) return {IdeChange::LeftAlone};
   if (helpFile.empty()) return IdeChange::Failure(ERROR_INVALID_PARAMETER);
-  if (RootDir.empty()) return IdeChange::Failure(ERROR_PATH_NOT_FOUND);  // no IDE, no help folder
-  HelpPlan plan = PlanHelp();
+  if (ide_.RootDir.empty()) return IdeChange::Failure(ERROR_PATH_NOT_FOUND);  // no IDE, no help folder
+  Plan plan = PlanHelp();
   bool result = false;
   DWORD error = ERROR_SUCCESS;
   // Each step's reason is taken as it fails, before another call changes it.
@@ -152,37 +152,37 @@ IdeChange TComponentInstall::InstallHelp(const std::string& helpFile, const std:
     return done;
   };
   switch (plan.style) {
-    case HelpStyle::None: return {IdeChange::LeftAlone};
-    case HelpStyle::LinkThenIndex: {
+    case Style::None: return {IdeChange::LeftAlone};
+    case Style::LinkThenIndex: {
       DWORD linkError = ERROR_SUCCESS, indexError = ERROR_SUCCESS;
-      bool linked = AddHelpLink(plan.linkFile, helpFile);
+      bool linked = AddLink(plan.linkFile, helpFile);
       if (!linked) linkError = GetLastError();
-      bool indexed = AddHelpIndex(plan.indexFile, helpFile, title);
+      bool indexed = AddIndex(plan.indexFile, helpFile, title);
       if (!indexed) indexError = GetLastError();
       result = plan.resultFromIndex ? indexed : linked;
       error = plan.resultFromIndex ? indexError : linkError;
       break;
     }
-    case HelpStyle::MarkerSections:
-      if (!AddToHelpSection(plan.indexFile, kMarker, ":Index " + title + "=" + helpFile))
-        AddHelpIndex(plan.indexFile, helpFile, title);
-      result = AddToHelpSection(plan.linkFile, kMarker, ":Link " + helpFile);
-      if (!result) result = step(AddHelpLink(plan.linkFile, helpFile));
+    case Style::MarkerSections:
+      if (!AddToSection(plan.indexFile, kMarker, ":Index " + title + "=" + helpFile))
+        AddIndex(plan.indexFile, helpFile, title);
+      result = AddToSection(plan.linkFile, kMarker, ":Link " + helpFile);
+      if (!result) result = step(AddLink(plan.linkFile, helpFile));
       break;
   }
   // The help system rebuilds its index files when they are gone; only after a change that
   // worked, and a file that stays makes the whole step fail.
   if (result)
-    for (const std::string& indexFile : plan.indexFilesToDelete) result = step(DeleteIndexFile(*disk_, indexFile)) && result;
+    for (const std::string& indexFile : plan.indexFilesToDelete) result = step(DeleteIndexFile(ide_.disk(), indexFile)) && result;
   if (result) return {};
   return IdeChange::Failure(error ? error : ERROR_GEN_FAILURE);
 }
 
-bool TComponentInstall::AddHelpLink(const std::string& file, const std::string& helpFile) {
-  if (IsBds) return true;
+bool HelpFiles::AddLink(const std::string& file, const std::string& helpFile) {
+  if (ide_.IsBds) return true;
   const std::string link = ":LINK " + helpFile;
   std::vector<std::string> lines;
-  if (!LoadLines(*disk_, file, &lines)) return false;
+  if (!LoadLines(ide_.disk(), file, &lines)) return false;
   TrimAll(&lines);
   for (const std::string& line : lines)
     if (SameTextAscii(line, link)) return true;
@@ -190,14 +190,14 @@ bool TComponentInstall::AddHelpLink(const std::string& file, const std::string& 
   lines.push_back(link);
   lines.push_back(std::string());
   TrimAll(&lines);
-  return SaveLines(*disk_, file, lines);
+  return SaveLines(ide_.disk(), file, lines);
 }
 
-bool TComponentInstall::AddHelpIndex(const std::string& file, const std::string& helpFile,
+bool HelpFiles::AddIndex(const std::string& file, const std::string& helpFile,
                                      const std::string& title) {
-  if (IsBds) return true;
+  if (ide_.IsBds) return true;
   std::vector<std::string> lines;
-  if (!LoadLines(*disk_, file, &lines)) return false;
+  if (!LoadLines(ide_.disk(), file, &lines)) return false;
   TrimAll(&lines);
   // Any index line for the same help file counts, whatever its title.
   long last = -1;
@@ -211,13 +211,13 @@ bool TComponentInstall::AddHelpIndex(const std::string& file, const std::string&
   DropTrailingEmptyLines(&lines);
   lines.push_back(std::string());
   TrimAll(&lines);
-  return SaveLines(*disk_, file, lines);
+  return SaveLines(ide_.disk(), file, lines);
 }
 
-bool TComponentInstall::AddToHelpSection(const std::string& file, const std::string& marker,
+bool HelpFiles::AddToSection(const std::string& file, const std::string& marker,
                                          const std::string& line) {
   std::vector<std::string> lines;
-  if (!LoadLines(*disk_, file, &lines)) return false;
+  if (!LoadLines(ide_.disk(), file, &lines)) return false;
   TrimAll(&lines);
   for (const std::string& existing : lines)
     if (SameTextAscii(existing, line)) return false;
@@ -232,31 +232,31 @@ bool TComponentInstall::AddToHelpSection(const std::string& file, const std::str
     }
   }
   TrimAll(&changed);
-  return inserted && SaveLines(*disk_, file, changed);
+  return inserted && SaveLines(ide_.disk(), file, changed);
 }
 
-std::string TComponentInstall::HelpFolder() const { return AddBackslash(RootDir) + "Help\\"; }
+std::string HelpFiles::Folder() const { return AddBackslash(ide_.RootDir) + "Help\\"; }
 
-bool TComponentInstall::IsHelpFolder(const std::string& dir) const {
-  return SameTextAscii(WithoutDoubledBackslashes(AddBackslash(dir)), WithoutDoubledBackslashes(HelpFolder()));
+bool HelpFiles::IsFolder(const std::string& dir) const {
+  return SameTextAscii(WithoutDoubledBackslashes(AddBackslash(dir)), WithoutDoubledBackslashes(Folder()));
 }
 
-void TComponentInstall::UninstallHelp(const std::string& helpFile,
+void HelpFiles::Uninstall(const std::string& helpFile,
                                       const std::function<bool(const std::string&)>& removeFile) {
-  if (RootDir.empty() || helpFile.empty()) return;  // no help folder to clean
-  const std::string helpDir = HelpFolder();
-  const std::string prefix = HelpPrefix();
+  if (ide_.RootDir.empty() || helpFile.empty()) return;  // no help folder to clean
+  const std::string helpDir = Folder();
+  const std::string prefix = ide_.HelpPrefix();
   std::vector<std::string> configFiles;
   for (const char* extension : {".cfg", ".cnt", ".ohi", ".ohl"}) configFiles.push_back(helpDir + prefix + extension);
   // The files that registration edits are named differently from Delphi 7 on and for BCB 1.
-  for (const std::string& file : HelpConfigFiles()) configFiles.push_back(file);
+  for (const std::string& file : ConfigFiles()) configFiles.push_back(file);
   bool changed = false;
-  for (const std::string& file : configFiles) changed = RemoveHelpLines(file, helpFile, *disk_) || changed;
+  for (const std::string& file : configFiles) changed = RemoveHelpLines(file, helpFile, ide_.disk()) || changed;
   // As after registration: the help system's index still names the help file until rebuilt.
   // It is the IDE's own, made again by its help system, and no file of the help file's.
   if (changed) {
-    for (const std::string& indexFile : PlanHelp().indexFilesToDelete) DeleteIndexFile(*disk_, indexFile);
-    DeleteIndexFile(*disk_, helpDir + prefix + ".gid");
+    for (const std::string& indexFile : PlanHelp().indexFilesToDelete) DeleteIndexFile(ide_.disk(), indexFile);
+    DeleteIndexFile(ide_.disk(), helpDir + prefix + ".gid");
   }
 
   removeFile(helpDir + helpFile);
@@ -279,4 +279,10 @@ bool RemoveHelpLines(const std::string& configFile, const std::string& helpFile,
     }
   }
   return removed && SaveLines(disk, configFile, lines);
+}
+
+IdeChange HelpFiles::Apply(InstallLog& log, const std::string& name, const std::string& helpFile,
+                           const std::string& title) {
+  log.Add(LogRecord::Help, name);
+  return Install(helpFile, title);
 }
