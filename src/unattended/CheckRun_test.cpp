@@ -47,6 +47,7 @@ struct MediumCase {
   std::vector<std::string> findings;  // the lines printed, in order
   const char* summary;
   ExitCode exitCode;
+  SetupEdition edition = SetupEdition::Full;
 };
 
 }  // namespace
@@ -79,6 +80,14 @@ TEST(MediumCheckRun, EveryPlantedMistakeIsPrintedWithItsExitCode) {
        {"error: Setup.ini(3): Language \"Delphi 9\" names no IDE that this Setup can install into. Write the IDE's "
         "name, one blank and its version number, such as Delphi 7, BCB 6 or BDS 2006."},
        "1 error, 0 warnings", ExitCode::MediumErrors},
+      {"Delphi 2005, which the full edition binds as BDS 2005",
+       [&](Planted& p) { return ReplaceInFile(ini(p), "Language=Delphi 7", "Language=Delphi 2005"); },
+       {"error: Setup.ini(3): Language \"Delphi 2005\" names no IDE that this Setup can install into. Write the "
+        "IDE's name, one blank and its version number, such as Delphi 7, BCB 6 or BDS 2006."},
+       "1 error, 0 warnings", ExitCode::MediumErrors},
+      {"Delphi 2005 for the classic edition",
+       [&](Planted& p) { return ReplaceInFile(ini(p), "Language=Delphi 7", "Language=Delphi 2005"); }, {},
+       "0 errors, 0 warnings", ExitCode::Done, SetupEdition::Classic},
       {"the Component key below the section entries of that name",
        [&](Planted& p) {
          return ReplaceInFile(ini(p), "Component=Norvik\n", "") &&
@@ -195,7 +204,7 @@ TEST(MediumCheckRun, EveryPlantedMistakeIsPrintedWithItsExitCode) {
     planted.medium = temp / "Medium";
     ASSERT_TRUE(LayOutDemoMedium(planted.medium));
     ASSERT_TRUE(c.plant(planted));
-    const CheckReport report = ReportMediumCheck({planted.medium, "Setup", SetupEdition::Full}, RealDisk());
+    const CheckReport report = ReportMediumCheck({planted.medium, "Setup", c.edition}, RealDisk());
     std::vector<std::string> expected = c.findings;
     expected.push_back(c.summary);
     EXPECT_EQ(report.lines, expected);
