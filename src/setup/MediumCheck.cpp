@@ -274,7 +274,8 @@ class MediumChecker {
     const std::optional<size_t> index = settings_.LineOf("PrimaryDirectory");
     if (!index) return;
     for (const std::string& item : SplitPathList(settings_.Value("PrimaryDirectory"))) {
-      if (item.empty() || item[0] == '\\' || IsAbsoluteFolder(item)) continue;
+      // A macro is the IDE's to resolve when the choice is used.
+      if (item.empty() || item[0] == '\\' || IsAbsoluteFolder(item) || StartsWithAscii(item, "$(")) continue;
       Warning(settingsName_, *index + 1,
               "PrimaryDirectory item " + Quoted(item) +
                   " is neither below the IDE's folder nor a full path: it counts from wherever the program runs",

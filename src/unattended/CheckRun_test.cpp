@@ -96,6 +96,15 @@ TEST(MediumCheckRun, EveryPlantedMistakeIsPrintedWithItsExitCode) {
        {"error: Setup.ini(16): The [DELETE] line \"COMPONENT=TPelmoraOldGrid\" is read as the key Component, which "
         "it stands above. Put the keys above the first section."},
        "1 error, 0 warnings", ExitCode::MediumErrors},
+      {"a preferred folder that is neither below the IDE's nor a full path",
+       [&](Planted& p) {
+         return ReplaceInFile(ini(p), "PrimaryDirectory=\\Norvik;C:\\Components\\Norvik",
+                              "PrimaryDirectory=Norvik;$(DELPHI)\\Norvik");
+       },
+       {"warning: Setup.ini(4): PrimaryDirectory item \"Norvik\" is neither below the IDE's folder nor a full path: "
+        "it counts from wherever the program runs. Begin it with \"\\\" for a folder below the IDE's, or with a "
+        "drive, such as C:\\Components."},
+       "0 errors, 1 warning", ExitCode::MediumWarnings},
       {"a [DELETE] mask that would take every unit",
        [&](Planted& p) { return ReplaceInFile(ini(p), "FILE=PelmoraOld*.dcu", "FILE=*.dcu"); },
        {"warning: Setup.ini(16): [DELETE] FILE \"*.dcu\" is skipped: a mask without a name would match every file "
