@@ -7,6 +7,7 @@
 
 #include "AnsiText.h"
 #include "TestSupport.h"
+#include "TextFile.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -221,4 +222,33 @@ TEST(MediumCheckRun, EveryPlantedMistakeIsPrintedWithItsExitCode) {
     planted.link.reset();
     planted.held.reset();
   }
+}
+
+// The program's /Check: the medium beside the program, the lines time-stamped in the /Log file,
+// the exit code returned; a log that cannot be opened or a wrong line is exit code 1 and no check.
+TEST(MediumCheckRun, TheProgramsCheckWritesItsLinesToTheLog) {
+  TempDir temp;
+  const std::string medium = temp / "Medium";
+  ASSERT_TRUE(LayOutDemoMedium(medium));
+  ASSERT_TRUE(ReplaceInFile(medium + "\\Setup.ini", "HELP=Pelmora.hlp", "HELP=Pelmora2.hlp"));
+  const std::string program = medium + "\\Setup.exe";
+  auto check = [&](const std::vector<std::string>& arguments) {
+    return RunMediumCheck(ParseCommandLine(arguments), program, SetupEdition::Full, RealDisk());
+  };
+
+  EXPECT_EQ(check({"/Check", "/Log=" + temp / "check.log"}), 10);
+  const std::vector<std::string> logged = SplitLines(ReadTextFile(temp / "check.log"));
+  ASSERT_EQ(logged.size(), 2u);
+  // "2026-12-17 13:07:46 " before each line.
+  EXPECT_EQ(logged[0].substr(20), "error: Setup.ini(27): [REGISTER] HELP \"Pelmora2.hlp\" is not in the Help folder: "
+                                  "its registration fails. Put Pelmora2.hlp into Help, or correct the name.");
+  EXPECT_EQ(logged[1].substr(20), "1 error, 0 warnings");
+
+  EXPECT_EQ(check({"/Check", "/Log=" + temp / "none\\check.log"}), 1);
+  EXPECT_FALSE(FileExists(temp / "none\\check.log"));
+  EXPECT_EQ(check({"/Check", "/Silent"}), 1);
+  // The program's own name names the settings file: a SetupClassic.exe beside it reads SetupClassic.ini.
+  EXPECT_EQ(RunMediumCheck(ParseCommandLine({"/Check"}), medium + "\\SetupClassic.exe", SetupEdition::Classic,
+                           RealDisk()),
+            10);
 }
