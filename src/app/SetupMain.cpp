@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CheckRun.h"
 #include "ComposedRun.h"
 #include "Edition.h"
 #include "FileSystem.h"
@@ -66,6 +67,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   const std::vector<std::string> arguments = Arguments();
   const CommandLineResult command = ParseCommandLine(arguments);
   const CommandLineOptions& options = command.options;
+  // A check of the medium opens no window and changes nothing.
+  if (command.check) {
+    SystemDisk disk;
+    return RunMediumCheck(command, ModulePath(), kEdition, disk);
+  }
   int dpi = SetupWindow::ScreenDpi();
   Win32Registry registry;
   Win32Interaction interaction(instance, dpi);

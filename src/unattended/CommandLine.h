@@ -1,8 +1,8 @@
 #pragma once
 // The program's command line: "/Silent", "/AcceptLicense", "/Answers=FILE", "/SaveAnswers=FILE",
-// "/Log=FILE", "/Remove", "/Preview", "/AddOn", "/IgnoreRunningIde" and "/?". Option names ignore
+// "/Log=FILE", "/Remove", "/Preview", "/AddOn", "/IgnoreRunningIde", "/Check" and "/?". Option names ignore
 // case and may start with "/" or "-"; a value follows "=" and may keep its quotes.
-// The unattended options (/Silent, /AcceptLicense, /Answers, /Preview, /AddOn, /IgnoreRunningIde)
+// The unattended options (/Silent, /AcceptLicense, /Answers, /Preview, /AddOn, /IgnoreRunningIde, /Check)
 // make the whole line strict: anything wrong in it is an error, and /Remove may stand anywhere.
 // Without them the program is the one it always was: an argument that is no option is ignored
 // (noted for the log), and only a first argument "/Remove" means the removal with its question.
@@ -20,6 +20,7 @@ struct CommandLineOptions {
   bool addOn = false;
   bool ignoreRunningIde = false;
   bool help = false;
+  bool check = false;  // check the medium beside the program and change nothing
   std::string answersFile;      // empty when not given
   std::string saveAnswersFile;
   std::string logFile;
@@ -40,6 +41,8 @@ struct CommandLineResult {
   ExitCode exitCode = ExitCode::Done;
   // "/Silent" in any form among the arguments, also on a wrong line: where its error goes.
   bool silent = false;
+  // "/Check" in any form among the arguments, also on a wrong line: its error goes to the console.
+  bool check = false;
 };
 
 // arguments are the program's arguments without the program itself (argv[1] onwards).

@@ -62,6 +62,12 @@ TEST(CommandLine, AcceptedLines) {
       {"a flag twice", {"/Silent", "/silent"}, with([](CommandLineOptions& o) { o.silent = true; })},
       {"a value twice alike", {"/Log=C:\\a.log", "/LOG=c:\\A.LOG"},
        with([](CommandLineOptions& o) { o.logFile = "C:\\a.log"; })},
+      {"check", {"/Check"}, with([](CommandLineOptions& o) { o.check = true; })},
+      {"check with its log, any case", {"-CHECK", "/Log=C:\\check.log"},
+       with([](CommandLineOptions& o) {
+         o.check = true;
+         o.logFile = "C:\\check.log";
+       })},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,6 +84,11 @@ TEST(CommandLine, AcceptedLines) {
     EXPECT_EQ(o.answersFile, c.expected.answersFile);
     EXPECT_EQ(o.saveAnswersFile, c.expected.saveAnswersFile);
     EXPECT_EQ(o.logFile, c.expected.logFile);
+    EXPECT_EQ(o.check, c.expected.check);
+    // A check is no run of the page as before.
+    if (o.check) {
+      EXPECT_FALSE(o.interactiveAsBefore());
+    }
   }
 }
 
@@ -106,6 +117,14 @@ TEST(CommandLine, RejectedLinesNameTheOptionAndExitWithOne) {
        "Option /SaveAnswers cannot be used with /Remove: a removal has no choices."},
       {{"/Preview", "/SaveAnswers=C:\\a.ini"},
        "Option /SaveAnswers cannot be used with /Preview: a preview writes nothing."},
+      {{"/Check", "/Bogus"}, "Unknown option \"/Bogus\" (see /?)."},
+      {{"/Check", "notes.txt"}, "Unexpected argument \"notes.txt\": options start with \"/\" (see /?)."},
+      {{"/Check=yes"}, "Option /Check takes no value: \"/Check=yes\"."},
+      {{"/Check", "/Silent"}, "Option /Check runs alone: only /Log may go with it."},
+      {{"/Remove", "/Check"}, "Option /Check runs alone: only /Log may go with it."},
+      {{"/Check", "/Preview"}, "Option /Check runs alone: only /Log may go with it."},
+      {{"/Check", "/Answers=C:\\a.ini"}, "Option /Check runs alone: only /Log may go with it."},
+      {{"/Check", "/?"}, "Option /Check runs alone: only /Log may go with it."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -152,27 +171,30 @@ TEST(CommandLine, WithoutUnattendedOptionsWhatIsNotKnownIsIgnored) {
 }
 
 // A wrong line's error goes to the log when the line asks for silence in any of the forms the
-// parser takes, to a message box otherwise.
-TEST(CommandLine, AWrongLineKnowsWhetherItWasSilent) {
+// parser takes, to the console when it asks for a check, to a message box otherwise.
+TEST(CommandLine, AWrongLineKnowsWhetherItWasSilentOrACheck) {
   struct Case {
     Args arguments;
     bool silent;
+    bool check = false;
   } cases[] = {
       {{"/Silent", "/Bogus"}, true},       {{"-SILENT", "/Bogus"}, true}, {{"/Silent=yes"}, true},
       {{"\"/Silent\"", "/Log"}, true},     {{"/Preview", "/Bogus"}, false},
+      {{"/Check", "/Bogus"}, false, true}, {{"-check=1"}, false, true},   {{"/Silent", "/Check"}, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
     CommandLineResult result = ParseCommandLine(c.arguments);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.silent, c.silent);
+    EXPECT_EQ(result.check, c.check);
   }
 }
 
 TEST(CommandLine, HelpTextNamesEveryOption) {
   std::string help = CommandLineHelpText();
   for (const char* option : {"/Silent", "/AcceptLicense", "/Answers=FILE", "/SaveAnswers=FILE", "/Log=FILE",
-                             "/Remove", "/Preview", "/AddOn", "/IgnoreRunningIde", "/?"}) {
+                             "/Remove", "/Preview", "/AddOn", "/IgnoreRunningIde", "/Check", "/?"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(help.find(std::string("\n") + option + "\t"), std::string::npos);
     // Every option the help names is one the parser takes.

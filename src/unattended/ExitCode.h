@@ -14,7 +14,8 @@ enum class ExitCode : int {
   FilesIncomplete = 6,
   RegistrationFailed = 7,
   NothingToRemove = 8,
-  // 9 and 10 are reserved for a check of the medium that reports warnings or errors.
+  MediumWarnings = 9,  // /Check: the medium has warnings, no errors
+  MediumErrors = 10,   // /Check: the medium has errors
   AddOnFailed = 11,
 };
 
@@ -22,7 +23,7 @@ enum class ExitCode : int {
 inline constexpr ExitCode kExitCodes[] = {
     ExitCode::Done,          ExitCode::BadCommandLine,  ExitCode::SettingsFileUnreadable, ExitCode::LicenseNotAccepted,
     ExitCode::IdeNotFound,   ExitCode::IdeRunning,      ExitCode::FilesIncomplete,        ExitCode::RegistrationFailed,
-    ExitCode::NothingToRemove, ExitCode::AddOnFailed};
+    ExitCode::NothingToRemove, ExitCode::MediumWarnings, ExitCode::MediumErrors, ExitCode::AddOnFailed};
 
 // One line for the log and the README table: "the licence was not accepted".
 const char* ExitCodeText(ExitCode code);

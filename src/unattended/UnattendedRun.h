@@ -46,6 +46,10 @@ class RunReport {
   // The same for the log the program names itself (DefaultLogPath): always a new file, beside
   // one that has its name.
   bool OpenDefault(const std::string& programPath, std::string* error);
+  // No file: the console the program was started from (or its redirected output) alone.
+  void OpenConsole() { FindOutput(); }
+  // The console's lines without the time stamp that the file's lines carry.
+  void PlainConsole() { log_.StampMirror(false); }
   bool active() const { return active_; }
   void Line(const std::string& text) { log_.Line(text); }
   LineFunction Sink() {
