@@ -24,6 +24,7 @@ const OptionSpec kOptions[] = {
     {"Preview", Takes::Nothing, &CommandLineOptions::preview, nullptr},
     {"AddOn", Takes::Nothing, &CommandLineOptions::addOn, nullptr},
     {"IgnoreRunningIde", Takes::Nothing, &CommandLineOptions::ignoreRunningIde, nullptr},
+    {"Pack", Takes::Value, nullptr, &CommandLineOptions::packFile},
     {"?", Takes::Nothing, &CommandLineOptions::help, nullptr},
 };
 
@@ -35,8 +36,8 @@ const OptionSpec* FindOption(const std::string& name) {
 
 // The options written for a run that nobody watches, or whose outcome matters to whoever started
 // it: with one of them the whole line is read strictly.
-const char* const kUnattendedOptions[] = {"Silent",  "AcceptLicense", "Answers",
-                                          "Preview", "AddOn",         "IgnoreRunningIde"};
+const char* const kUnattendedOptions[] = {"Silent", "AcceptLicense",    "Answers", "Preview",
+                                          "AddOn",  "IgnoreRunningIde", "Pack"};
 
 // The C runtime removes the quotes of "/Log="C:\My Logs\a.log""; a caller that passes the raw
 // text on may keep them, around the value or around the whole argument.
@@ -88,7 +89,19 @@ CommandLineResult Failure(const std::string& error) {
 
 bool NoOptionBesidesRemove(const CommandLineOptions& o) {
   return !o.silent && !o.acceptLicense && !o.preview && !o.addOn && !o.ignoreRunningIde && !o.help &&
-         o.answersFile.empty() && o.saveAnswersFile.empty() && o.logFile.empty();
+         o.answersFile.empty() && o.saveAnswersFile.empty() && o.logFile.empty() && o.packFile.empty();
+}
+
+// The options of a run, which packing does not make: the first one given, or nothing.
+const char* RunOptionBesidePack(const CommandLineOptions& o) {
+  if (o.remove) return "/Remove";
+  if (o.preview) return "/Preview";
+  if (o.acceptLicense) return "/AcceptLicense";
+  if (!o.answersFile.empty()) return "/Answers";
+  if (!o.saveAnswersFile.empty()) return "/SaveAnswers";
+  if (o.addOn) return "/AddOn";
+  if (o.ignoreRunningIde) return "/IgnoreRunningIde";
+  return nullptr;
 }
 
 }  // namespace
@@ -151,6 +164,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
     return fail("Option /SaveAnswers cannot be used with /Remove: a removal has no choices.");
   if (options.preview && !options.saveAnswersFile.empty())
     return fail("Option /SaveAnswers cannot be used with /Preview: a preview writes nothing.");
+  if (const char* other = options.packFile.empty() ? nullptr : RunOptionBesidePack(options))
+    return fail(std::string("Option /Pack cannot be used with ") + other + ": packing installs and removes nothing.");
 
   result.ok = true;
   return result;
@@ -167,5 +182,6 @@ std::string CommandLineHelpText() {
          "/Preview\tchange nothing: show the plan of the installation or removal (silent: in the log)\r\n"
          "/AddOn\tinstall the add-on in a silent run\r\n"
          "/IgnoreRunningIde\tgo on in a silent run although the IDE is running\r\n"
+         "/Pack=FILE\tpack this program and the medium beside it into one program file\r\n"
          "/?\tshow this text";
 }

@@ -62,6 +62,13 @@ TEST(CommandLine, AcceptedLines) {
       {"a flag twice", {"/Silent", "/silent"}, with([](CommandLineOptions& o) { o.silent = true; })},
       {"a value twice alike", {"/Log=C:\\a.log", "/LOG=c:\\A.LOG"},
        with([](CommandLineOptions& o) { o.logFile = "C:\\a.log"; })},
+      {"pack, logged and silent", {"/Pack=C:\\out\\Norvik Setup.exe", "-silent", "/Log=C:\\pack.log"},
+       with([](CommandLineOptions& o) {
+         o.packFile = "C:\\out\\Norvik Setup.exe";
+         o.silent = true;
+         o.logFile = "C:\\pack.log";
+       })},
+      {"pack in any case, quoted", {"-PACK=\"D:\\x y.exe\""}, with([](CommandLineOptions& o) { o.packFile = "D:\\x y.exe"; })},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,6 +85,7 @@ TEST(CommandLine, AcceptedLines) {
     EXPECT_EQ(o.answersFile, c.expected.answersFile);
     EXPECT_EQ(o.saveAnswersFile, c.expected.saveAnswersFile);
     EXPECT_EQ(o.logFile, c.expected.logFile);
+    EXPECT_EQ(o.packFile, c.expected.packFile);
   }
 }
 
@@ -106,6 +114,21 @@ TEST(CommandLine, RejectedLinesNameTheOptionAndExitWithOne) {
        "Option /SaveAnswers cannot be used with /Remove: a removal has no choices."},
       {{"/Preview", "/SaveAnswers=C:\\a.ini"},
        "Option /SaveAnswers cannot be used with /Preview: a preview writes nothing."},
+      // Packing reads the medium and writes one file: nothing of a run fits it.
+      {{"/Pack"}, "Option /Pack needs a value: /Pack=FILE."},
+      {{"/Pack=a.exe", "/Bogus"}, "Unknown option \"/Bogus\" (see /?)."},
+      {{"/Pack=a.exe", "/Pack=b.exe"}, "Option /Pack is given twice with different values: \"a.exe\" and \"b.exe\"."},
+      {{"/Pack=a.exe", "/Remove"}, "Option /Pack cannot be used with /Remove: packing installs and removes nothing."},
+      {{"/Preview", "/Pack=a.exe"}, "Option /Pack cannot be used with /Preview: packing installs and removes nothing."},
+      {{"/Pack=a.exe", "/AcceptLicense"},
+       "Option /Pack cannot be used with /AcceptLicense: packing installs and removes nothing."},
+      {{"/Pack=a.exe", "/Answers=C:\\a.ini"},
+       "Option /Pack cannot be used with /Answers: packing installs and removes nothing."},
+      {{"/Pack=a.exe", "/SaveAnswers=C:\\a.ini"},
+       "Option /Pack cannot be used with /SaveAnswers: packing installs and removes nothing."},
+      {{"/Pack=a.exe", "/AddOn"}, "Option /Pack cannot be used with /AddOn: packing installs and removes nothing."},
+      {{"/Pack=a.exe", "/IgnoreRunningIde"},
+       "Option /Pack cannot be used with /IgnoreRunningIde: packing installs and removes nothing."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -172,12 +195,13 @@ TEST(CommandLine, AWrongLineKnowsWhetherItWasSilent) {
 TEST(CommandLine, HelpTextNamesEveryOption) {
   std::string help = CommandLineHelpText();
   for (const char* option : {"/Silent", "/AcceptLicense", "/Answers=FILE", "/SaveAnswers=FILE", "/Log=FILE",
-                             "/Remove", "/Preview", "/AddOn", "/IgnoreRunningIde", "/?"}) {
+                             "/Remove", "/Preview", "/AddOn", "/IgnoreRunningIde", "/Pack=FILE", "/?"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(help.find(std::string("\n") + option + "\t"), std::string::npos);
     // Every option the help names is one the parser takes.
     std::string name = option;
     name = name.substr(0, name.find('='));
-    EXPECT_TRUE(ParseCommandLine({name == "/Answers" || name == "/SaveAnswers" || name == "/Log" ? name + "=x" : name}).ok);
+    const bool takesValue = name == "/Answers" || name == "/SaveAnswers" || name == "/Log" || name == "/Pack";
+    EXPECT_TRUE(ParseCommandLine({takesValue ? name + "=x" : name}).ok);
   }
 }

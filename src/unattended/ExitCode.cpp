@@ -12,6 +12,8 @@ const char* ExitCodeText(ExitCode code) {
     case ExitCode::RegistrationFailed: return "done, but a registration failed";
     case ExitCode::NothingToRemove: return "nothing to remove";
     case ExitCode::AddOnFailed: return "done, but the add-on was not installed completely";
+    case ExitCode::DownloadDamaged: return "the download is damaged; nothing was done";
+    case ExitCode::PackFailed: return "the packed file could not be made";
   }
   return "unknown exit code";
 }
