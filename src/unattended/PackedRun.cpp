@@ -53,9 +53,26 @@ std::string MediumNameOf(const std::vector<PackedEntry>& entries, const std::str
   return ExtractFileName(ProgramFileWithExtension(programPath, ""));
 }
 
+// Why a download cannot be used, in the words of its start.
+std::string DamageReason(const PackStatus& status) {
+  switch (status.problem) {
+    case PackProblem::kCutOff: return "it ends too early: the download was cut short";
+    case PackProblem::kPayloadChanged: return "its contents do not match their checksum";
+    case PackProblem::kTrailerDamaged: return "its end is damaged";
+    case PackProblem::kTableDamaged:
+    case PackProblem::kDataDamaged: return "its packed files are damaged";
+    case PackProblem::kUnsafePath: return "it names a file outside its own folder";
+    case PackProblem::kReadFailed: return "it cannot be read (" + SystemErrorText(status.error) + ")";
+    default: return PackStatusText(status);
+  }
+}
+
 std::string DamagedMessage(const std::string& programPath, const PackStatus& status) {
-  return "The download \"" + programPath + "\" is damaged and cannot be used: " + PackStatusText(status) +
-         ".\r\n\r\nNothing was changed. Download the file again and start the new copy.";
+  if (status.problem == PackProblem::kLaterVersion)
+    return "The download \"" + programPath + "\" was made by a later version of Setup and cannot be used by this "
+           "one.\r\n\r\nNothing was changed.";
+  return "The download \"" + programPath + "\" is damaged: " + DamageReason(status) +
+         ".\r\n\r\nNothing was changed. Download the file again.";
 }
 
 }  // namespace
