@@ -109,6 +109,8 @@ ExitCode PackDownload(const std::string& programPath, const MediumPlace& medium,
                   "Not packed: the name \"" + source.entry.path + "\" on the medium cannot be unpacked safely.");
 
   PackOptions options;
+  // The smallest download the coder makes: packing is slower, unpacking as fast.
+  options.compression.level = 9;
   options.version = PackedVersionInfo{Trim(settings->Value("Component")), Trim(settings->Value("ComponentVersion")),
                                       Trim(settings->Value("Company"))};
   say("Packing " + std::to_string(sources.size()) + " files and folders of " + medium.folder + " into " + out);
