@@ -20,7 +20,7 @@ namespace {
 const char* const kKnownKeys[] = {"Language",     "Component",      "ComponentVersion", "PrimaryDirectory",
                                   "DocType",      "AdditionalPalette", "DefaultPalette", "RegistrySection",
                                   "HelpTitle",    "Message",        "Message1",         "Message2",
-                                  "Message3"};
+                                  "Message3",     "Company"};
 const char* const kDeleteKeywords[] = {"FILE", "COMPONENT", "HELP", "PACKAGE"};
 const char* const kRegisterKeywords[] = {"COMPONENT", "PACKAGE", "HELP"};
 const char* const kSections[] = {"[DELETE]", "[REGISTER]"};

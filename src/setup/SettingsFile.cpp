@@ -76,6 +76,11 @@ IdeTarget SplitLanguage(const std::string& language) {
   return target;
 }
 
+MediumPlace MediumBeside(const std::string& programPath) {
+  const std::string stem = ProgramFileWithExtension(programPath, "");
+  return {AddBackslash(ExtractFilePath(stem)), ExtractFileName(stem)};
+}
+
 std::string ProgramFileWithExtension(const std::string& programPath, const std::string& extension) {
   size_t slash = programPath.find_last_of("\\/:");
   size_t dot = programPath.rfind('.');

@@ -64,3 +64,14 @@ IdeTarget SplitLanguage(const std::string& language);
 
 // The path of the running program with its extension replaced (".ini", ".txt").
 std::string ProgramFileWithExtension(const std::string& programPath, const std::string& extension);
+
+// Where the medium's files lie: its folder and the name its own files are named after, the
+// program's ("Setup" gives Setup.ini and Setup.txt). Beside the program, or, for a packed
+// download, the folder its medium was unpacked into.
+struct MediumPlace {
+  std::string folder;  // with its trailing "\"
+  std::string name;
+  std::string FileWithExtension(const std::string& extension) const { return folder + name + extension; }
+};
+// The medium beside the program at programPath.
+MediumPlace MediumBeside(const std::string& programPath);

@@ -40,3 +40,8 @@ int RunMediumCheck(const CommandLineResult& command, const std::string& programP
   for (const std::string& line : report.lines) output.Line(line);
   return static_cast<int>(report.exitCode);
 }
+
+MediumVerdict CheckBeforePacking(const MediumPlace& medium, SetupEdition edition, Disk& disk) {
+  const CheckReport report = ReportMediumCheck({medium.folder, medium.name, edition}, disk);
+  return {report.exitCode == ExitCode::MediumErrors, report.lines, report.exitCode};
+}

@@ -10,6 +10,7 @@
 #include "Edition.h"
 #include "ExitCode.h"
 #include "MediumCheck.h"
+#include "PackedRun.h"
 
 // Done (0) when nothing was found, MediumWarnings (9) for warnings alone, MediumErrors (10) when
 // there is an error.
@@ -26,3 +27,7 @@ CheckReport ReportMediumCheck(const MediumToCheck& medium, Disk& disk);
 // it). The lines go to the console the program was started from, or to its redirected output,
 // and to the /Log file when one is named; a wrong command line is one line there and exit code 1.
 int RunMediumCheck(const CommandLineResult& command, const std::string& programPath, SetupEdition edition, Disk& disk);
+
+// The check that packing asks first: a medium with errors is refused, with every line of the
+// check and its exit code; warnings are said and packed.
+MediumVerdict CheckBeforePacking(const MediumPlace& medium, SetupEdition edition, Disk& disk);

@@ -1,9 +1,10 @@
 #pragma once
 // The program's command line: "/Silent", "/AcceptLicense", "/Answers=FILE", "/SaveAnswers=FILE",
-// "/Log=FILE", "/Remove", "/Preview", "/AddOn", "/IgnoreRunningIde", "/Check" and "/?". Option names ignore
-// case and may start with "/" or "-"; a value follows "=" and may keep its quotes.
-// The unattended options (/Silent, /AcceptLicense, /Answers, /Preview, /AddOn, /IgnoreRunningIde, /Check)
-// make the whole line strict: anything wrong in it is an error, and /Remove may stand anywhere.
+// "/Log=FILE", "/Remove", "/Preview", "/AddOn", "/IgnoreRunningIde", "/Check", "/Pack=FILE" and "/?".
+// Option names ignore case and may start with "/" or "-"; a value follows "=" and may keep its
+// quotes. The unattended options (/Silent, /AcceptLicense, /Answers, /Preview, /AddOn,
+// /IgnoreRunningIde, /Check, /Pack) make the whole line strict: anything wrong in it is an error,
+// and /Remove may stand anywhere.
 // Without them the program is the one it always was: an argument that is no option is ignored
 // (noted for the log), and only a first argument "/Remove" means the removal with its question.
 
@@ -24,6 +25,7 @@ struct CommandLineOptions {
   std::string answersFile;      // empty when not given
   std::string saveAnswersFile;
   std::string logFile;
+  std::string packFile;  // "/Pack=FILE": the packed download to write
   // Without an unattended option: one note per argument left alone, for the log.
   std::vector<std::string> ignored;
 

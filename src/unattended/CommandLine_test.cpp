@@ -68,6 +68,13 @@ TEST(CommandLine, AcceptedLines) {
          o.check = true;
          o.logFile = "C:\\check.log";
        })},
+      {"pack, logged and silent", {"/Pack=C:\\out\\Norvik Setup.exe", "-silent", "/Log=C:\\pack.log"},
+       with([](CommandLineOptions& o) {
+         o.packFile = "C:\\out\\Norvik Setup.exe";
+         o.silent = true;
+         o.logFile = "C:\\pack.log";
+       })},
+      {"pack in any case, quoted", {"-PACK=\"D:\\x y.exe\""}, with([](CommandLineOptions& o) { o.packFile = "D:\\x y.exe"; })},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,6 +96,7 @@ TEST(CommandLine, AcceptedLines) {
     if (o.check) {
       EXPECT_FALSE(o.interactiveAsBefore());
     }
+    EXPECT_EQ(o.packFile, c.expected.packFile);
   }
 }
 
@@ -125,6 +133,21 @@ TEST(CommandLine, RejectedLinesNameTheOptionAndExitWithOne) {
       {{"/Check", "/Preview"}, "Option /Check runs alone: only /Log may go with it."},
       {{"/Check", "/Answers=C:\\a.ini"}, "Option /Check runs alone: only /Log may go with it."},
       {{"/Check", "/?"}, "Option /Check runs alone: only /Log may go with it."},
+      // Packing reads the medium and writes one file: nothing of a run fits it.
+      {{"/Pack"}, "Option /Pack needs a value: /Pack=FILE."},
+      {{"/Pack=a.exe", "/Bogus"}, "Unknown option \"/Bogus\" (see /?)."},
+      {{"/Pack=a.exe", "/Pack=b.exe"}, "Option /Pack is given twice with different values: \"a.exe\" and \"b.exe\"."},
+      {{"/Pack=a.exe", "/Remove"}, "Option /Pack cannot be used with /Remove: packing installs and removes nothing."},
+      {{"/Preview", "/Pack=a.exe"}, "Option /Pack cannot be used with /Preview: packing installs and removes nothing."},
+      {{"/Pack=a.exe", "/AcceptLicense"},
+       "Option /Pack cannot be used with /AcceptLicense: packing installs and removes nothing."},
+      {{"/Pack=a.exe", "/Answers=C:\\a.ini"},
+       "Option /Pack cannot be used with /Answers: packing installs and removes nothing."},
+      {{"/Pack=a.exe", "/SaveAnswers=C:\\a.ini"},
+       "Option /Pack cannot be used with /SaveAnswers: packing installs and removes nothing."},
+      {{"/Pack=a.exe", "/AddOn"}, "Option /Pack cannot be used with /AddOn: packing installs and removes nothing."},
+      {{"/Pack=a.exe", "/IgnoreRunningIde"},
+       "Option /Pack cannot be used with /IgnoreRunningIde: packing installs and removes nothing."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -194,12 +217,13 @@ TEST(CommandLine, AWrongLineKnowsWhetherItWasSilentOrACheck) {
 TEST(CommandLine, HelpTextNamesEveryOption) {
   std::string help = CommandLineHelpText();
   for (const char* option : {"/Silent", "/AcceptLicense", "/Answers=FILE", "/SaveAnswers=FILE", "/Log=FILE",
-                             "/Remove", "/Preview", "/AddOn", "/IgnoreRunningIde", "/Check", "/?"}) {
+                             "/Remove", "/Preview", "/AddOn", "/IgnoreRunningIde", "/Check", "/Pack=FILE", "/?"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(help.find(std::string("\n") + option + "\t"), std::string::npos);
     // Every option the help names is one the parser takes.
     std::string name = option;
     name = name.substr(0, name.find('='));
-    EXPECT_TRUE(ParseCommandLine({name == "/Answers" || name == "/SaveAnswers" || name == "/Log" ? name + "=x" : name}).ok);
+    const bool takesValue = name == "/Answers" || name == "/SaveAnswers" || name == "/Log" || name == "/Pack";
+    EXPECT_TRUE(ParseCommandLine({takesValue ? name + "=x" : name}).ok);
   }
 }

@@ -14,6 +14,8 @@ const char* ExitCodeText(ExitCode code) {
     case ExitCode::MediumWarnings: return "the medium check found warnings, no errors";
     case ExitCode::MediumErrors: return "the medium check found errors";
     case ExitCode::AddOnFailed: return "done, but the add-on was not installed completely";
+    case ExitCode::DownloadDamaged: return "the download is damaged; nothing was done";
+    case ExitCode::PackFailed: return "the packed file could not be made";
   }
   return "unknown exit code";
 }
