@@ -277,22 +277,63 @@ uint64_t StubPartLength(HANDLE stub, uint64_t size, const PeSignature& pe) {
   return end;
 }
 
-PackStatus CopyStub(HANDLE stub, const std::string& stubPath, FileSink& out) {
+// The program's part of a file, StubPartLength bytes from its start, read in order; a signature
+// left behind is no longer named by the security directory entry.
+class ProgramPartSource : public ByteSource {
+ public:
+  ProgramPartSource(HANDLE file, uint64_t length, const PeSignature& pe)
+      : file_(file), length_(length), clearEntry_(pe.certificateOffset != 0), entryAt_(pe.directoryEntryOffset) {
+    seeked_ = SeekTo(file, 0);
+  }
+  bool Read(void* buffer, size_t size, size_t* got) override {
+    *got = 0;
+    if (!seeked_) return false;
+    const size_t ask = size_t(std::min<uint64_t>(size, length_ - position_));
+    if (ask == 0) return true;
+    if (!ReadUpTo(file_, buffer, ask, got) || *got == 0) return false;  // a file shorter than it was fails
+    if (clearEntry_) ClearEntry(static_cast<char*>(buffer), *got);
+    position_ += *got;
+    return true;
+  }
+
+ private:
+  // Zeros the bytes of the directory entry (8) that this piece of the file holds.
+  void ClearEntry(char* bytes, size_t count) {
+    const uint64_t from = std::max(entryAt_, position_);
+    const uint64_t to = std::min(entryAt_ + 8, position_ + count);
+    if (from < to) std::memset(bytes + (from - position_), 0, size_t(to - from));
+  }
+
+  HANDLE file_;
+  uint64_t length_;
+  bool clearEntry_;
+  uint64_t entryAt_;
+  uint64_t position_ = 0;
+  bool seeked_ = false;
+};
+
+// The program's part of an open file, ready to be read from its start.
+PackStatus MeasureProgramPart(HANDLE file, const std::string& path, uint64_t* length, PeSignature* pe) {
   uint64_t size = 0;
   std::string headers;
-  if (!FileSize(stub, &size) || !ReadBytesAt(stub, 0, size_t(std::min<uint64_t>(size, kHeadersToRead)), &headers))
-    return Problem(PackProblem::kReadFailed, stubPath, GetLastError());
-  const PeSignature pe = ReadPeSignature(headers);
-  const uint64_t length = StubPartLength(stub, size, pe);
-  if (!SeekTo(stub, 0)) return Problem(PackProblem::kReadFailed, stubPath, GetLastError());
+  if (!FileSize(file, &size) || !ReadBytesAt(file, 0, size_t(std::min<uint64_t>(size, kHeadersToRead)), &headers))
+    return Problem(PackProblem::kReadFailed, path, GetLastError());
+  *pe = ReadPeSignature(headers);
+  *length = StubPartLength(file, size, *pe);
+  return PackStatus();
+}
+
+PackStatus CopyStub(HANDLE stub, const std::string& stubPath, FileSink& out) {
+  uint64_t length = 0;
+  PeSignature pe;
+  PackStatus status = MeasureProgramPart(stub, stubPath, &length, &pe);
+  if (!status.ok()) return status;
+  ProgramPartSource program(stub, length, pe);
   std::vector<char> buffer(kBufferSize);
   for (uint64_t copied = 0; copied < length;) {
     size_t got = 0;
-    if (!ReadUpTo(stub, buffer.data(), size_t(std::min<uint64_t>(buffer.size(), length - copied)), &got) || got == 0)
+    if (!program.Read(buffer.data(), buffer.size(), &got) || got == 0)
       return Problem(PackProblem::kReadFailed, stubPath, GetLastError());
-    // The stub's own signature is left behind, so its directory entry must not name it.
-    if (pe.certificateOffset != 0 && copied == 0 && pe.directoryEntryOffset + 8 <= got)
-      std::memset(buffer.data() + pe.directoryEntryOffset, 0, 8);
     if (!out.Write(buffer.data(), got)) return Problem(PackProblem::kWriteFailed, std::string(), out.error());
     copied += got;
   }
@@ -444,6 +485,22 @@ PackStatus WritePackedFile(const std::string& stubPath, const std::vector<PackSo
   // Only a file this call made is taken away again: never the stub or a file it could not open.
   if (!status.ok() && created) DeleteFileA(outPath.c_str());
   return status;
+}
+
+PackStatus WriteProgramWithoutPayload(const std::string& packedPath, Disk& disk, const std::string& outPath,
+                                      DWORD attributes, const FILETIME& writeTime) {
+  UniqueFile packed(CreateFileA(packedPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!packed) return Problem(PackProblem::kCannotOpen, packedPath, GetLastError());
+  uint64_t length = 0;
+  PeSignature pe;
+  PackStatus status = MeasureProgramPart(packed.get(), packedPath, &length, &pe);
+  if (!status.ok()) return status;
+  ProgramPartSource program(packed.get(), length, pe);
+  const DWORD error = disk.CreateFileFrom(outPath, program, attributes, writeTime);
+  if (error == ERROR_READ_FAULT) return Problem(PackProblem::kReadFailed, packedPath, GetLastError());
+  if (error != ERROR_SUCCESS) return Problem(PackProblem::kWriteFailed, outPath, error);
+  return PackStatus();
 }
 
 PackStatus PackMedium(const std::string& stubPath, const std::string& mediumFolder, const std::string& outPath,

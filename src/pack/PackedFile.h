@@ -67,6 +67,12 @@ struct PackOptions {
 PackStatus WritePackedFile(const std::string& stubPath, const std::vector<PackSource>& sources,
                            const std::string& outPath, const PackOptions& options = {});
 
+// The program of a packed download without its payload, as the packer took it (without its own
+// signature too); a plain program gives itself, unsigned. Written as a new file through disk,
+// never over one that is there, with the attributes and last-write time given.
+PackStatus WriteProgramWithoutPayload(const std::string& packedPath, Disk& disk, const std::string& outPath,
+                                      DWORD attributes, const FILETIME& writeTime);
+
 // ListMedium and WritePackedFile; a name that unpacking would refuse (SafeRelativePath) is
 // refused before anything is written.
 PackStatus PackMedium(const std::string& stubPath, const std::string& mediumFolder, const std::string& outPath,

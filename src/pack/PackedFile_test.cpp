@@ -414,3 +414,40 @@ TEST_F(PackedFileTest, AMediumFileThatCannotBeReadFailsThePackAndLeavesNoFile) {
 }
 
 }  // namespace
+
+// What a removal started later keeps of the download: the program alone, as it was packed (with
+// the zeros that put the payload on a multiple of 8), from a packed file; a plain program as it
+// is; never written over a file.
+TEST_F(PackedFileTest, TheProgramWithoutItsPayloadIsTheProgramAsPacked) {
+  SystemDisk disk;
+  const FILETIME written = LocalFileTime(2025, 2, 3, 0, 0, 0);
+  const std::string stub = ReadAll(stub_);
+  const std::string padded = stub + std::string(size_t(AlignUp(stub.size(), kPackAlignment) - stub.size()), '\0');
+  struct Case {
+    const char* name;
+    std::string from;
+    const std::string& program;
+  };
+  for (const Case& c : {Case{"from the packed download", packed_, padded}, Case{"from the plain program", stub_, stub}}) {
+    const std::string out = temp_ / (std::string("kept ") + c.name + ".exe");
+    const PackStatus status = WriteProgramWithoutPayload(c.from, disk, out, FILE_ATTRIBUTE_ARCHIVE, written);
+    ASSERT_TRUE(status.ok()) << c.name << ": " << PackStatusText(status);
+    EXPECT_TRUE(ReadAll(out) == c.program) << c.name << ": " << ReadAll(out).size() << " bytes, not "
+                                           << c.program.size();
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExA(out.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(CompareFileTime(&data.ftLastWriteTime, &written), 0) << c.name;
+    PackedFileReader reader;
+    EXPECT_EQ(reader.Open(out).problem, PackProblem::kNotPacked) << c.name;
+  }
+
+  const std::string there = temp_ / "there.exe";
+  ASSERT_TRUE(WriteAll(there, "someone else's"));
+  const PackStatus status = WriteProgramWithoutPayload(packed_, disk, there, FILE_ATTRIBUTE_ARCHIVE, written);
+  EXPECT_EQ(status.problem, PackProblem::kWriteFailed);
+  EXPECT_EQ(status.error, DWORD(ERROR_FILE_EXISTS));
+  EXPECT_EQ(ReadAll(there), "someone else's");
+  EXPECT_EQ(WriteProgramWithoutPayload(temp_ / "missing.exe", disk, temp_ / "none.exe", 0, written).problem,
+            PackProblem::kCannotOpen);
+  EXPECT_FALSE(FileExists(temp_ / "none.exe"));
+}
