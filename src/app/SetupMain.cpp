@@ -14,6 +14,7 @@
 #include "ComposedRun.h"
 #include "Edition.h"
 #include "FileSystem.h"
+#include "KeptCopy.h"
 #include "MainUnit.h"
 #include "PackedRun.h"
 #include "PlanWindow.h"
@@ -66,6 +67,8 @@ void LimitLibrarySearchToSystemFolder() {
 // packed download was unpacked into is removed whatever happens.
 static int RunProgram(HINSTANCE instance, int showCommand) {
   const std::vector<std::string> arguments = Arguments();
+  // The copy a removal from its kept program started, to delete that program once it has ended.
+  if (IsKeptCopyDeletion(arguments)) return FinishKeptCopyDeletion(arguments);
   const CommandLineResult command = ParseCommandLine(arguments);
   const CommandLineOptions& options = command.options;
   // A check of the medium opens no window and changes nothing.
@@ -168,6 +171,9 @@ static int RunProgram(HINSTANCE instance, int showCommand) {
     exitCode = static_cast<int>(ExitCodeOf(form.outcome(), form.Run));
     report.Finish(options.preview ? std::string() : window.FinishText(), static_cast<ExitCode>(exitCode));
   }
+  // The removal ran from the copy its installation kept: that copy goes once this program ends.
+  if (!form.KeptCopyToDelete().program.empty() && !StartKeptCopyDeletion(form.KeptCopyToDelete()))
+    report.Line("The removal program " + form.KeptCopyToDelete().program + " could not be deleted: delete its folder by hand.");
   form.FormDestroy();
   return exitCode;
 }

@@ -42,6 +42,7 @@ const char kPathOverrideMade[] = "PathOverrideMade";
 const char kHtmlHelpKeyMade[] = "HtmlHelpKeyMade";
 const char kPathsChanged[] = "EnvOptionsUpdate";
 const char kSourceDir[] = "SourceDir";
+const char kRemovalProgram[] = "RemovalProgram";
 
 // The number of a record name "<name><n>": n from 1 without leading zeros, up to the largest
 // 32-bit number; 0 for any other text.
@@ -109,6 +110,8 @@ void InstallLog::NotePathsChanged() { Write(kPathsChanged, "1"); }
 
 void InstallLog::NoteSourceDir(const std::string& dir) { Write(kSourceDir, dir); }
 
+void InstallLog::NoteRemovalProgram(const std::string& path) { Write(kRemovalProgram, path); }
+
 void InstallLog::WriteCounts() {
   settings_.SetSection(section_);
   for (const RecordName& record : kRecordNames) {
@@ -173,6 +176,7 @@ LoggedInstallation InstallLog::Read() {
   logged.htmlHelpKeyMade = value(kHtmlHelpKeyMade);
   logged.pathOverride = SplitPathList(value(kPathOverride));
   logged.pathOverrideMade = value(kPathOverrideMade) == "1";
+  logged.removalProgram = value(kRemovalProgram);
   for (const std::string& name : LibraryPathLogNames()) {
     const std::string entries = value(name);
     if (!entries.empty()) logged.libraryPaths[name] = SplitPathList(entries);

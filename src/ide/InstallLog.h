@@ -61,6 +61,9 @@ struct LoggedInstallation {
   bool pathOverrideMade = false;
   // The entries added to each library path, by LibraryPathLogName.
   std::map<std::string, std::vector<std::string>> libraryPaths;
+  // The removal program kept for this installation (it also has its File record); empty when
+  // the installation ran from a medium that stays.
+  std::string removalProgram;
 
   std::vector<std::string> LibraryPathEntries(LibraryPath which, const std::string& platform = std::string()) const;
 };
@@ -90,6 +93,8 @@ class InstallLog {
   void AddPathOverrideEntry(const std::string& entry, bool valueMade);
   // The IDE must read its library paths again ("EnvOptionsUpdate").
   void NotePathsChanged();
+  // The removal program kept for a run from a packed download ("RemovalProgram").
+  void NoteRemovalProgram(const std::string& path);
   // The medium's folder the installation ran from ("SourceDir").
   void NoteSourceDir(const std::string& dir);
   // The counts of every kind; a kind that only some IDEs have is counted only where it was used.

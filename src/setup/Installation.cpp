@@ -16,10 +16,12 @@
 #include "KnownPackages.h"
 #include "LibraryPaths.h"
 #include "MediumNames.h"
+#include "PackedFile.h"
 #include "Palette.h"
 #include "PathList.h"
 #include "PathOverride.h"
 #include "PathsFlag.h"
+#include "TextFile.h"
 #include "TrustedPaths.h"
 
 TInstallation::TInstallation(TRegistry& settings, SetupView& view, TComponentInstall& ide, RunState& run,
@@ -331,6 +333,62 @@ void TInstallation::CopyPlatforms(Category category, const std::string& text, co
   }
 }
 
+std::string TInstallation::KeptCopyFolder() const {
+  // The product's own folders: packages, include files and help often go into the IDE's.
+  for (Category category : {Category::Unit, Category::Source, Category::Demo, Category::Doc}) {
+    if (!CategoryTaken(category)) continue;
+    const std::string target = ExpandedTarget(category);
+    if (HasUnresolvedMacro(target) || !IsOwnFullPath(FullFormOf(target))) continue;
+    if (ide_.HasRootDir && (IsSamePath(AddBackslash(target), AddBackslash(ide_.RootDir)) ||
+                            IsBelowFolder(target, ide_.RootDir)))
+      continue;
+    // Named for the IDE, so that the product's installations into several IDEs keep one each;
+    // no category folder, platform folder or folder the page offers has this name.
+    return AddBackslash(FullFormOf(target)) + "Uninstall " + places_.choicesSection;
+  }
+  return std::string();
+}
+
+std::string TInstallation::KeepRemovalProgram() {
+  if (places_.packedFrom.empty()) return std::string();
+  const std::string folder = KeptCopyFolder();
+  // The program finds its settings file by its own name: both keep the names they have.
+  const std::string settingsFile = ProgramFileWithExtension(places_.programPath, ".ini");
+  const std::string program = folder + "\\" + ExtractFileName(ProgramFileWithExtension(places_.programPath, ".exe"));
+  const std::string keptSettings = folder + "\\" + ExtractFileName(settingsFile);
+  auto notKept = [&](const std::string& reason, uint32_t systemError) {
+    run_.Fail("The removal program could not be kept" + (folder.empty() ? "" : " in " + folder), systemError,
+              FailureKind::Registration);
+    std::string because = systemError ? SystemErrorText(systemError) : reason;
+    if (!because.empty() && because.back() == '.') because.pop_back();
+    AddFinishLine("The removal program could not be kept (" + because + "): keep " + places_.packedFrom +
+                  " to remove the components later");
+    return std::string();
+  };
+  if (folder.empty()) return notKept("no folder of the product's own was chosen", 0);
+  // A file in the way is someone else's: never logged, so that no removal takes it.
+  for (const std::string& file : {program, keptSettings})
+    if (run_.disk->Attributes(file) != INVALID_FILE_ATTRIBUTES) return notKept("", ERROR_FILE_EXISTS);
+  std::string settings;
+  if (!ReadWholeFile(settingsFile, &settings, nullptr)) return notKept("the settings file cannot be read", GetLastError());
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  // Logged before they are made, as everything a run changes; the folder as the copy's are.
+  const bool existed = run_.disk->IsDirectory(folder);
+  run_.LogFolder(folder);
+  if (!run_.disk->MakeFolders(folder)) return notKept("", GetLastError());
+  if (!existed) copier_.FolderMade(folder);
+  run_.Log.Add(LogRecord::File, program);
+  const PackStatus status = WriteProgramWithoutPayload(places_.packedFrom, *run_.disk, program, FILE_ATTRIBUTE_ARCHIVE, now);
+  if (!status.ok()) return notKept(PackStatusText(status), status.error);
+  run_.Log.Add(LogRecord::File, keptSettings);
+  MemorySource content(settings);
+  const DWORD error = run_.disk->CreateFileFrom(keptSettings, content, FILE_ATTRIBUTE_ARCHIVE, now);
+  if (error != ERROR_SUCCESS) return notKept("", error);
+  run_.Log.NoteRemovalProgram(program);
+  return program;
+}
+
 InstallChoices ChoicesOf(const SetupView& view) {
   InstallChoices choices;
   for (const CategoryInfo& info : kCategories)
@@ -465,6 +523,9 @@ void TInstallation::Install() {
   view_.SetStatusText("Registering packages and components...");
   RegisterComponents();
 
+  // A packed download may be deleted: the Add/Remove Programs entry names a copy kept for it.
+  const std::string keptProgram = KeepRemovalProgram();
+
   run_.Log.WriteCounts();
   run_.Log.NoteSourceDir(places_.setupDir);
 
@@ -477,7 +538,9 @@ void TInstallation::Install() {
   }
 
   // Quoted, so that a folder with blanks in its name cannot start another program.
-  const std::string removeCommand = "\"" + places_.programPath + "\" /Remove";
+  const std::string removeCommand =
+      "\"" + (!keptProgram.empty() ? keptProgram : !places_.packedFrom.empty() ? places_.packedFrom : places_.programPath) +
+      "\" /Remove";
   bool uninstallEntry = settings_.RegisterUninstall(places_.productTitle, removeCommand, "");
 
   for (const char* key : {"Message", "Message1", "Message2", "Message3"}) AddFinishLine(config_.Value(key));

@@ -47,6 +47,7 @@ struct InstallPlaces {
   std::string productTitle;    // the Add/Remove Programs entry
   std::string choicesSection;  // the page's saved choices
   PackageFolders packages;     // the IDE's output folders for package files
+  std::string packedFrom;      // the packed download the run was started from; empty otherwise
 };
 
 class TInstallation {
@@ -90,6 +91,13 @@ class TInstallation {
   // 64-bit one; returns the last finish-page line for the entry, adding any before it.
   std::string RegisterPackageEntry(const std::string& value);
   std::string ExpandedTarget(Category category) const;
+  // Where a run from a packed download keeps what its removal needs: a folder of its own below
+  // the product's first folder that is not the IDE's; empty when no such folder was chosen.
+  std::string KeptCopyFolder() const;
+  // Keeps the program without its payload and the settings file in KeptCopyFolder, each logged
+  // before it is made; the kept program's path, or empty (failed, and said) when it could not
+  // keep them. The download itself may be deleted afterwards.
+  std::string KeepRemovalProgram();
   // The categories that "Install" copies: enabled, checked and with a folder named.
   bool CategoryTaken(Category category) const;
   void AddFinishLine(const std::string& text);

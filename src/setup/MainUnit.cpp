@@ -254,6 +254,11 @@ void TSetupForm::RemoveOnRequest() {
   removal.RemoveInstallation();
   outcome_ = RunOutcome::Removed;
   bool complete = Run.Failures.empty();
+  // Run from the copy its installation kept: that copy goes too, once this program has ended. A
+  // removal that left something keeps it, for the run that takes the rest.
+  if (complete && !mode_.showPlan && !Run.LoggedRemovalProgram.empty() &&
+      IsSamePath(Run.LoggedRemovalProgram, programPath_))
+    keptCopyToDelete_ = {programPath_, Run.FoldersHoldingRemovalProgram};
   std::string end = complete ? ConfigValue("Component") + " is removed"
                              : RemovalLeftovers(ConfigValue("Component"), Run.Failures, programPath_);
   if (mode_.unattended || mode_.showPlan)
@@ -391,7 +396,7 @@ bool TSetupForm::Install() {
   view_.SetInstallEnabled(false);
   TInstallation(settings_, view_, *Ide, Run, copier_, *config_, Removal(),
                 {places_.setupDir, programPath_, places_.productTitle, places_.choicesSection,
-                 {places_.dplDir, places_.dcpDir}},
+                 {places_.dplDir, places_.dcpDir}, mode_.packedFrom},
                 ChoicesOf(view_), FinishLineSink())
       .Install();
   installing_ = false;

@@ -18,6 +18,7 @@
 #include "FileCopy.h"
 #include "LibraryInstall.h"
 #include "Installation.h"
+#include "KeptCopy.h"
 #include "Registry.h"
 #include "Removal.h"
 #include "RunState.h"
@@ -111,6 +112,9 @@ class TSetupForm {
   // The add-on's offer that closes an installation; an add-on that fails is a failure of the run.
   void OfferAddOn();
   RunOutcome outcome() const { return outcome_; }
+  // The removal program that the installation kept and that this removal ran as: it is to be
+  // deleted with its folder once the program has ended (StartKeptCopyDeletion). Empty otherwise.
+  const KeptCopy& KeptCopyToDelete() const { return keptCopyToDelete_; }
   // Appends a paragraph to the finish page; empty texts are ignored.
   void AddFinishLine(const std::string& text);
 
@@ -161,6 +165,7 @@ class TSetupForm {
   FileCopier copier_;
   std::unique_ptr<TAddOnSetup> addOn_;
   bool installing_ = false;
+  KeptCopy keptCopyToDelete_;
   RunOutcome outcome_ = RunOutcome::Started;
 };
 

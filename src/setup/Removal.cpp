@@ -74,6 +74,7 @@ void TRemoval::RemoveInstallation() {
   // that it keeps, so that the next removal takes it (those of an earlier removal come first).
   run_.KeptFiles.clear();
   run_.KeptDirs.clear();
+  run_.FoldersHoldingRemovalProgram.clear();
   // The log is read back from the registry, where anyone may have changed it: a file is taken
   // only when it lies below a folder the installation recorded, outside the folders no log may
   // name, and is not reached through a link planted on the way; any other stays, logged again.
@@ -113,6 +114,8 @@ void TRemoval::RemoveInstallation() {
         return;
       }
       if (run_.disk->RemoveFolder(dir)) return;
+      if (IsBelowFolder(places_.setupDir, dir) && !NamesSamePath(run_.FoldersHoldingRemovalProgram, dir))
+        run_.FoldersHoldingRemovalProgram.push_back(dir);
     }
     if (!run_.disk->IsDirectory(dir)) return;
     // A folder both made (a Folder record) and kept before (a KeptFolder record) is kept once.
@@ -163,11 +166,35 @@ void TRemoval::RemoveInstallation() {
   }
   if (ide_.Release && pathsTakenOut) PathsFlag(ide_).Undo();
 
+  run_.LoggedRemovalProgram = logged.removalProgram;
+  const bool keepRemovalProgram = KeepsRunningRemovalProgram(logged);
   log.KeepLeftovers(run_.KeptFiles, run_.KeptDirs, logged.foldersThereBefore);
+  if (keepRemovalProgram) log.NoteRemovalProgram(logged.removalProgram);
   settings_.SetSection(places_.choicesSection);
   settings_.WriteValue("InstalledDocPath", Variant::String(""));
   settings_.WriteValue("InstalledHelpPath", Variant::String(""));
   settings_.UnregisterUninstall(places_.productTitle);
+}
+
+bool TRemoval::KeepsRunningRemovalProgram(const LoggedInstallation& logged) {
+  // Its files lie in the running setup's folder, which no removal deletes from: they go when
+  // the program has ended. Only when something else stays are they logged again, with the folder,
+  // for the removal that takes the rest.
+  if (logged.removalProgram.empty() || run_.Failures.empty() ||
+      !IsSamePath(ExtractFilePath(logged.removalProgram), places_.setupDir))
+    return false;
+  for (const auto* files : {&logged.files, &logged.keptFiles})
+    for (const std::string& file : *files)
+      if (IsSamePath(ExtractFilePath(file), places_.setupDir) && !NamesSamePath(run_.KeptFiles, file))
+        run_.KeptFiles.push_back(file);
+  std::string folder = places_.setupDir;
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  // Deepest first: its folder, then the logged ones it alone kept.
+  std::vector<std::string> holding = {folder};
+  holding.insert(holding.end(), run_.FoldersHoldingRemovalProgram.begin(), run_.FoldersHoldingRemovalProgram.end());
+  for (auto dir = holding.rbegin(); dir != holding.rend(); ++dir)
+    if (!NamesSamePath(run_.KeptDirs, *dir)) run_.KeptDirs.insert(run_.KeptDirs.begin(), *dir);
+  return true;
 }
 
 std::vector<std::string> TRemoval::InstalledFolders(const std::vector<std::string>& dirs,

@@ -58,6 +58,9 @@ class TRemoval {
   // a bare name, and a logged file of that name directly in the IDE's help folder or in the
   // folder the help category went to.
   bool IsInstalledHelpFile(const std::string& help, const std::vector<std::string>& loggedFiles);
+  // Whether the removal program kept for this installation is the one running and must be logged
+  // again, as what this removal left: its files then join KeptFiles, its folder KeptDirs.
+  bool KeepsRunningRemovalProgram(const LoggedInstallation& logged);
   // A line for the finish page.
   void Say(const std::string& line);
   // The folders that the log records and that removal may delete files below: its Dir and

@@ -43,6 +43,12 @@ class RunState {
   // Edited source files that no recycle bin took: they stay in place (and in KeptFiles when
   // the install log named them), and the run names them.
   std::vector<std::string> KeptEditedFiles;
+  // The removal program that the installation kept for itself (a run from a packed download),
+  // as the last removal read it from the log; empty when there was none.
+  std::string LoggedRemovalProgram;
+  // The logged folders that the last removal left only because the running setup's folder lies
+  // in them (a removal started from the kept removal program), deepest first.
+  std::vector<std::string> FoldersHoldingRemovalProgram;
   // Whether path names one of KeptEditedFiles: a copy must not replace it.
   bool IsKeptEditedFile(const std::string& path) const;
   // Logs a folder the installation makes sure of as a Folder record, before it is made. One that

@@ -64,3 +64,11 @@ bool JournalingDisk::WriteText(const std::string& path, const std::string& conte
   SetLastError(error);  // the caller's reason when the write failed
   return written;
 }
+
+DWORD JournalingDisk::CreateFileFrom(const std::string& path, ByteSource& content, DWORD attributes,
+                                     const FILETIME& writeTime) {
+  const DWORD error = inner_.CreateFileFrom(path, content, attributes, writeTime);
+  if (error == ERROR_SUCCESS) Report(ChangeAction::Made, ChangeSubject::File, path);
+  SetLastError(error);
+  return error;
+}

@@ -27,6 +27,8 @@ class JournalingDisk : public Disk {
   bool RemoveFile(const std::string& path, bool clearAttributes = false) override;
   bool Recycle(const std::string& path) override;
   bool WriteText(const std::string& path, const std::string& content) override;
+  DWORD CreateFileFrom(const std::string& path, ByteSource& content, DWORD attributes,
+                       const FILETIME& writeTime) override;
 
  private:
   bool Exists(const std::string& path) { return inner_.Attributes(path) != INVALID_FILE_ATTRIBUTES; }

@@ -1,5 +1,7 @@
 #include "UnattendedRun.h"
 
+#include "KeptCopy.h"
+
 #include <windows.h>
 
 #include "AnsiText.h"
@@ -7,6 +9,7 @@
 #include "ComposedRun.h"
 #include "FileSystem.h"
 #include "JournalingRegistry.h"
+#include "KeptCopy.h"
 #include "OverlayRegistry.h"
 #include "Preview.h"
 #include "PreviewDisk.h"
@@ -125,6 +128,9 @@ int RunSilently(const CommandLineOptions& options, const std::vector<std::string
       code = ExitCodeOf(form.outcome(), form.Run);
     }
   }
+  // The removal ran from the copy its installation kept: that copy goes once this run has ended.
+  if (!form.KeptCopyToDelete().program.empty() && !StartKeptCopyDeletion(form.KeptCopyToDelete()))
+    log("The removal program " + form.KeptCopyToDelete().program + " could not be deleted: delete its folder by hand.");
   if (previewed) {
     for (const std::string& line : SplitLines(run.Plan(form, previewEnd))) log(line);
     report.Finish("", code);
