@@ -52,6 +52,7 @@ void TInstallation::CreateTargetDir(const std::string& dir) {
     run_.Fail("The folder " + dir + " could not be created", GetLastError());
   } else if (!existed) {
     copier_.FolderMade(dir);
+    targetsMade_.push_back(dir);
   }
 }
 
@@ -339,8 +340,10 @@ std::string TInstallation::KeptCopyFolder() const {
     if (!CategoryTaken(category)) continue;
     const std::string target = ExpandedTarget(category);
     if (HasUnresolvedMacro(target) || !IsOwnFullPath(FullFormOf(target))) continue;
-    if (ide_.HasRootDir && (IsSamePath(AddBackslash(target), AddBackslash(ide_.RootDir)) ||
-                            IsBelowFolder(target, ide_.RootDir)))
+    // A folder of the IDE's own that was there before ($(DELPHI)\Lib) is not the product's; one
+    // this run made below the IDE's folder ($(DELPHI)\Norvik) is.
+    if (ide_.HasRootDir && !NamesSamePath(targetsMade_, target) &&
+        (IsSamePath(AddBackslash(target), AddBackslash(ide_.RootDir)) || IsBelowFolder(target, ide_.RootDir)))
       continue;
     // Named for the IDE, so that the product's installations into several IDEs keep one each;
     // no category folder, platform folder or folder the page offers has this name.

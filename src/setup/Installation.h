@@ -92,7 +92,8 @@ class TInstallation {
   std::string RegisterPackageEntry(const std::string& value);
   std::string ExpandedTarget(Category category) const;
   // Where a run from a packed download keeps what its removal needs: a folder of its own below
-  // the product's first folder that is not the IDE's; empty when no such folder was chosen.
+  // the first of the product's folders (units, sources, demos, documentation) that is not one of
+  // the IDE's own; empty when no such folder was chosen.
   std::string KeptCopyFolder() const;
   // Keeps the program without its payload and the settings file in KeptCopyFolder, each logged
   // before it is made; the kept program's path, or empty (failed, and said) when it could not
@@ -116,4 +117,5 @@ class TInstallation {
   InstallChoices choices_;
   std::function<void(const std::string&)> finishLine_;
   bool idePathsChanged_ = false;  // an entry went into one of the IDE's library paths
+  std::vector<std::string> targetsMade_;  // the category folders this run made
 };

@@ -108,8 +108,9 @@ TEST_F(KeptRemovalProgram, ARunFromAPackedDownloadKeepsWhatItsRemovalNeeds) {
   }
 }
 
-// The copy goes below the first of the product's own folders that is not the IDE's; with none of
-// them chosen nothing is kept, the download is named instead, and the finish page says to keep it.
+// The copy goes below the first of the product's own folders that is not one the IDE had; with
+// none of them chosen nothing is kept, the download is named instead, and the finish page says
+// to keep it.
 TEST_F(KeptRemovalProgram, TheCopyGoesBelowTheProductsOwnFolder) {
   struct Case {
     const char* name;
@@ -118,9 +119,10 @@ TEST_F(KeptRemovalProgram, TheCopyGoesBelowTheProductsOwnFolder) {
   };
   const Case cases[] = {
       {"the units' folder", target + "\\Units", target + "\\Source", "", target + "\\Units"},
-      {"the units in the IDE", "$(DELPHI)\\Lib\\Norvik", target + "\\Source", "", target + "\\Source"},
+      {"the units in the IDE's own folder", "$(DELPHI)\\Lib", target + "\\Source", "", target + "\\Source"},
+      {"a folder made in the IDE's", "$(DELPHI)\\Norvik", "", "", ide.rootDir + "Norvik"},
       {"only the documentation", "", "", target + "\\Doc", target + "\\Doc"},
-      {"none of the product's own", "$(DELPHI)\\Lib\\Norvik", "", "", ""},
+      {"none of the product's own", "$(DELPHI)\\Lib", "", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
