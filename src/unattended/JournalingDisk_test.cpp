@@ -43,6 +43,7 @@ TEST(JournalingDisk, ReportsWhatEachStepChanged) {
   const std::string grid = lib + "\\Deep\\Grid.dcu";
   const std::string notes = temp / "Notes.txt";
   ASSERT_TRUE(WriteTextFile(notes, "old"));
+  const std::string streamed = "MZ a program";
 
   struct Step {
     const char* what;
@@ -67,6 +68,18 @@ TEST(JournalingDisk, ReportsWhatEachStepChanged) {
         "~ file " + notes + " | File changed: " + notes}},
       {"a file made by writing", [&] { return disk.WriteText(temp / "New.txt", "new"); },
        {"+ file " + temp / "New.txt" + " | File created: " + temp / "New.txt"}},
+      {"a file made from what a stream gives",
+       [&] {
+         MemorySource content(streamed);
+         return disk.CreateFileFrom(temp / "Streamed.exe", content, FILE_ATTRIBUTE_ARCHIVE, time) == ERROR_SUCCESS;
+       },
+       {"+ file " + temp / "Streamed.exe" + " | File created: " + temp / "Streamed.exe"}},
+      {"a stream's file that is there already",
+       [&] {
+         MemorySource content(streamed);
+         return disk.CreateFileFrom(temp / "Streamed.exe", content, FILE_ATTRIBUTE_ARCHIVE, time) == ERROR_FILE_EXISTS;
+       },
+       {}},
       {"a file deleted", [&] { return disk.RemoveFile(grid); }, {"- file " + grid + " | File deleted: " + grid}},
       {"a file that is not there", [&] { return !disk.RemoveFile(grid); }, {}},
       {"a folder removed", [&] { return disk.RemoveFolder(lib + "\\Deep"); },
@@ -77,6 +90,7 @@ TEST(JournalingDisk, ReportsWhatEachStepChanged) {
     EXPECT_EQ(sink.Take(), step.reports) << step.what;
   }
   EXPECT_EQ(ReadTextFile(notes), "newer");
+  EXPECT_EQ(ReadTextFile(temp / "Streamed.exe"), streamed);
 }
 
 // A file that goes to the recycle bin says so; one that is not there goes nowhere.
