@@ -173,7 +173,8 @@ static int RunProgram(HINSTANCE instance, int showCommand) {
   }
   // The removal ran from the copy its installation kept: that copy goes once this program ends.
   if (!form.KeptCopyToDelete().program.empty() && !StartKeptCopyDeletion(form.KeptCopyToDelete()))
-    report.Line("The removal program " + form.KeptCopyToDelete().program + " could not be deleted: delete its folder by hand.");
+    report.Line("The removal program " + form.KeptCopyToDelete().program +
+                " could not be deleted: delete its folder by hand.");
   form.FormDestroy();
   return exitCode;
 }

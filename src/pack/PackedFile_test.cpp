@@ -428,7 +428,8 @@ TEST_F(PackedFileTest, TheProgramWithoutItsPayloadIsTheProgramAsPacked) {
     std::string from;
     const std::string& program;
   };
-  for (const Case& c : {Case{"from the packed download", packed_, padded}, Case{"from the plain program", stub_, stub}}) {
+  const Case cases[] = {{"from the packed download", packed_, padded}, {"from the plain program", stub_, stub}};
+  for (const Case& c : cases) {
     const std::string out = temp_ / (std::string("kept ") + c.name + ".exe");
     const PackStatus status = WriteProgramWithoutPayload(c.from, disk, out, FILE_ATTRIBUTE_ARCHIVE, written);
     ASSERT_TRUE(status.ok()) << c.name << ": " << PackStatusText(status);

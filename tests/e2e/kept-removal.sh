@@ -4,12 +4,13 @@
 # medium unpacked from it are gone, as a removal started months later finds them. The removal is
 # run as a deployment tool runs the entry (with /Silent, waiting for its exit code): it takes the
 # installation and reports success, and once it has ended its own copy goes, with its folder.
+# Then once more, the removal started as Windows starts the entry, confirmed in its message box.
 # The start from the packed file itself is the program's; here the medium is unpacked by
 # pack_tool and installed by PackedInstall, which runs the program's own installation.
 # Usage: kept-removal.sh BUILD_DIR
 build=$(cd "$1" && pwd)
 . "$(dirname "$0")/e2e-lib.sh"
-e2e_begin kept-removal headless
+e2e_begin kept-removal
 simulate_ide Delphi7
 make_medium "Norvik 4.2" "Delphi 7"
 ide='Software\Borland\Delphi\7.0'
@@ -19,20 +20,40 @@ uninstall='Software\Microsoft\Windows\CurrentVersion\Uninstall'
 kept="$delphi/Norvik/Uninstall Delphi7"
 kept_program='C:\Program Files\Borland\Delphi7\Norvik\Uninstall Delphi7\Setup.exe'
 
-say "-- the download, unpacked, installed"
+title=$(page_title "$medium")
+cp "$medium/Setup.exe" "$out/program.exe"
 mkdir -p "$drive_c/Downloads"
 winrun "$bin/pack_tool.exe" pack 'C:\Norvik 4.2\Setup.exe' 'C:\Norvik 4.2' 'C:\Downloads\Norvik Setup.exe' \
   >>"$out/run.log"
 expect_eq "pack: exit code" "$?" 0
-cp "$medium/Setup.exe" "$out/program.exe"
+cp "$drive_c/Downloads/Norvik Setup.exe" "$out/download.exe"
 rm -rf "$medium"
-winrun "$bin/pack_tool.exe" extract 'C:\Downloads\Norvik Setup.exe' 'C:\users\'"$(id -un)"'\Temp\Norvik unpacked' \
-  >>"$out/run.log"
-expect_eq "extract: exit code" "$?" 0
-winrun "$bin/PackedInstall.exe" 'C:\users\'"$(id -un)"'\Temp\Norvik unpacked\Setup.exe' 'C:\Downloads\Norvik Setup.exe' \
-  >"$out/install.out"
-expect_eq "install: exit code" "$?" 0
-expect_contains "$out/install.out" 'All files copied successfully' "install's finish page"
+
+# The download unpacked into the temporary folder and installed from there, as its start does.
+install_from_download() { # NAME
+  mkdir -p "$drive_c/Downloads"
+  cp "$out/download.exe" "$drive_c/Downloads/Norvik Setup.exe"
+  winrun "$bin/pack_tool.exe" extract 'C:\Downloads\Norvik Setup.exe' "$unpacked" >>"$out/run.log"
+  expect_eq "$1: unpacked" "$?" 0
+  winrun "$bin/PackedInstall.exe" "$unpacked\Setup.exe" 'C:\Downloads\Norvik Setup.exe' >"$out/$1.out"
+  expect_eq "$1: exit code" "$?" 0
+  expect_contains "$out/$1.out" 'All files copied successfully' "$1's finish page"
+  # The customer deletes both.
+  rm -rf "$drive_c/Downloads" "$temp/Norvik unpacked"
+}
+# The kept folder goes a moment after the removal, once the copy it handed over to has seen the
+# removal end.
+expect_kept_folder_gone() { # NAME
+  i=0
+  while [ -e "$kept" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
+  log "$1: the kept folder went after $i tenths of a second"
+  expect_no_file "$kept"
+  expect_no_file "$delphi/Norvik"
+}
+unpacked='C:\users\'"$(id -un)"'\Temp\Norvik unpacked'
+
+say "-- the download, unpacked, installed"
+install_from_download install
 snapshot installed
 expect_eq "the Add/Remove Programs entry" \
   "$(value_of "$out/installed.reg" "$uninstall\\Norvik for Delphi 7" UninstallString)" "\"$kept_program\" /Remove"
@@ -45,20 +66,24 @@ cmp -s -n "$size" "$kept/Setup.exe" "$out/program.exe" || fail "the kept program
 expect_file "$delphi/Norvik/PelmoraGrid.pas"
 
 say "-- the download and the unpacked medium deleted, the removal run from the entry"
-rm -rf "$drive_c/Downloads" "$temp/Norvik unpacked"
 (cd "$drive_c" && exec wine "$kept_program" /Remove /Silent >"$out/removal.out" 2>>"$out/run.log" </dev/null)
 code=$?
 expect_eq "removal: exit code" "$code" 0
 expect_contains "$out/removal.out" 'Finish: Norvik is removed' "removal's log"
-# The copy that deletes the kept program waits for the removal to end: a moment after it.
-i=0
-while [ -e "$kept" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
-log "the kept folder went after $i tenths of a second"
-expect_no_file "$kept"
-expect_no_file "$delphi/Norvik"
+expect_kept_folder_gone removal
 snapshot removed
 expect_lacks "$out/removed.reg" 'Norvik for Delphi 7' "the Add/Remove Programs list"
 # The copy stays in a folder of its own in the temporary folder until the next restart.
 handed=$(find "$temp" -maxdepth 2 -path '*/Setup removal */Setup.exe' | head -n1)
 [ -n "$handed" ] && log "ok: the copy that deleted it: $handed" || fail "no copy of the removal program in $temp"
+
+say "-- again, the removal started as Windows starts the entry"
+install_from_download reinstall
+expect_file "$kept/Setup.exe"
+remove_with_entry "Norvik for Delphi 7" removal-window
+expect_eq "the command run" "$(tr -d '\r' <"$out/removal-window-command.txt")" "\"$kept_program\" /Remove"
+printf '%s\n' 'Confirm|Remove all Delphi 7 Norvik components  and delete all files?|Yes' \
+  'Info|Norvik is removed|OK' >"$out/removal-window-dialogs.expected"
+expect_same "the removal's message boxes" "$out/removal-window-dialogs.expected" "$out/removal-window-dialogs.txt"
+expect_kept_folder_gone removal-window
 e2e_end
