@@ -186,6 +186,24 @@ bool PreviewDisk::WriteText(const std::string& path, const std::string& content)
   return true;
 }
 
+DWORD PreviewDisk::CreateFileFrom(const std::string& path, ByteSource& content, DWORD attributes,
+                                  const FILETIME& writeTime) {
+  if (Attributes(path) != INVALID_FILE_ATTRIBUTES) return ERROR_FILE_EXISTS;
+  if (!IsDirectory(ParentKeyOf(KeyOf(path)))) return ERROR_PATH_NOT_FOUND;
+  StringSink bytes;
+  std::vector<char> buffer(64 * 1024);
+  for (size_t got = 1; got > 0;) {
+    if (!content.Read(buffer.data(), buffer.size(), &got)) return ERROR_READ_FAULT;
+    bytes.Write(buffer.data(), got);
+  }
+  Entry& entry = Put(path, Entry::File);
+  entry.content = std::move(bytes.text);
+  entry.written = true;
+  entry.attributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+  entry.writeTime = writeTime;
+  return ERROR_SUCCESS;
+}
+
 std::vector<Change> PreviewDisk::Changes() const {
   std::vector<Change> changes;
   auto add = [&](ChangeAction action, ChangeSubject subject, const Entry& entry) {

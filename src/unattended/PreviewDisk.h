@@ -23,6 +23,9 @@ class PreviewDisk : public Disk {
   bool RemoveFile(const std::string& path, bool clearAttributes = false) override;
   bool Recycle(const std::string& path) override;
   bool WriteText(const std::string& path, const std::string& content) override;
+  // Kept in memory, whole: a removal program of a few megabytes at most.
+  DWORD CreateFileFrom(const std::string& path, ByteSource& content, DWORD attributes,
+                       const FILETIME& writeTime) override;
 
   // What the run would have changed, compared with the real disk now, in path order: a file
   // deleted and copied again with the same bytes and time is no change. A path is written as the

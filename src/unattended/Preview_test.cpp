@@ -7,6 +7,7 @@
 
 #include "ChangeText.h"
 #include "OverlayRegistry.h"
+#include "PackedFile.h"
 #include "PreviewDisk.h"
 #include "SetupFixture.h"
 #include "TextFile.h"
@@ -98,6 +99,7 @@ class PreviewRuns : public SetupFixture {
     view = std::make_unique<MemorySetupView>();
     RunMode mode;
     mode.remove = !arguments.empty();
+    mode.packedFrom = packedFrom;
     TSetupForm form({on, disk, ui}, *view, SetupEdition::Full, medium + "\\Setup.exe", mode);
     if (!form.FormCreate()) return;
     for (const CategoryInfo& info : kCategories) view->SetPathText(info.category, target + "\\" + info.sourceFolder);
@@ -128,6 +130,9 @@ class PreviewRuns : public SetupFixture {
     Run(registry, RealDisk(), arguments);
     return Difference(before, Take());
   }
+
+  // The packed download the runs are started from; none when empty.
+  std::string packedFrom;
 };
 
 // The preview lists exactly what the same run then changes, line for line, and changes nothing
@@ -151,6 +156,24 @@ TEST_F(PreviewRuns, ThePlanIsWhatTheRunThenChanges) {
   real = RealRun({"/Remove"});
   EXPECT_GT(real.size(), 20u);
   EXPECT_EQ(plan, real) << "removal";
+}
+
+// Started from a packed download, the plan holds the removal program that the run keeps, as the
+// real run then makes it.
+TEST_F(PreviewRuns, ThePlanOfARunFromAPackedDownloadHoldsTheKeptRemovalProgram) {
+  PrepareDelphi7Run();
+  WriteTextFile(temp / "Program.exe", "MZ the program's own bytes....\r\n");
+  packedFrom = temp / "Norvik Setup.exe";
+  ASSERT_TRUE(PackMedium(temp / "Program.exe", medium, packedFrom).ok());
+  Lines plan = Preview();
+  Lines real = RealRun();
+  EXPECT_EQ(plan, real);
+  const std::string kept = target + "\\Units\\Uninstall Delphi7";
+  for (const std::string& made : {"+ folder " + kept, "+ file " + kept + "\\Setup.exe", "+ file " + kept + "\\Setup.ini"}) {
+    EXPECT_NE(std::find(real.begin(), real.end(), UpperAscii(made)), real.end()) << made;
+    EXPECT_NE(std::find(plan.begin(), plan.end(), UpperAscii(made)), plan.end()) << made;
+  }
+  EXPECT_EQ(view->FinishText().find("could not be kept"), std::string::npos) << view->FinishText();
 }
 
 }  // namespace
@@ -226,14 +249,24 @@ TEST(PreviewDisk, LaterReadsSeeTheChangesAndOnlyNetChangesAreListed) {
   EXPECT_TRUE(disk.WriteText(lib + "\\Notes.txt", "planned"));
   EXPECT_TRUE(disk.ReadText(lib + "\\Notes.txt", &text));
   EXPECT_EQ(text, "planned");
+  const std::string program = "MZ a program";
+  MemorySource streamed(program);
+  EXPECT_EQ(disk.CreateFileFrom(lib + "\\Setup.exe", streamed, FILE_ATTRIBUTE_ARCHIVE, source.ftLastWriteTime),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  MemorySource again(program);
+  EXPECT_EQ(disk.CreateFileFrom(lib + "\\Setup.exe", again, FILE_ATTRIBUTE_ARCHIVE, source.ftLastWriteTime),
+            static_cast<DWORD>(ERROR_FILE_EXISTS));
+  EXPECT_TRUE(disk.ReadText(lib + "\\Setup.exe", &text));
+  EXPECT_EQ(text, program);
   // Made and taken away again: no change.
   EXPECT_TRUE(disk.MakeFolder(lib + "\\Gone"));
   EXPECT_TRUE(disk.RemoveFolder(lib + "\\Gone"));
 
   Lines changes;
   for (const Change& change : disk.Changes()) changes.push_back(PlanLine(change));
-  EXPECT_EQ(changes, (Lines{"+ file " + lib + "\\Notes.txt", "- file " + lib + "\\Old.dcu",
+  EXPECT_EQ(changes, (Lines{"+ file " + lib + "\\Notes.txt", "- file " + lib + "\\Old.dcu", "+ file " + lib + "\\Setup.exe",
                             "+ folder " + lib + "\\Sub", "+ file " + lib + "\\Sub\\Grid.dcu"}));
+  EXPECT_FALSE(FileExists(lib + "\\Setup.exe"));
   EXPECT_TRUE(FileExists(lib + "\\Old.dcu"));
   EXPECT_FALSE(DirectoryExists(lib + "\\Sub"));
   EXPECT_FALSE(FileExists(lib + "\\Notes.txt"));
