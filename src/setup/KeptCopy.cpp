@@ -8,6 +8,7 @@
 #include "PathList.h"
 #include "SettingsFile.h"
 #include "TextFile.h"
+#include "TrustedPaths.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -78,7 +79,9 @@ bool DeleteKeptCopy(const KeptCopy& kept, const std::string& ownProgram) {
   std::string folder = ExtractFilePath(kept.program);
   while (!folder.empty() && folder.back() == '\\') folder.pop_back();
   RemoveDirectoryA(folder.c_str());
-  for (const std::string& outer : kept.folders) RemoveDirectoryA(outer.c_str());
+  // Only those that held the program: a command line cannot name any other folder.
+  for (const std::string& outer : kept.folders)
+    if (IsBelowFolder(kept.program, outer)) RemoveDirectoryA(outer.c_str());
   return true;
 }
 

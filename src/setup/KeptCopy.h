@@ -25,6 +25,7 @@ bool StartKeptCopyDeletion(const KeptCopy& kept);
 int FinishKeptCopyDeletion(const std::vector<std::string>& arguments);
 
 // Deletes the kept program, its settings file (the program's name with ".ini"), then their folder
-// and the folders given, each when it is empty; only when the kept program holds the same bytes
-// as ownProgram: the copy deletes no file but a copy of itself. True when the kept program is gone.
+// and those of the folders given that hold it, each when it is empty; only when the kept program
+// holds the same bytes as ownProgram: the copy deletes no file but a copy of itself. True when
+// the kept program is gone.
 bool DeleteKeptCopy(const KeptCopy& kept, const std::string& ownProgram);

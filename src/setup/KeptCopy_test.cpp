@@ -192,9 +192,15 @@ TEST_F(KeptRemovalProgram, ARemovalFromTheKeptProgramHandsItsOwnFilesOver) {
   const std::string handedOver = temp / "Handed\\Setup.exe";
   ForceDirectories(temp / "Handed");
   ASSERT_TRUE(CopyFileA(keptProgram.c_str(), handedOver.c_str(), TRUE));
-  EXPECT_TRUE(DeleteKeptCopy(remover.KeptCopyToDelete(), handedOver));
+  // A folder that did not hold the program stays, empty or not, whatever the command line says.
+  const std::string elsewhere = temp / "Empty";
+  ForceDirectories(elsewhere);
+  KeptCopy handed = remover.KeptCopyToDelete();
+  handed.folders.push_back(elsewhere);
+  EXPECT_TRUE(DeleteKeptCopy(handed, handedOver));
   EXPECT_FALSE(DirectoryExists(kept));
   EXPECT_FALSE(DirectoryExists(target + "\\Units"));
+  EXPECT_TRUE(DirectoryExists(elsewhere));
 }
 
 // A removal from the kept program that could not take everything keeps that program, logged
