@@ -1086,7 +1086,7 @@ TEST_F(Runs, AnInstallationInstallsTheChoicesItIsGiven) {
   FileCopier copier = CopierFor(parts.run, parts.view);
   TInstallation installation(parts.settings, parts.view, parts.ide, parts.run, copier, parts.config, parts.Removal(),
                              {medium + "\\", medium + "\\Setup.exe", "Norvik for Delphi 7", "Delphi7",
-                              {parts.ide.PackageDplFolder(), parts.ide.PackageDcpFolder()}, ""},
+                              {parts.ide.PackageDplFolder(), parts.ide.PackageDcpFolder()}, "", ""},
                              choices, parts.Say());
   installation.Install();
 

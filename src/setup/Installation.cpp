@@ -355,9 +355,11 @@ std::string TInstallation::KeptCopyFolder() const {
 std::string TInstallation::KeepRemovalProgram() {
   if (places_.packedFrom.empty()) return std::string();
   const std::string folder = KeptCopyFolder();
-  // The program finds its settings file by its own name: both keep the names they have.
-  const std::string settingsFile = ProgramFileWithExtension(places_.programPath, ".ini");
-  const std::string program = folder + "\\" + ExtractFileName(ProgramFileWithExtension(places_.programPath, ".exe"));
+  // The program finds its settings file beside it by its own name: the copy is named as the
+  // medium's settings file is, whatever the download was called.
+  const std::string settingsFile = !places_.settingsFile.empty() ? places_.settingsFile
+                                                                 : ProgramFileWithExtension(places_.programPath, ".ini");
+  const std::string program = folder + "\\" + ExtractFileName(ProgramFileWithExtension(settingsFile, ".exe"));
   const std::string keptSettings = folder + "\\" + ExtractFileName(settingsFile);
   auto notKept = [&](const std::string& reason, uint32_t systemError) {
     run_.Fail("The removal program could not be kept" + (folder.empty() ? "" : " in " + folder), systemError,

@@ -48,6 +48,7 @@ struct InstallPlaces {
   std::string choicesSection;  // the page's saved choices
   PackageFolders packages;     // the IDE's output folders for package files
   std::string packedFrom;      // the packed download the run was started from; empty otherwise
+  std::string settingsFile;    // the medium's settings file; empty: the program's own, beside it
 };
 
 class TInstallation {

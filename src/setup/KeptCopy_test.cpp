@@ -35,7 +35,7 @@ class KeptRemovalProgram : public SetupFixture {
     FileCopier copier = CopierFor(parts.run, parts.view);
     TInstallation(parts.settings, parts.view, parts.ide, parts.run, copier, parts.config, parts.Removal(),
                   {medium + "\\", medium + "\\Setup.exe", "Norvik for Delphi 7", "Delphi7",
-                   {parts.ide.PackageDplFolder(), parts.ide.PackageDcpFolder()}, packedFrom},
+                   {parts.ide.PackageDplFolder(), parts.ide.PackageDcpFolder()}, packedFrom, medium + "\\Setup.ini"},
                   choices, parts.Say())
         .Install();
     finish = parts.finish;

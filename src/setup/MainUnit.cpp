@@ -396,7 +396,7 @@ bool TSetupForm::Install() {
   view_.SetInstallEnabled(false);
   TInstallation(settings_, view_, *Ide, Run, copier_, *config_, Removal(),
                 {places_.setupDir, programPath_, places_.productTitle, places_.choicesSection,
-                 {places_.dplDir, places_.dcpDir}, mode_.packedFrom},
+                 {places_.dplDir, places_.dcpDir}, mode_.packedFrom, medium_.FileWithExtension(".ini")},
                 ChoicesOf(view_), FinishLineSink())
       .Install();
   installing_ = false;

@@ -5,8 +5,6 @@
 # run as a deployment tool runs the entry (with /Silent, waiting for its exit code): it takes the
 # installation and reports success, and once it has ended its own copy goes, with its folder.
 # Then once more, the removal started as Windows starts the entry, confirmed in its message box.
-# The start from the packed file itself is the program's; here the medium is unpacked by
-# pack_tool and installed by PackedInstall, which runs the program's own installation.
 # Usage: kept-removal.sh BUILD_DIR
 build=$(cd "$1" && pwd)
 . "$(dirname "$0")/e2e-lib.sh"
@@ -21,25 +19,21 @@ kept="$delphi/Norvik/Uninstall Delphi7"
 kept_program='C:\Program Files\Borland\Delphi7\Norvik\Uninstall Delphi7\Setup.exe'
 
 title=$(page_title "$medium")
-cp "$medium/Setup.exe" "$out/program.exe"
-mkdir -p "$drive_c/Downloads"
-winrun "$bin/pack_tool.exe" pack 'C:\Norvik 4.2\Setup.exe' 'C:\Norvik 4.2' 'C:\Downloads\Norvik Setup.exe' \
-  >>"$out/run.log"
+(cd "$medium" && exec wine Setup.exe /Silent '/Pack=C:\Norvik Setup.exe' >"$out/pack.out" 2>>"$out/run.log" </dev/null)
 expect_eq "pack: exit code" "$?" 0
-cp "$drive_c/Downloads/Norvik Setup.exe" "$out/download.exe"
-rm -rf "$medium"
+cp "$drive_c/Norvik Setup.exe" "$out/download.exe"
+rm -rf "$medium" "$drive_c/Norvik Setup.exe"
 
-# The download unpacked into the temporary folder and installed from there, as its start does.
+# The download, started from the customer's downloads folder without a window, installs; then
+# the customer deletes it.
 install_from_download() { # NAME
   mkdir -p "$drive_c/Downloads"
   cp "$out/download.exe" "$drive_c/Downloads/Norvik Setup.exe"
-  winrun "$bin/pack_tool.exe" extract 'C:\Downloads\Norvik Setup.exe' "$unpacked" >>"$out/run.log"
-  expect_eq "$1: unpacked" "$?" 0
-  winrun "$bin/PackedInstall.exe" "$unpacked\Setup.exe" 'C:\Downloads\Norvik Setup.exe' >"$out/$1.out"
+  (cd "$drive_c/Downloads" && exec wine "Norvik Setup.exe" /Silent /AcceptLicense >"$out/$1.out" \
+    2>>"$out/run.log" </dev/null)
   expect_eq "$1: exit code" "$?" 0
-  expect_contains "$out/$1.out" 'All files copied successfully' "$1's finish page"
-  # The customer deletes both.
-  rm -rf "$drive_c/Downloads" "$temp/Norvik unpacked"
+  expect_contains "$out/$1.out" 'Finish: All files copied successfully' "$1's log"
+  rm -rf "$drive_c/Downloads"
 }
 # The kept folder goes a moment after the removal, once the copy it handed over to has seen the
 # removal end.
@@ -50,22 +44,20 @@ expect_kept_folder_gone() { # NAME
   expect_no_file "$kept"
   expect_no_file "$delphi/Norvik"
 }
-unpacked='C:\users\'"$(id -un)"'\Temp\Norvik unpacked'
 
-say "-- the download, unpacked, installed"
+say "-- the download installed"
 install_from_download install
 snapshot installed
 expect_eq "the Add/Remove Programs entry" \
   "$(value_of "$out/installed.reg" "$uninstall\\Norvik for Delphi 7" UninstallString)" "\"$kept_program\" /Remove"
 expect_file "$kept/Setup.ini"
-# The program as it was packed: its own bytes, then at most the zeros that put the medium on a
-# multiple of 8; none of the medium.
-size=$(stat -c %s "$out/program.exe")
-expect_eq "the kept program's size" "$(stat -c %s "$kept/Setup.exe")" "$(( (size + 7) / 8 * 8 ))"
-cmp -s -n "$size" "$kept/Setup.exe" "$out/program.exe" || fail "the kept program is not the program"
+# The download's program without the medium: the download begins with it, and it is no download.
+size=$(stat -c %s "$kept/Setup.exe")
+[ "$size" -lt "$(stat -c %s "$out/download.exe")" ] || fail "the kept program is as large as the download"
+cmp -s -n "$size" "$kept/Setup.exe" "$out/download.exe" || fail "the kept program is not the download's program"
 expect_file "$delphi/Norvik/PelmoraGrid.pas"
 
-say "-- the download and the unpacked medium deleted, the removal run from the entry"
+say "-- the download deleted, the removal run from the entry as a deployment tool runs it"
 (cd "$drive_c" && exec wine "$kept_program" /Remove /Silent >"$out/removal.out" 2>>"$out/run.log" </dev/null)
 code=$?
 expect_eq "removal: exit code" "$code" 0
