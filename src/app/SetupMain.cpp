@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "CheckRun.h"
 #include "ComposedRun.h"
 #include "Edition.h"
 #include "FileSystem.h"
 #include "MainUnit.h"
+#include "PackedRun.h"
 #include "PlanWindow.h"
 #include "Resample.h"
 #include "SetupWindow.h"
@@ -60,20 +62,45 @@ void LimitLibrarySearchToSystemFolder() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-  // First of all: the shell and COM libraries are loaded later, on their first call.
-  LimitLibrarySearchToSystemFolder();
+// The whole program; WinMain only makes sure that an exception unwinds it, so that the folder a
+// packed download was unpacked into is removed whatever happens.
+static int RunProgram(HINSTANCE instance, int showCommand) {
   const std::vector<std::string> arguments = Arguments();
   const CommandLineResult command = ParseCommandLine(arguments);
   const CommandLineOptions& options = command.options;
+  // A check of the medium opens no window and changes nothing.
+  if (command.check) {
+    SystemDisk disk;
+    return RunMediumCheck(command, ModulePath(), kEdition, disk);
+  }
   int dpi = SetupWindow::ScreenDpi();
   Win32Registry registry;
   Win32Interaction interaction(instance, dpi);
+
+  // Started from a packed download: its payload is checked, then unpacked into a folder of this
+  // run's own, which is the medium; the program's path stays the download's. Not a place any
+  // library is loaded from: the search is limited to the system folder above.
+  const std::string programPath = ModulePath();
+  SystemDisk unpackDisk;
+  PackedStart packed = StartFromProgramFile(programPath, UserTempFolder(), unpackDisk);
+  if (packed.kind == PackedStart::Kind::Damaged)
+    return RefuseDamagedDownload(command, arguments, interaction, programPath, packed.message);
+  interaction.SetBeforeExit([&packed] { packed.folder.Remove(); });
+  const RunOrigin origin = packed.kind == PackedStart::Kind::Unpacked ? RunOrigin{programPath, packed.medium, programPath}
+                                                                       : RunOrigin::Beside(programPath);
+
+  // A medium with errors is not packed: the check comes first.
+  if (command.ok && !options.packFile.empty()) {
+    SystemDisk checkDisk;
+    return RunPackCommand(command, arguments, interaction, origin, [&checkDisk](const MediumPlace& medium) {
+      return CheckBeforePacking(medium, kEdition, checkDisk);
+    });
+  }
   if (!command.ok || options.help || options.silent)
-    return RunWithoutPage(command, arguments, registry, interaction, kEdition, ModulePath());
+    return RunWithoutPage(command, arguments, registry, interaction, kEdition, origin);
 
   // The page, with what the options add: the log, the answers put on it, the choices saved.
-  const std::string title = ExtractFileName(ProgramFileWithExtension(ModulePath(), ""));
+  const std::string title = ExtractFileName(ProgramFileWithExtension(programPath, ""));
   RunReport report;
   std::string error;
   if (!options.logFile.empty() && !report.Open(options.logFile, &error)) {
@@ -93,7 +120,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   if (!window.Create()) return 1;
   interaction.SetOwner(window.hwnd());
 
-  ComposedRun run(options, registry, interaction, report.active() ? report.Sink() : ComposedRun::LineFunction());
+  ComposedRun run(options, origin, registry, interaction, report.active() ? report.Sink() : ComposedRun::LineFunction());
   // The form the plan and the answers' end need, once it is made.
   TSetupForm* page = nullptr;
   if (run.previewing()) {
@@ -109,7 +136,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     run.mode.afterInstall = [&] {
       if (!SaveAnswers(options.saveAnswersFile, AnswersOf(window), &error)) page->AddFinishLine(error);
     };
-  TSetupForm form(run.seams(), window, kEdition, ModulePath(), run.mode);
+  TSetupForm form(run.seams(), window, kEdition, programPath, run.mode);
   page = &form;
   run.Attach(form);
   window.SetHandlers({[&form] { form.OKBtnClick(); }, [&form] { form.CancelBtnClick(); },
@@ -143,4 +170,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   }
   form.FormDestroy();
   return exitCode;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+  // First of all: the shell and COM libraries are loaded later, on their first call.
+  LimitLibrarySearchToSystemFolder();
+  try {
+    return RunProgram(instance, showCommand);
+  } catch (...) {
+    // Unwound: the unpacked medium is gone. The program ends as an unhandled error ends it.
+    throw;
+  }
 }

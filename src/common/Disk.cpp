@@ -22,6 +22,18 @@ bool Disk::IsDirectory(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+std::vector<Disk::FolderEntry> Disk::ListFolder(const std::string& dir) {
+  std::vector<FolderEntry> entries;
+  WIN32_FIND_DATAW entry;
+  UniqueFind find(FindFirstFileW((AnsiToWide(AddBackslash(dir)) + L"*").c_str(), &entry));
+  if (!find) return entries;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") entries.push_back({name, entry.dwFileAttributes});
+  } while (FindNextFileW(find.get(), &entry));
+  return entries;
+}
+
 bool Disk::IsLinkBelow(const std::string& folder, const std::string& path) {
   const std::string base = AddBackslash(folder);
   if (!StartsWithAscii(path, base)) return false;

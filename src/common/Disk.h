@@ -33,6 +33,14 @@ class Disk {
   virtual bool ReadText(const std::string& path, std::string* content) = 0;
   // FindLibraryFiles in the folder as it is now.
   virtual std::vector<std::string> FindFiles(const std::string& dir, const std::string& mask) = 0;
+  // Every entry of dir with the wide names the file system keeps ("." and ".." left out), in the
+  // order it lists them; empty when dir cannot be listed. The real folder: the medium is read as
+  // it lies.
+  struct FolderEntry {
+    std::wstring name;
+    DWORD attributes = 0;
+  };
+  virtual std::vector<FolderEntry> ListFolder(const std::string& dir);
 
   // One folder whose parent exists; false with the system's error (GetLastError) otherwise.
   virtual bool MakeFolder(const std::string& path) = 0;

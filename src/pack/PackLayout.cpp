@@ -1,5 +1,6 @@
 #include "PackLayout.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -162,6 +163,24 @@ std::optional<std::string> SafeRelativePath(const std::string& utf8Path) {
   return relative;
 }
 
+// The end of the last section's bytes in the file, or of the headers when that is later; 0 when
+// the section table does not lie within headers.
+uint64_t SectionsEnd(const std::string& headers, uint64_t peAt, uint64_t optionalAt) {
+  constexpr uint64_t kSectionHeaderSize = 40;
+  const uint64_t sectionCount = Get(headers, peAt + 4 + 2, 2);
+  const uint64_t optionalSize = Get(headers, peAt + 4 + 16, 2);
+  const uint64_t tableAt = optionalAt + optionalSize;
+  if (optionalAt + 64 > headers.size() || tableAt + sectionCount * kSectionHeaderSize > headers.size()) return 0;
+  uint64_t end = Get(headers, optionalAt + 60, 4);  // SizeOfHeaders
+  for (uint64_t i = 0; i < sectionCount; ++i) {
+    const uint64_t at = tableAt + i * kSectionHeaderSize;
+    const uint64_t rawSize = Get(headers, at + 16, 4);
+    const uint64_t rawOffset = Get(headers, at + 20, 4);
+    if (rawSize != 0) end = std::max(end, rawOffset + rawSize);
+  }
+  return end;
+}
+
 PeSignature ReadPeSignature(const std::string& headers) {
   PeSignature pe;
   if (headers.size() < 0x40 || headers.compare(0, 2, "MZ") != 0) return pe;
@@ -181,6 +200,9 @@ PeSignature ReadPeSignature(const std::string& headers) {
     return pe;
   }
   if (directoriesAt > headers.size()) return pe;
+  pe.sectionsEnd = SectionsEnd(headers, peAt, optionalAt);
+  pe.symbolTableOffset = Get(headers, peAt + 4 + 8, 4);
+  pe.symbolCount = pe.symbolTableOffset ? Get(headers, peAt + 4 + 12, 4) : 0;
   const uint64_t directoryCount = Get(headers, directoriesAt - 4, 4);
   pe.isPe = true;
   if (directoryCount <= IMAGE_DIRECTORY_ENTRY_SECURITY) return pe;

@@ -83,6 +83,13 @@ struct PeSignature {
   uint64_t certificateOffset = 0;  // 0: not signed
   uint64_t certificateSize = 0;
   uint64_t directoryEntryOffset = 0;  // where the security directory entry lies in the file
+  // Where the headers and sections end in the file (0: the section table lies beyond the bytes
+  // given); a file with nothing behind them holds no payload.
+  uint64_t sectionsEnd = 0;
+  // A COFF symbol table that a linker left behind the sections (0: none); the string table's
+  // length, which follows the symbols, is in the file.
+  uint64_t symbolTableOffset = 0;
+  uint64_t symbolCount = 0;
 };
 // What the first bytes of a file (its headers; 4 KB suffice) say.
 PeSignature ReadPeSignature(const std::string& headers);

@@ -473,7 +473,8 @@ PackStatus PackedFileReader::Open(const std::string& path) {
   std::string headers;
   if (!FileSize(file_.get(), &size) || !ReadAt(0, size_t(std::min<uint64_t>(size, kHeadersToRead)), &headers))
     return Problem(PackProblem::kReadFailed, path, GetLastError());
-  PackStatus status = FindTrailer(OurPartEnd(ReadPeSignature(headers), size));
+  pe_ = ReadPeSignature(headers);
+  PackStatus status = FindTrailer(OurPartEnd(pe_, size));
   if (status.ok()) status = CheckPayloadHash();
   if (status.ok()) status = ReadTable();
   if (!status.ok()) entries_.clear();
@@ -501,7 +502,8 @@ PackStatus PackedFileReader::FindTrailer(uint64_t end) {
   }
   switch (check) {
     case TrailerCheck::kNone:
-      return FindCutOffPayload(end);
+      // A plain program is told at once; only bytes behind it are searched for a payload.
+      return EndsWithItsImage(end) ? Problem(PackProblem::kNotPacked) : FindCutOffPayload(end);
     case TrailerCheck::kDamaged:
       return Problem(PackProblem::kTrailerDamaged);
     case TrailerCheck::kLaterVersion:
@@ -514,6 +516,21 @@ PackStatus PackedFileReader::FindTrailer(uint64_t end) {
       trailerAt - payloadEnd >= kPackAlignment)
     return Problem(PackProblem::kTrailerDamaged);
   return PackStatus();
+}
+
+bool PackedFileReader::EndsWithItsImage(uint64_t end) {
+  if (!pe_.isPe || pe_.sectionsEnd == 0) return false;
+  uint64_t imageEnd = pe_.sectionsEnd;
+  if (pe_.symbolTableOffset != 0) {
+    // The string table follows the 18-byte symbols and begins with its own length.
+    const uint64_t stringsAt = pe_.symbolTableOffset + pe_.symbolCount * 18;
+    std::string length;
+    if (!ReadAt(stringsAt, 4, &length)) return false;
+    uint64_t stringsLength = 0;
+    for (int i = 3; i >= 0; --i) stringsLength = (stringsLength << 8) | uint8_t(length[size_t(i)]);
+    imageEnd = std::max(imageEnd, stringsAt + std::max<uint64_t>(stringsLength, 4));
+  }
+  return end <= AlignUp(imageEnd, kPackAlignment);
 }
 
 PackStatus PackedFileReader::FindCutOffPayload(uint64_t searchEnd) {

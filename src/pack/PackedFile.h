@@ -91,6 +91,8 @@ class PackedFileReader {
 
  private:
   PackStatus FindTrailer(uint64_t fileSize);
+  // Whether the file's part up to end holds nothing behind the program's own headers and sections.
+  bool EndsWithItsImage(uint64_t end);
   PackStatus FindCutOffPayload(uint64_t searchEnd);
   PackStatus CheckPayloadHash();
   PackStatus ReadTable();
@@ -98,6 +100,7 @@ class PackedFileReader {
 
   UniqueFile file_;
   bool opened_ = false;
+  PeSignature pe_;
   PackTrailer trailer_;
   PayloadHead head_;
   uint64_t dataOffset_ = 0;

@@ -220,6 +220,38 @@ TEST_F(PackedFileTest, DamagedOrForeignFilesAreRefusedEachWithItsReason) {
   EXPECT_EQ(missing.Open(temp_ / "nothing.exe").problem, PackProblem::kCannotOpen);
 }
 
+// Telling a plain program from a packed one reads the headers and the trailer, not the program:
+// only bytes behind its sections are searched for a payload whose trailer was cut off. Shown
+// with a cut-off file whose last section is made to reach its end: nothing is searched then.
+TEST_F(PackedFileTest, OnlyBytesBehindTheProgramsSectionsAreSearched) {
+  PackedFileReader reader;
+  ASSERT_TRUE(reader.Open(packed_).ok());
+  const size_t cutAt = size_t(reader.payloadOffset() + reader.payloadLength() / 2);
+  auto cut = [&](std::string& b) { b.resize(cutAt); };
+  ASSERT_EQ(OpenChangedCopy("cut.exe", cut).problem, PackProblem::kCutOff);
+
+  auto coveredBySections = [&](std::string& b) {
+    b.resize(cutAt);
+    auto get = [&](size_t at) { return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+                                       uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24; };
+    auto put = [&](size_t at, uint32_t value) {
+      for (int i = 0; i < 4; ++i) b[at + size_t(i)] = char(value >> (8 * i));
+    };
+    const size_t peAt = get(0x3C);
+    const size_t sections = get(peAt + 6) & 0xFFFF;
+    const size_t tableAt = peAt + 24 + (get(peAt + 20) & 0xFFFF);
+    size_t last = tableAt;
+    for (size_t i = 0; i < sections; ++i) {
+      const size_t at = tableAt + i * 40;
+      if (get(at + 20) + get(at + 16) > get(last + 20) + get(last + 16)) last = at;
+    }
+    put(last + 16, uint32_t(b.size() - get(last + 20)));
+    put(peAt + 4 + 8, 0);  // no symbol table
+    put(peAt + 4 + 12, 0);
+  };
+  EXPECT_EQ(OpenChangedCopy("covered.exe", coveredBySections).problem, PackProblem::kNotPacked);
+}
+
 // The hash holds, but what it seals does not add up: the table against the data, the head
 // against the table.
 TEST_F(PackedFileTest, ATableThatDoesNotFitItsDataIsFoundOut) {

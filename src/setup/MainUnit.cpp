@@ -37,6 +37,7 @@ TSetupForm::TSetupForm(RunSeams seams, SetupView& view, SetupEdition edition, st
       edition_(edition),
       programPath_(std::move(programPath)),
       mode_(std::move(mode)),
+      medium_(mode_.medium.folder.empty() ? MediumBeside(programPath_) : mode_.medium),
       settings_(seams.registry, seams.ui, edition),
       copier_(CopierFor(Run, view)) {
   // The page's stored settings of its settings component.
@@ -66,7 +67,7 @@ bool TSetupForm::FormCreate() {
   view_.ShowPage(SetupPage::Setup);
 
   std::string error;
-  std::optional<SettingsFile> loaded = SettingsFile::Load(ProgramFileWithExtension(programPath_, ".ini"), &error);
+  std::optional<SettingsFile> loaded = SettingsFile::Load(medium_.FileWithExtension(".ini"), &error);
   if (!loaded) {
     // Nothing can be offered without settings: say why and end.
     outcome_ = RunOutcome::SettingsUnreadable;
@@ -83,7 +84,7 @@ bool TSetupForm::FormCreate() {
     outcome_ = RunOutcome::SettingsUnreadable;
     ui_.ShowMessage(ExtractFileName(ProgramFileWithExtension(programPath_, "")),
                     "The product \"" + title + "\" named by Component and Language in \"" +
-                        ProgramFileWithExtension(programPath_, ".ini") +
+                        medium_.FileWithExtension(".ini") +
                         "\" holds \"\\\", which the name of its entry in 'Add/Remove Programs' cannot hold.",
                     MessageIcon::Error, MessageButtons::Ok);
     ui_.RequestEnd();
@@ -98,14 +99,14 @@ bool TSetupForm::FormCreate() {
   if (later.kind == LaterIdeName::Unknown) {
     outcome_ = RunOutcome::IdeUnknown;
     ui_.ShowMessage(ExtractFileName(ProgramFileWithExtension(programPath_, "")),
-                    UnknownIdeMessage(language, ExtractFileName(ProgramFileWithExtension(programPath_, ".ini"))),
+                    UnknownIdeMessage(language, medium_.name + ".ini"),
                     MessageIcon::Error, MessageButtons::Ok);
     ui_.RequestEnd();
     return false;
   }
   IdeTarget target = SplitLanguage(language);
   places_.primaryDir = ConfigValue("PrimaryDirectory");
-  places_.setupDir = AddBackslash(ExtractFilePath(programPath_));
+  places_.setupDir = medium_.folder;
   addOn_ = std::make_unique<TAddOnSetup>(registry_, ui_, places_.setupDir);
   addOn_->SetMessageSink(FinishLineSink());
   places_.productTitle = ConfigValue("Component") + " for " + language;
@@ -315,7 +316,7 @@ void TSetupForm::BrowseBtnClick(int tag) {
 }
 
 void TSetupForm::InfoBtnClick() {
-  ui_.StartProgram("notepad.exe", "\"" + ProgramFileWithExtension(programPath_, ".txt") + "\"");
+  ui_.StartProgram("notepad.exe", "\"" + medium_.FileWithExtension(".txt") + "\"");
 }
 
 void TSetupForm::CancelBtnClick() { ui_.RequestEnd(); }

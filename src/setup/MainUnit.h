@@ -60,6 +60,9 @@ struct RunMode {
   std::function<void(const std::string& endText)> showPlan;
   // Called when "Install" has run, before the add-on is offered.
   std::function<void()> afterInstall;
+  // Where the medium lies; empty: beside the program.
+  MediumPlace medium;
+  std::string packedFrom;  // the packed download this run was started from; empty otherwise
 };
 
 // The seams every run goes through: the registry, the disk and the person in front of the screen.
@@ -151,6 +154,7 @@ class TSetupForm {
   SetupEdition edition_;
   std::string programPath_;
   RunMode mode_;
+  MediumPlace medium_;
   std::unique_ptr<SettingsFile> config_;
   TRegistry settings_;  // the page's stored settings: its choices and the install log
   SetupPlaces places_;

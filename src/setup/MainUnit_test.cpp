@@ -267,6 +267,29 @@ TEST_F(StartUp, InfoOpensTheInformationTextInNotepad) {
   EXPECT_EQ(ui.calls().back(), "start notepad.exe \"" + medium + "\\Setup.txt\"");
 }
 
+// A packed download runs from its own path over a medium unpacked elsewhere: the medium's files
+// are read from the folder the run names, and the program is still called by its own name.
+TEST_F(StartUp, TheMediumIsTheRunsOwnValueNotTheProgramsFolder) {
+  RunMode mode;
+  mode.medium = MediumBeside(medium + "\\Setup.exe");
+  view = std::make_unique<MemorySetupView>(SetupEdition::Full);
+  const std::string download = temp / "Downloads\\norvik-4.2.exe";
+  TSetupForm form(RunSeams{registry, RealDisk(), ui}, *view, SetupEdition::Full, download, mode);
+  ASSERT_TRUE(form.FormCreate());
+  EXPECT_EQ(form.places().setupDir, medium + "\\");
+  EXPECT_TRUE(view->CategoryEnabled(Category::Source)) << "the category folders are the medium's";
+  form.InfoBtnClick();
+  EXPECT_EQ(ui.calls().back(), "start notepad.exe \"" + medium + "\\Setup.txt\"");
+
+  // Without a settings file there, the box names the download and the medium's settings file.
+  DeleteFileA((medium + "\\Setup.ini").c_str());
+  TSetupForm missing(RunSeams{registry, RealDisk(), ui}, *view, SetupEdition::Full, download, mode);
+  ui.QueueAnswer(MessageAnswer::Ok);
+  EXPECT_FALSE(missing.FormCreate());
+  EXPECT_EQ(ui.messages().back().caption, "norvik-4.2");
+  EXPECT_NE(ui.messages().back().text.find(medium + "\\Setup.ini"), std::string::npos) << ui.messages().back().text;
+}
+
 // The releases from 2009 on, in the full edition.
 class LaterIdeStartUp : public SetupFixture {
  protected:

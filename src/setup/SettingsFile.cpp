@@ -27,29 +27,46 @@ std::optional<SettingsFile> SettingsFile::Load(const std::string& path, std::str
   return FromText(text);
 }
 
-std::string SettingsFile::Value(const std::string& key) const {
-  for (const std::string& line : lines_) {
+std::optional<size_t> SettingsFile::LineOf(const std::string& key) const {
+  for (size_t index = 0; index < lines_.size(); ++index) {
+    const std::string& line = lines_[index];
     size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
-    if (SameTextLocale(line.substr(0, equals), key)) return line.substr(equals + 1);
+    if (SameTextLocale(line.substr(0, equals), key)) return index;
   }
-  return std::string();
+  return std::nullopt;
+}
+
+std::string SettingsFile::Value(const std::string& key) const {
+  std::optional<size_t> index = LineOf(key);
+  if (!index) return std::string();
+  const std::string& line = lines_[*index];
+  return line.substr(line.find('=') + 1);
+}
+
+std::vector<SectionLine> SectionLines(const SettingsFile& file) {
+  std::vector<SectionLine> lines;
+  std::string section;
+  for (const std::string& raw : file.lines()) {
+    SectionLine line;
+    line.number = lines.size() + 1;
+    line.text = Trim(raw);
+    line.header = !line.text.empty() && line.text[0] == '[';
+    if (line.header) section = line.text;
+    line.section = section;
+    size_t equals = line.text.find('=');
+    line.hasEquals = !line.header && equals != std::string::npos;
+    if (line.hasEquals)
+      line.entry = {UpperAscii(Trim(line.text.substr(0, equals))), Trim(line.text.substr(equals + 1))};
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 void WalkSection(const SettingsFile& file, const std::string& header,
                  const std::function<void(const SectionEntry&)>& visit) {
-  bool inSection = false;
-  for (const std::string& raw : file.lines()) {
-    std::string line = Trim(raw);
-    if (line.empty()) continue;
-    if (line[0] == '[') {
-      inSection = SameTextAscii(line, header);
-      continue;
-    }
-    size_t equals = line.find('=');
-    if (!inSection || equals == std::string::npos) continue;
-    visit({UpperAscii(Trim(line.substr(0, equals))), Trim(line.substr(equals + 1))});
-  }
+  for (const SectionLine& line : SectionLines(file))
+    if (line.hasEquals && SameTextAscii(line.section, header)) visit(line.entry);
 }
 
 IdeTarget SplitLanguage(const std::string& language) {
@@ -57,6 +74,11 @@ IdeTarget SplitLanguage(const std::string& language) {
   target.name = TextBefore(language, " ");
   target.version = ParseInt32(TextAfter(language, " ")).value_or(0);
   return target;
+}
+
+MediumPlace MediumBeside(const std::string& programPath) {
+  const std::string stem = ProgramFileWithExtension(programPath, "");
+  return {AddBackslash(ExtractFilePath(stem)), ExtractFileName(stem)};
 }
 
 std::string ProgramFileWithExtension(const std::string& programPath, const std::string& extension) {

@@ -24,6 +24,8 @@ class SettingsFile {
   // The value of the first line whose text before its first "=" equals key, ignoring case;
   // everything after that "=", untrimmed. Empty when no line matches.
   std::string Value(const std::string& key) const;
+  // The index in lines() of the line that Value(key) reads; nothing when no line matches.
+  std::optional<size_t> LineOf(const std::string& key) const;
 
  private:
   std::vector<std::string> lines_;
@@ -34,6 +36,18 @@ struct SectionEntry {
   std::string keyword;
   std::string value;
 };
+
+// One line as the section walk sees it, the lines it passes over included.
+struct SectionLine {
+  size_t number = 0;   // from 1
+  std::string text;    // trimmed; empty for a blank line
+  bool header = false; // begins with "[": a section line
+  std::string section; // the section line in force, trimmed ("" above the first one)
+  bool hasEquals = false;
+  SectionEntry entry;  // keyword and value when hasEquals
+};
+// Every line of the file in order, as WalkSection reads them.
+std::vector<SectionLine> SectionLines(const SettingsFile& file);
 
 // Calls visit, in file order, for every line with "=" that stands inside a section whose
 // header equals header (such as "[DELETE]") ignoring the case of a to z. The section may
@@ -50,3 +64,14 @@ IdeTarget SplitLanguage(const std::string& language);
 
 // The path of the running program with its extension replaced (".ini", ".txt").
 std::string ProgramFileWithExtension(const std::string& programPath, const std::string& extension);
+
+// Where the medium's files lie: its folder and the name its own files are named after, the
+// program's ("Setup" gives Setup.ini and Setup.txt). Beside the program, or, for a packed
+// download, the folder its medium was unpacked into.
+struct MediumPlace {
+  std::string folder;  // with its trailing "\"
+  std::string name;
+  std::string FileWithExtension(const std::string& extension) const { return folder + name + extension; }
+};
+// The medium beside the program at programPath.
+MediumPlace MediumBeside(const std::string& programPath);

@@ -101,3 +101,48 @@ TEST(SettingsFile, FileNamesBesideTheProgram) {
   EXPECT_EQ(ProgramFileWithExtension("D:\\v1.2\\Install", ".txt"), "D:\\v1.2\\Install.txt");
   EXPECT_EQ(ProgramFileWithExtension("D:\\x.y\\Setup.Classic.exe", ".ini"), "D:\\x.y\\Setup.Classic.ini");
 }
+
+// What the section walk passes over stays visible with its line number: blank lines, lines
+// without "=", section lines, and the section each line stands in. LineOf names the line a key
+// is read from.
+TEST(SettingsFile, SectionLinesShowWhatTheWalkSkips) {
+  SettingsFile file = SettingsFile::FromText(
+      "Language=Delphi 7\r\n"
+      "\r\n"
+      "[Delete] \r\n"
+      "plain line\r\n"
+      " file = Old*.dcu \r\n"
+      "[REGISTER] x\r\n"
+      "Component=Norvik\r\n");
+  const std::vector<SectionLine> lines = SectionLines(file);
+  ASSERT_EQ(lines.size(), 7u);
+  struct Expected {
+    const char* text;
+    bool header;
+    const char* section;
+    bool hasEquals;
+    const char* keyword;
+    const char* value;
+  } expected[] = {
+      {"Language=Delphi 7", false, "", true, "LANGUAGE", "Delphi 7"},
+      {"", false, "", false, "", ""},
+      {"[Delete]", true, "[Delete]", false, "", ""},
+      {"plain line", false, "[Delete]", false, "", ""},
+      {"file = Old*.dcu", false, "[Delete]", true, "FILE", "Old*.dcu"},
+      {"[REGISTER] x", true, "[REGISTER] x", false, "", ""},
+      {"Component=Norvik", false, "[REGISTER] x", true, "COMPONENT", "Norvik"},
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(expected[i].text);
+    EXPECT_EQ(lines[i].number, i + 1);
+    EXPECT_EQ(lines[i].text, expected[i].text);
+    EXPECT_EQ(lines[i].header, expected[i].header);
+    EXPECT_EQ(lines[i].section, expected[i].section);
+    EXPECT_EQ(lines[i].hasEquals, expected[i].hasEquals);
+    EXPECT_EQ(lines[i].entry.keyword, expected[i].keyword);
+    EXPECT_EQ(lines[i].entry.value, expected[i].value);
+  }
+  EXPECT_EQ(file.LineOf("language"), std::optional<size_t>(0));
+  EXPECT_EQ(file.LineOf("Component"), std::optional<size_t>(6));
+  EXPECT_EQ(file.LineOf("DocType"), std::nullopt);
+}

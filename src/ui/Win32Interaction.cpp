@@ -264,4 +264,7 @@ void Win32Interaction::RequestEnd() {
   PostQuitMessage(0);
 }
 
-void Win32Interaction::ExitNow() { ExitProcess(0); }
+void Win32Interaction::ExitNow() {
+  if (beforeExit_) beforeExit_();
+  ExitProcess(0);
+}

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "UserInteraction.h"
@@ -32,6 +33,9 @@ class Win32Interaction : public UserInteraction {
   bool ShowLicense(const std::string& content) override;
   void RequestEnd() override;
   void ExitNow() override;
+  // What must happen before ExitNow ends the process, which runs no destructors: the removal
+  // of the run's own unpacked medium.
+  void SetBeforeExit(std::function<void()> beforeExit) { beforeExit_ = std::move(beforeExit); }
 
  private:
   HWND VisibleOwner() const;
@@ -41,6 +45,7 @@ class Win32Interaction : public UserInteraction {
   HWND owner_ = nullptr;
   bool endRequested_ = false;
   bool newFolders_ = true;
+  std::function<void()> beforeExit_;
 };
 
 // MessageBoxA's flags for an icon and a set of buttons, and the answer for its result.

@@ -24,6 +24,8 @@ const OptionSpec kOptions[] = {
     {"Preview", Takes::Nothing, &CommandLineOptions::preview, nullptr},
     {"AddOn", Takes::Nothing, &CommandLineOptions::addOn, nullptr},
     {"IgnoreRunningIde", Takes::Nothing, &CommandLineOptions::ignoreRunningIde, nullptr},
+    {"Check", Takes::Nothing, &CommandLineOptions::check, nullptr},
+    {"Pack", Takes::Value, nullptr, &CommandLineOptions::packFile},
     {"?", Takes::Nothing, &CommandLineOptions::help, nullptr},
 };
 
@@ -35,8 +37,8 @@ const OptionSpec* FindOption(const std::string& name) {
 
 // The options written for a run that nobody watches, or whose outcome matters to whoever started
 // it: with one of them the whole line is read strictly.
-const char* const kUnattendedOptions[] = {"Silent",  "AcceptLicense", "Answers",
-                                          "Preview", "AddOn",         "IgnoreRunningIde"};
+const char* const kUnattendedOptions[] = {"Silent", "AcceptLicense",    "Answers", "Preview",
+                                          "AddOn",  "IgnoreRunningIde", "Check", "Pack"};
 
 // The C runtime removes the quotes of "/Log="C:\My Logs\a.log""; a caller that passes the raw
 // text on may keep them, around the value or around the whole argument.
@@ -87,8 +89,20 @@ CommandLineResult Failure(const std::string& error) {
 }
 
 bool NoOptionBesidesRemove(const CommandLineOptions& o) {
-  return !o.silent && !o.acceptLicense && !o.preview && !o.addOn && !o.ignoreRunningIde && !o.help &&
-         o.answersFile.empty() && o.saveAnswersFile.empty() && o.logFile.empty();
+  return !o.silent && !o.acceptLicense && !o.preview && !o.addOn && !o.ignoreRunningIde && !o.help && !o.check &&
+         o.answersFile.empty() && o.saveAnswersFile.empty() && o.logFile.empty() && o.packFile.empty();
+}
+
+// The options of a run, which packing does not make: the first one given, or nothing.
+const char* RunOptionBesidePack(const CommandLineOptions& o) {
+  if (o.remove) return "/Remove";
+  if (o.preview) return "/Preview";
+  if (o.acceptLicense) return "/AcceptLicense";
+  if (!o.answersFile.empty()) return "/Answers";
+  if (!o.saveAnswersFile.empty()) return "/SaveAnswers";
+  if (o.addOn) return "/AddOn";
+  if (o.ignoreRunningIde) return "/IgnoreRunningIde";
+  return nullptr;
 }
 
 }  // namespace
@@ -103,9 +117,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
   std::vector<const OptionSpec*> seen;
   const bool strict = HasUnattendedOption(arguments);
   result.silent = NamesOption(arguments, "Silent");
+  result.check = NamesOption(arguments, "Check");
   auto fail = [&result](const std::string& error) {
     CommandLineResult failed = Failure(error);
     failed.silent = result.silent;
+    failed.check = result.check;
     return failed;
   };
   for (size_t index = 0; index < arguments.size(); ++index) {
@@ -151,6 +167,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
     return fail("Option /SaveAnswers cannot be used with /Remove: a removal has no choices.");
   if (options.preview && !options.saveAnswersFile.empty())
     return fail("Option /SaveAnswers cannot be used with /Preview: a preview writes nothing.");
+  // A check runs nothing else: any other option would say that it did.
+  if (options.check && (options.silent || options.acceptLicense || options.remove || options.preview || options.addOn ||
+                        options.ignoreRunningIde || options.help || !options.answersFile.empty() ||
+                        !options.saveAnswersFile.empty() || !options.packFile.empty()))
+    return fail("Option /Check runs alone: only /Log may go with it.");
+  if (const char* other = options.packFile.empty() ? nullptr : RunOptionBesidePack(options))
+    return fail(std::string("Option /Pack cannot be used with ") + other + ": packing installs and removes nothing.");
 
   result.ok = true;
   return result;
@@ -167,5 +190,7 @@ std::string CommandLineHelpText() {
          "/Preview\tchange nothing: show the plan of the installation or removal (silent: in the log)\r\n"
          "/AddOn\tinstall the add-on in a silent run\r\n"
          "/IgnoreRunningIde\tgo on in a silent run although the IDE is running\r\n"
+         "/Check\tcheck the medium beside the program, change nothing, print every finding\r\n"
+         "/Pack=FILE\tpack this program and the medium beside it into one program file\r\n"
          "/?\tshow this text";
 }

@@ -62,6 +62,19 @@ TEST(CommandLine, AcceptedLines) {
       {"a flag twice", {"/Silent", "/silent"}, with([](CommandLineOptions& o) { o.silent = true; })},
       {"a value twice alike", {"/Log=C:\\a.log", "/LOG=c:\\A.LOG"},
        with([](CommandLineOptions& o) { o.logFile = "C:\\a.log"; })},
+      {"check", {"/Check"}, with([](CommandLineOptions& o) { o.check = true; })},
+      {"check with its log, any case", {"-CHECK", "/Log=C:\\check.log"},
+       with([](CommandLineOptions& o) {
+         o.check = true;
+         o.logFile = "C:\\check.log";
+       })},
+      {"pack, logged and silent", {"/Pack=C:\\out\\Norvik Setup.exe", "-silent", "/Log=C:\\pack.log"},
+       with([](CommandLineOptions& o) {
+         o.packFile = "C:\\out\\Norvik Setup.exe";
+         o.silent = true;
+         o.logFile = "C:\\pack.log";
+       })},
+      {"pack in any case, quoted", {"-PACK=\"D:\\x y.exe\""}, with([](CommandLineOptions& o) { o.packFile = "D:\\x y.exe"; })},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,6 +91,12 @@ TEST(CommandLine, AcceptedLines) {
     EXPECT_EQ(o.answersFile, c.expected.answersFile);
     EXPECT_EQ(o.saveAnswersFile, c.expected.saveAnswersFile);
     EXPECT_EQ(o.logFile, c.expected.logFile);
+    EXPECT_EQ(o.check, c.expected.check);
+    // A check is no run of the page as before.
+    if (o.check) {
+      EXPECT_FALSE(o.interactiveAsBefore());
+    }
+    EXPECT_EQ(o.packFile, c.expected.packFile);
   }
 }
 
@@ -106,6 +125,29 @@ TEST(CommandLine, RejectedLinesNameTheOptionAndExitWithOne) {
        "Option /SaveAnswers cannot be used with /Remove: a removal has no choices."},
       {{"/Preview", "/SaveAnswers=C:\\a.ini"},
        "Option /SaveAnswers cannot be used with /Preview: a preview writes nothing."},
+      {{"/Check", "/Bogus"}, "Unknown option \"/Bogus\" (see /?)."},
+      {{"/Check", "notes.txt"}, "Unexpected argument \"notes.txt\": options start with \"/\" (see /?)."},
+      {{"/Check=yes"}, "Option /Check takes no value: \"/Check=yes\"."},
+      {{"/Check", "/Silent"}, "Option /Check runs alone: only /Log may go with it."},
+      {{"/Remove", "/Check"}, "Option /Check runs alone: only /Log may go with it."},
+      {{"/Check", "/Preview"}, "Option /Check runs alone: only /Log may go with it."},
+      {{"/Check", "/Answers=C:\\a.ini"}, "Option /Check runs alone: only /Log may go with it."},
+      {{"/Check", "/?"}, "Option /Check runs alone: only /Log may go with it."},
+      // Packing reads the medium and writes one file: nothing of a run fits it.
+      {{"/Pack"}, "Option /Pack needs a value: /Pack=FILE."},
+      {{"/Pack=a.exe", "/Bogus"}, "Unknown option \"/Bogus\" (see /?)."},
+      {{"/Pack=a.exe", "/Pack=b.exe"}, "Option /Pack is given twice with different values: \"a.exe\" and \"b.exe\"."},
+      {{"/Pack=a.exe", "/Remove"}, "Option /Pack cannot be used with /Remove: packing installs and removes nothing."},
+      {{"/Preview", "/Pack=a.exe"}, "Option /Pack cannot be used with /Preview: packing installs and removes nothing."},
+      {{"/Pack=a.exe", "/AcceptLicense"},
+       "Option /Pack cannot be used with /AcceptLicense: packing installs and removes nothing."},
+      {{"/Pack=a.exe", "/Answers=C:\\a.ini"},
+       "Option /Pack cannot be used with /Answers: packing installs and removes nothing."},
+      {{"/Pack=a.exe", "/SaveAnswers=C:\\a.ini"},
+       "Option /Pack cannot be used with /SaveAnswers: packing installs and removes nothing."},
+      {{"/Pack=a.exe", "/AddOn"}, "Option /Pack cannot be used with /AddOn: packing installs and removes nothing."},
+      {{"/Pack=a.exe", "/IgnoreRunningIde"},
+       "Option /Pack cannot be used with /IgnoreRunningIde: packing installs and removes nothing."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -152,32 +194,36 @@ TEST(CommandLine, WithoutUnattendedOptionsWhatIsNotKnownIsIgnored) {
 }
 
 // A wrong line's error goes to the log when the line asks for silence in any of the forms the
-// parser takes, to a message box otherwise.
-TEST(CommandLine, AWrongLineKnowsWhetherItWasSilent) {
+// parser takes, to the console when it asks for a check, to a message box otherwise.
+TEST(CommandLine, AWrongLineKnowsWhetherItWasSilentOrACheck) {
   struct Case {
     Args arguments;
     bool silent;
+    bool check = false;
   } cases[] = {
       {{"/Silent", "/Bogus"}, true},       {{"-SILENT", "/Bogus"}, true}, {{"/Silent=yes"}, true},
       {{"\"/Silent\"", "/Log"}, true},     {{"/Preview", "/Bogus"}, false},
+      {{"/Check", "/Bogus"}, false, true}, {{"-check=1"}, false, true},   {{"/Silent", "/Check"}, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
     CommandLineResult result = ParseCommandLine(c.arguments);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.silent, c.silent);
+    EXPECT_EQ(result.check, c.check);
   }
 }
 
 TEST(CommandLine, HelpTextNamesEveryOption) {
   std::string help = CommandLineHelpText();
   for (const char* option : {"/Silent", "/AcceptLicense", "/Answers=FILE", "/SaveAnswers=FILE", "/Log=FILE",
-                             "/Remove", "/Preview", "/AddOn", "/IgnoreRunningIde", "/?"}) {
+                             "/Remove", "/Preview", "/AddOn", "/IgnoreRunningIde", "/Check", "/Pack=FILE", "/?"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(help.find(std::string("\n") + option + "\t"), std::string::npos);
     // Every option the help names is one the parser takes.
     std::string name = option;
     name = name.substr(0, name.find('='));
-    EXPECT_TRUE(ParseCommandLine({name == "/Answers" || name == "/SaveAnswers" || name == "/Log" ? name + "=x" : name}).ok);
+    const bool takesValue = name == "/Answers" || name == "/SaveAnswers" || name == "/Log" || name == "/Pack";
+    EXPECT_TRUE(ParseCommandLine({takesValue ? name + "=x" : name}).ok);
   }
 }

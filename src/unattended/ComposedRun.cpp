@@ -2,8 +2,8 @@
 
 #include "Preview.h"
 
-ComposedRun::ComposedRun(const CommandLineOptions& options, Registry& systemRegistry, UserInteraction& ui,
-                         LineFunction log)
+ComposedRun::ComposedRun(const CommandLineOptions& options, const RunOrigin& origin, Registry& systemRegistry,
+                         UserInteraction& ui, LineFunction log)
     : systemRegistry_(systemRegistry),
       ui_(ui),
       log_(std::move(log)),
@@ -15,6 +15,8 @@ ComposedRun::ComposedRun(const CommandLineOptions& options, Registry& systemRegi
   mode.remove = options.remove;
   mode.unattended = options.silent;
   mode.ignoreRunningIde = options.ignoreRunningIde;
+  mode.medium = origin.medium;
+  mode.packedFrom = origin.packedFrom;
 }
 
 RunSeams ComposedRun::seams() {

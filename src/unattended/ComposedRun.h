@@ -20,13 +20,23 @@
 #include "Registry.h"
 #include "UserInteraction.h"
 
+// Where a run comes from: the program the user started, and the medium it reads, which lies
+// beside the program or, for a packed download, in the folder its payload was unpacked into.
+struct RunOrigin {
+  std::string programPath;
+  MediumPlace medium;
+  std::string packedFrom;  // the packed download; empty when the program lies on its medium
+  static RunOrigin Beside(const std::string& programPath) { return {programPath, MediumBeside(programPath), {}}; }
+};
+
 class ComposedRun {
  public:
   using LineFunction = std::function<void(const std::string&)>;
 
   // log: where a logged run reports what it changes, line by line; empty when no log is kept.
   // ui: the person in front of the screen, or the silent stand-in for nobody.
-  ComposedRun(const CommandLineOptions& options, Registry& systemRegistry, UserInteraction& ui, LineFunction log);
+  ComposedRun(const CommandLineOptions& options, const RunOrigin& origin, Registry& systemRegistry, UserInteraction& ui,
+              LineFunction log);
   ComposedRun(const ComposedRun&) = delete;
   ComposedRun& operator=(const ComposedRun&) = delete;
 

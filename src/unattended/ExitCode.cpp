@@ -11,7 +11,11 @@ const char* ExitCodeText(ExitCode code) {
     case ExitCode::FilesIncomplete: return "done, but not all files were copied or removed";
     case ExitCode::RegistrationFailed: return "done, but a registration failed";
     case ExitCode::NothingToRemove: return "nothing to remove";
+    case ExitCode::MediumWarnings: return "the medium check found warnings, no errors";
+    case ExitCode::MediumErrors: return "the medium check found errors";
     case ExitCode::AddOnFailed: return "done, but the add-on was not installed completely";
+    case ExitCode::DownloadDamaged: return "the download is damaged; nothing was done";
+    case ExitCode::PackFailed: return "the packed file could not be made";
   }
   return "unknown exit code";
 }

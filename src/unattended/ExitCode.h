@@ -14,15 +14,19 @@ enum class ExitCode : int {
   FilesIncomplete = 6,
   RegistrationFailed = 7,
   NothingToRemove = 8,
-  // 9 and 10 are reserved for a check of the medium that reports warnings or errors.
+  MediumWarnings = 9,  // /Check: the medium has warnings, no errors
+  MediumErrors = 10,   // /Check: the medium has errors
   AddOnFailed = 11,
+  DownloadDamaged = 12,  // a packed download whose payload is damaged or cut off
+  PackFailed = 13,       // /Pack: the medium could not be read or the packed file not written
 };
 
 // Every code, in order.
 inline constexpr ExitCode kExitCodes[] = {
     ExitCode::Done,          ExitCode::BadCommandLine,  ExitCode::SettingsFileUnreadable, ExitCode::LicenseNotAccepted,
     ExitCode::IdeNotFound,   ExitCode::IdeRunning,      ExitCode::FilesIncomplete,        ExitCode::RegistrationFailed,
-    ExitCode::NothingToRemove, ExitCode::AddOnFailed};
+    ExitCode::NothingToRemove, ExitCode::MediumWarnings, ExitCode::MediumErrors, ExitCode::AddOnFailed,
+    ExitCode::DownloadDamaged, ExitCode::PackFailed};
 
 // One line for the log and the README table: "the licence was not accepted".
 const char* ExitCodeText(ExitCode code);

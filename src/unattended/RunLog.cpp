@@ -98,12 +98,14 @@ void RunLog::Line(const std::string& text) {
   if (!file_.valid() && !mirror_.valid()) return;
   const std::string stamp = LogTimeStamp();
   std::string lines;
+  std::string plainLines;
   size_t start = 0;
   // Each line of a multi-line text (a finish-page paragraph) gets its own stamp.
   while (start <= text.size()) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) end = text.size();
     lines += stamp + text.substr(start, end - start) + "\r\n";
+    plainLines += text.substr(start, end - start) + "\r\n";
     if (end == text.size()) break;
     start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
     if (start == text.size()) break;
@@ -117,5 +119,5 @@ void RunLog::Line(const std::string& text) {
         written != utf8.size())
       writeFailed_ = true;
   }
-  if (mirror_.valid()) WriteMirror(AnsiToWide(lines));
+  if (mirror_.valid()) WriteMirror(AnsiToWide(stampMirror_ ? lines : plainLines));
 }

@@ -25,6 +25,9 @@ class RunLog {
   bool AttachParentConsole();
   // Writes every further line to handle as well (a console, or a file or pipe as UTF-8).
   void MirrorTo(UniqueFile handle);
+  // Whether the lines written to the console (or redirected output) carry the time stamp, as
+  // the file's always do; a check's findings are read there as a compiler's are, without one.
+  void StampMirror(bool stamp) { stampMirror_ = stamp; }
 
   // text is in the ANSI code page; each of its lines becomes one time-stamped line.
   void Line(const std::string& text);
@@ -39,6 +42,7 @@ class RunLog {
   UniqueFile file_;
   UniqueFile mirror_;
   bool writeFailed_ = false;
+  bool stampMirror_ = true;
 };
 
 // The UTF-8 form of text in the ANSI code page.

@@ -54,12 +54,14 @@ void LogChoices(const SetupView& view, const LineFunction& log) {
 }
 
 int RunSilently(const CommandLineOptions& options, const std::vector<std::string>& arguments, Registry& registry,
-                UserInteraction& desktop, SetupEdition edition, const std::string& programPath) {
+                UserInteraction& desktop, SetupEdition edition, const RunOrigin& origin) {
+  const std::string& programPath = origin.programPath;
   RunReport report;
   std::string error;
   bool logOpen =
-      options.logFile.empty() ? report.OpenDefault(programPath, &error) : report.Open(options.logFile, &error);
+      options.logFile.empty() ? report.OpenDefault(origin.medium, &error) : report.Open(options.logFile, &error);
   report.Line("Setup started: " + programPath + Joined(arguments));
+  if (!origin.packedFrom.empty()) report.Line("Medium unpacked into " + origin.medium.folder);
   LineFunction log = report.Sink();
   // A log asked for by name that cannot be written is a wrong command line: nobody would learn
   // how the run went. Without /Log, the console is enough.
@@ -81,7 +83,7 @@ int RunSilently(const CommandLineOptions& options, const std::vector<std::string
   // A preview's plan compares what it would change with the real registry and disk; any other
   // run reports each change as it makes it.
   SilentInteraction ui(desktop, log, options.acceptLicense);
-  ComposedRun run(options, registry, ui, log);
+  ComposedRun run(options, origin, registry, ui, log);
   MemorySetupView view(edition);
   bool previewed = false;
   std::string previewEnd;
@@ -201,14 +203,13 @@ Answers AnswersOf(const SetupView& view) {
   return answers;
 }
 
-std::string DefaultLogPath(const std::string& programPath) {
+std::string DefaultLogPath(const MediumPlace& medium) {
   std::string error;
-  std::optional<SettingsFile> settings = SettingsFile::Load(ProgramFileWithExtension(programPath, ".ini"), &error);
+  std::optional<SettingsFile> settings = SettingsFile::Load(medium.FileWithExtension(".ini"), &error);
   std::string product = settings ? Trim(settings->Value("Component")) : std::string();
   for (char& c : product)
     if (static_cast<unsigned char>(c) < 32 || std::string("\\/:*?\"<>|").find(c) != std::string::npos) c = '_';
-  std::string name = product.empty() ? ExtractFileName(ProgramFileWithExtension(programPath, "")) + ".log"
-                                     : product + " Setup.log";
+  std::string name = product.empty() ? medium.name + ".log" : product + " Setup.log";
   return TemporaryFolder() + name;
 }
 
@@ -217,10 +218,10 @@ bool RunReport::Open(const std::string& path, std::string* error) {
   return log_.Open(path, error);
 }
 
-bool RunReport::OpenDefault(const std::string& programPath, std::string* error) {
+bool RunReport::OpenDefault(const MediumPlace& medium, std::string* error) {
   FindOutput();
   std::string opened;
-  return log_.OpenNew(DefaultLogPath(programPath), &opened, error);
+  return log_.OpenNew(DefaultLogPath(medium), &opened, error);
 }
 
 void RunReport::FindOutput() {
@@ -248,7 +249,8 @@ void RunReport::Finish(const std::string& finishText, ExitCode code) {
 }
 
 int RunWithoutPage(const CommandLineResult& command, const std::vector<std::string>& arguments, Registry& registry,
-                   UserInteraction& desktop, SetupEdition edition, const std::string& programPath) {
+                   UserInteraction& desktop, SetupEdition edition, const RunOrigin& origin) {
+  const std::string& programPath = origin.programPath;
   bool silent = command.silent;
   // Nobody is there to answer a system box, such as the one for a drive without its medium.
   if (silent) SetErrorMode(SetErrorMode(0) | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
@@ -265,11 +267,11 @@ int RunWithoutPage(const CommandLineResult& command, const std::vector<std::stri
     if (command.ok && !command.options.logFile.empty())
       report.Open(command.options.logFile, &error);
     else
-      report.OpenDefault(programPath, &error);
+      report.OpenDefault(origin.medium, &error);
     report.Line("Setup started: " + programPath + Joined(arguments));
     report.Line(text);
     report.Finish("", code);
     return static_cast<int>(code);
   }
-  return RunSilently(command.options, arguments, registry, desktop, edition, programPath);
+  return RunSilently(command.options, arguments, registry, desktop, edition, origin);
 }

@@ -9,6 +9,7 @@
 
 #include "AnswersFile.h"
 #include "CommandLine.h"
+#include "ComposedRun.h"
 #include "Edition.h"
 #include "ExitCode.h"
 #include "MainUnit.h"
@@ -31,10 +32,10 @@ std::string AnsweredFolderProblem(const Answers& answers, const TComponentInstal
 // The page's choices as answers (the add-on left out: it is asked after the installation).
 Answers AnswersOf(const SetupView& view);
 
-// "<product> Setup.log" in the temporary folder: the product named by the settings file beside
-// the program, else the program's own name. What a file name cannot hold ("\", "/", ":" ...) is
+// "<product> Setup.log" in the temporary folder: the product named by the medium's settings
+// file, else the medium's own name. What a file name cannot hold ("\", "/", ":" ...) is
 // replaced by "_", so the log lies in the temporary folder itself.
-std::string DefaultLogPath(const std::string& programPath);
+std::string DefaultLogPath(const MediumPlace& medium);
 
 // The log of a run: the file, and the console the program was started from (or the file or pipe
 // its output goes to). Every line is time-stamped; a log that cannot be written changes nothing.
@@ -45,7 +46,11 @@ class RunReport {
   bool Open(const std::string& path, std::string* error);
   // The same for the log the program names itself (DefaultLogPath): always a new file, beside
   // one that has its name.
-  bool OpenDefault(const std::string& programPath, std::string* error);
+  bool OpenDefault(const MediumPlace& medium, std::string* error);
+  // No file: the console the program was started from (or its redirected output) alone.
+  void OpenConsole() { FindOutput(); }
+  // The console's lines without the time stamp that the file's lines carry.
+  void PlainConsole() { log_.StampMirror(false); }
   bool active() const { return active_; }
   void Line(const std::string& text) { log_.Line(text); }
   LineFunction Sink() {
@@ -64,4 +69,4 @@ class RunReport {
 // The whole program for a command line that is wrong, asks for "/?" or for "/Silent"; returns the
 // exit code. desktop shows the message boxes of a run with a window and answers window searches.
 int RunWithoutPage(const CommandLineResult& command, const std::vector<std::string>& arguments, Registry& registry,
-                   UserInteraction& desktop, SetupEdition edition, const std::string& programPath);
+                   UserInteraction& desktop, SetupEdition edition, const RunOrigin& origin);

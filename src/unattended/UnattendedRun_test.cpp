@@ -152,7 +152,7 @@ TEST(UnattendedRun, TheDefaultLogIsNamedSafelyInTheTemporaryFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.component);
     ASSERT_TRUE(WriteTextFile(dir / "Setup.ini", std::string("Component=") + c.component + "\r\nLanguage=Delphi 7\r\n"));
-    EXPECT_EQ(DefaultLogPath(dir / "Setup.exe"), std::string(temporary, length) + c.name);
+    EXPECT_EQ(DefaultLogPath(MediumBeside(dir / "Setup.exe")), std::string(temporary, length) + c.name);
   }
 }
 
@@ -164,7 +164,7 @@ TEST(UnattendedRun, ASilentRunAsksTheSystemForNoErrorBoxes) {
   const std::vector<std::string> arguments = {"/Silent", "/?", "/Log=" + (dir / "run.log")};
   const UINT before = SetErrorMode(0);
   int code = RunWithoutPage(ParseCommandLine(arguments), arguments, registry, desktop, SetupEdition::Full,
-                            dir / "Setup.exe");
+                            RunOrigin::Beside(dir / "Setup.exe"));
   const UINT during = SetErrorMode(before);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(during & (SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX),
@@ -184,7 +184,7 @@ class SilentRunLog : public SetupFixture {
     for (const std::string& option : std::vector<std::string>{"/Silent", "/Log=" + logFile}) arguments.push_back(option);
     ScriptedInteraction desktop;
     RunWithoutPage(ParseCommandLine(arguments), arguments, registry, desktop, SetupEdition::Full,
-                   medium + "\\Setup.exe");
+                   RunOrigin::Beside(medium + "\\Setup.exe"));
     std::string text;
     EXPECT_TRUE(ReadWholeFile(logFile, &text, nullptr)) << logFile;
     std::vector<std::string> lines;

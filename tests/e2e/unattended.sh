@@ -2,7 +2,8 @@
 # Runs as deployment tools start the program: no display, options on the command line, only the
 # exit code and the log to read. Each exit code from a real situation (5, the running IDE, needs
 # a window and is in running-ide.sh); a run that stops changes nothing; the log names every file
-# and registry value that changes.
+# and registry value that changes. Last, the vendor's /Check of a medium: its exit code and its line,
+# and nothing changed.
 # Usage: unattended.sh BUILD_DIR
 build=$(cd "$1" && pwd)
 . "$(dirname "$0")/e2e-lib.sh"
@@ -181,4 +182,27 @@ done
 expect_no_file "$drive_c/Norvik Docs"
 silent removal-again /Remove /Silent
 expect_eq "removal-again: exit code" "$code" 8
+
+say "-- the vendor's check of a medium"
+make_medium "Checked" "Delphi 7"
+from=$medium
+silent check-clean /Check
+expect_eq "check of the demo medium: exit code" "$code" 0
+expect_contains "$out/check-clean.out" "0 errors, 0 warnings" "the check's output"
+sed -i 's/^HELP=Pelmora\.hlp/HELP=Pelmora2.hlp/' "$medium/Setup.ini"
+medium_sums() { (cd "$medium" && find . -type f -exec md5sum {} + | sort -k 2); }
+medium_sums >"$out/check-medium-before"
+snapshot check-before
+silent check-planted /Check
+expect_eq "check of a medium with a planted error: exit code" "$code" 10
+tr -d '\r' <"$out/check-planted.out" >"$out/check-planted.txt"
+expect_eq "the check's output" "$(cat "$out/check-planted.txt")" "$(printf '%s\n%s' \
+  'error: Setup.ini(27): [REGISTER] HELP "Pelmora2.hlp" is not in the Help folder: its registration fails. Put Pelmora2.hlp into Help, or correct the name.' \
+  '1 error, 0 warnings')"
+medium_sums >"$out/check-medium-after"
+snapshot check-after
+expect_same "check: the medium" "$out/check-medium-before" "$out/check-medium-after"
+expect_same "check: the registry" "$out/check-before.reg" "$out/check-after.reg"
+expect_same "check: the files" "$out/check-before.files" "$out/check-after.files"
+from=
 e2e_end

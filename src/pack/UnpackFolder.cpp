@@ -1,0 +1,98 @@
+#include "UnpackFolder.h"
+
+#include <ntsecapi.h>
+
+#include <utility>
+
+#include "PathList.h"
+#include "UniqueHandle.h"
+
+namespace {
+
+constexpr int kAttempts = 16;
+
+std::wstring Wide(const std::string& text) {
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+  std::wstring wide(size_t(length), L'\0');
+  if (length > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &wide[0], length);
+  return wide;
+}
+
+// Everything below folder (with its trailing "\"), then the folder. Read-only files are made
+// writable first; a folder that is a junction or link is removed itself, never entered.
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  UniqueFind find(FindFirstFileW((folder + L"*").c_str(), &found));
+  if (find) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + name;
+      const DWORD attributes = found.dwFileAttributes;
+      if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        RemoveTree(path + L"\\");
+      else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveDirectoryW(path.c_str());
+      else
+        DeleteFileW(path.c_str());
+    } while (FindNextFileW(find.get(), &found));
+  }
+  find.reset();
+  RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
+std::string UnpackFolder::RandomName() {
+  unsigned char bytes[16] = {};
+  if (!RtlGenRandom(bytes, sizeof bytes)) return std::string();
+  static const char kDigits[] = "0123456789abcdef";
+  std::string name = "Setup-";
+  for (unsigned char byte : bytes) {
+    name += kDigits[byte >> 4];
+    name += kDigits[byte & 15];
+  }
+  return name;
+}
+
+UnpackFolder::UnpackFolder(UnpackFolder&& other) noexcept : path_(std::exchange(other.path_, std::string())) {}
+
+UnpackFolder& UnpackFolder::operator=(UnpackFolder&& other) noexcept {
+  if (this != &other) {
+    Remove();
+    path_ = std::exchange(other.path_, std::string());
+  }
+  return *this;
+}
+
+UnpackFolder::~UnpackFolder() { Remove(); }
+
+DWORD UnpackFolder::Make(const std::string& parent, const NameSource& names) {
+  Remove();
+  DWORD error = ERROR_ALREADY_EXISTS;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const std::string name = names();
+    if (name.empty()) return ERROR_GEN_FAILURE;  // no random source: no name we could trust
+    const std::string path = AddBackslash(parent) + name;
+    if (CreateDirectoryA(path.c_str(), nullptr)) {
+      path_ = path + "\\";
+      return ERROR_SUCCESS;
+    }
+    error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS) return error;
+  }
+  return error;
+}
+
+void UnpackFolder::Remove() {
+  if (path_.empty()) return;
+  RemoveTree(Wide(path_));
+  path_.clear();
+}
+
+std::string UserTempFolder() {
+  char buffer[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathA(MAX_PATH + 1, buffer);
+  return length && length <= MAX_PATH ? AddBackslash(std::string(buffer, length)) : std::string();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The folder a packed download's medium is unpacked into: this run's own, below the user's
+// temporary folder, removed with everything in it when the run ends.
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+class UnpackFolder {
+ public:
+  // A name for the next attempt ("Setup-" and 32 hexadecimal digits from the system's random
+  // source); tests give their own.
+  using NameSource = std::function<std::string()>;
+  static std::string RandomName();
+
+  UnpackFolder() = default;
+  UnpackFolder(UnpackFolder&& other) noexcept;
+  UnpackFolder& operator=(UnpackFolder&& other) noexcept;
+  UnpackFolder(const UnpackFolder&) = delete;
+  UnpackFolder& operator=(const UnpackFolder&) = delete;
+  ~UnpackFolder();
+
+  // Makes a new folder below parent (with or without its trailing "\"). CreateDirectory fails
+  // when the name is taken, so a folder that anyone else made first is never used: a taken name
+  // is tried again with the next one, up to a few times. ERROR_SUCCESS, or the last error.
+  DWORD Make(const std::string& parent, const NameSource& names = RandomName);
+  // The folder with its trailing "\"; empty until made.
+  const std::string& path() const { return path_; }
+  // Removes the folder with everything in it now; a link inside is removed, not followed.
+  void Remove();
+
+ private:
+  std::string path_;
+};
+
+// The user's temporary folder, with its trailing "\".
+std::string UserTempFolder();
