@@ -43,166 +43,19 @@
 #include <vector>
 
 #include "BenchClock.h"
+#include "BenchLibrary.h"
+#include "BenchSeries.h"
 #include "AnswersFile.h"
 #include "ForwardingRegistry.h"
 #include "MainUnit.h"
 #include "MemorySetupView.h"
 #include "ScriptedInteraction.h"
+#include "SilentSetup.h"
 #include "SimulatedIde.h"
 #include "TestSupport.h"
 #include "Win32Registry.h"
 
 namespace {
-
-const char* const kCategoryFolders[] = {"Package", "Units", "Include", "Source", "Demos", "Help", "Doc"};
-
-// The machine's load as Linux reports it, through Wine's view of the root file system.
-std::string LoadAverage() {
-  HANDLE file = CreateFileA("Z:\\proc\\loadavg", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "unknown";
-  char text[128] = {};
-  DWORD read = 0;
-  ReadFile(file, text, sizeof text - 1, &read, nullptr);
-  CloseHandle(file);
-  std::string load(text, read);
-  size_t end = 0;
-  for (int field = 0; field < 3 && end != std::string::npos; ++field) end = load.find(' ', end + 1);
-  return load.substr(0, end);
-}
-
-// Deterministic content, different per file.
-uint64_t state = 88172645463325252ull;
-uint64_t Next() {
-  state ^= state << 13;
-  state ^= state >> 7;
-  state ^= state << 17;
-  return state;
-}
-size_t Between(size_t low, size_t high) { return low + size_t(Next() % (high - low + 1)); }
-
-struct Library {
-  size_t files = 0;
-  size_t folders = 0;
-  size_t largestFolder = 0;
-  uint64_t bytes = 0;
-};
-
-class Generator {
- public:
-  explicit Generator(Library& total) : total_(total) {}
-
-  void File(const std::string& path, size_t size) {
-    std::string data(size, '\0');
-    for (size_t i = 0; i + 8 <= size; i += 8) {
-      uint64_t v = Next();
-      std::memcpy(&data[i], &v, 8);
-    }
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    if (file == INVALID_HANDLE_VALUE || (size && !WriteFile(file, data.data(), DWORD(size), &written, nullptr))) {
-      std::fprintf(stderr, "cannot write %s\n", path.c_str());
-      std::exit(1);
-    }
-    CloseHandle(file);
-    total_.files++;
-    total_.bytes += size;
-    size_t& inFolder = perFolder_[path.substr(0, path.rfind('\\'))];
-    total_.largestFolder = std::max(total_.largestFolder, ++inFolder);
-  }
-  void Folder(const std::string& path) {
-    CreateDirectoryA(path.c_str(), nullptr);
-    total_.folders++;
-  }
-
- private:
-  Library& total_;
-  struct Counts : std::vector<std::pair<std::string, size_t>> {
-    size_t& operator[](const std::string& key) {
-      for (auto& entry : *this)
-        if (entry.first == key) return entry.second;
-      emplace_back(key, 0);
-      return back().second;
-    }
-  } perFolder_;
-};
-
-// Seven category folders. At scale 1 about 4,000 files and 160 MB: packages, compiled units and
-// their resources, headers, sources, demos in many small folders, a few large help files,
-// documents. At scale 10 about 40,000 files, 16,000 of them in the Units folder.
-Library GenerateLibrary(const std::string& medium, int scale) {
-  Library total;
-  Generator make(total);
-  CreateDirectoryA(medium.c_str(), nullptr);
-  for (const char* category : kCategoryFolders) make.Folder(medium + "\\" + category);
-  const std::string package = medium + "\\Package\\";
-  for (int i = 0; i < 8 * scale; ++i) {
-    std::string stem = "Norvik" + std::to_string(i) + "D7";
-    make.File(package + stem + ".bpl", Between(800000, 2500000) / scale);
-    make.File(package + "dcl" + stem + ".bpl", Between(100000, 400000) / scale);
-    make.File(package + stem + ".dcp", Between(300000, 900000) / scale);
-    make.File(package + stem + ".dpk", Between(1000, 4000));
-    make.File(package + stem + ".res", Between(2000, 9000));
-  }
-  const std::string units = medium + "\\Units\\";
-  const size_t unitFiles = scale == 1 ? 537 : 16000;
-  for (size_t i = 0, made = 0; made < unitFiles; ++i) {
-    std::string stem = "nv" + std::to_string(i);
-    make.File(units + stem + ".dcu", Between(8000, 90000));
-    ++made;
-    if (i % 3 == 0 && made < unitFiles) make.File(units + stem + ".dfm", Between(1000, 20000)), ++made;
-    if (i % 5 == 0 && made < unitFiles) make.File(units + stem + ".res", Between(1000, 30000)), ++made;
-  }
-  const std::string include = medium + "\\Include\\";
-  for (int i = 0; i < 350 * scale; ++i) make.File(include + "nv" + std::to_string(i) + ".hpp", Between(1000, 30000));
-  const std::string source = medium + "\\Source\\";
-  for (int i = 0; i < 350 * scale; ++i) {
-    std::string stem = "nv" + std::to_string(i);
-    make.File(source + stem + ".pas", Between(3000, 120000));
-    if (i % 3 == 0) make.File(source + stem + ".dfm", Between(1000, 20000));
-  }
-  for (int i = 0; i < 20 * scale; ++i) make.File(source + "nv" + std::to_string(i) + ".inc", Between(200, 3000));
-  const std::string demos = medium + "\\Demos\\";
-  const int groups = scale == 1 ? 16 : 96;
-  for (int group = 0; group < groups; ++group) {
-    std::string groupDir = demos + "Group" + std::to_string(group);
-    make.Folder(groupDir);
-    for (int demo = 0; demo < 12; ++demo) {
-      std::string dir = groupDir + "\\Demo" + std::to_string(demo);
-      make.Folder(dir);
-      for (const char* ext : {".dpr", ".res", ".cfg", ".dof"}) make.File(dir + "\\Project" + ext, Between(300, 8000));
-      for (int unit = 0; unit < 4; ++unit) {
-        make.File(dir + "\\Unit" + std::to_string(unit) + ".pas", Between(1000, 20000));
-        make.File(dir + "\\Unit" + std::to_string(unit) + ".dfm", Between(500, 15000));
-      }
-      make.File(dir + "\\Readme.txt", Between(200, 2000));
-    }
-  }
-  const std::string help = medium + "\\Help\\";
-  make.File(help + "Norvik.hlp", 22000000);
-  make.File(help + "NorvikRef.hlp", 14000000);
-  make.File(help + "Norvik.cnt", 60000);
-  make.File(help + "Norvik.chm", 9000000);
-  const std::string doc = medium + "\\Doc\\";
-  for (int i = 0; i < 12 * scale; ++i) make.File(doc + "Guide" + std::to_string(i) + ".pdf", Between(200000, 2500000) / scale);
-  for (int i = 0; i < 10 * scale; ++i) make.File(doc + "Note" + std::to_string(i) + ".txt", Between(1000, 20000));
-
-  // The settings file of a product with two packages, three components and a help file, and
-  // old names to delete, as a real release carries them.
-  std::string ini =
-      "Component=Norvik\r\nComponentVersion=4.2\r\nLanguage=Delphi 7\r\n"
-      "PrimaryDirectory=C:\\Components\\Norvik\r\nRegistrySection=Norvik\\Install\r\n"
-      "DefaultPalette=Norvik\r\nMessage=Thanks for choosing Norvik\r\n\r\n"
-      "[DELETE]\r\nFILE=PelmoraOld*.dcu\r\nCOMPONENT=TPelmoraOldGrid\r\nPACKAGE=PelmoraOld\r\nHELP=PelmoraOld.hlp\r\n\r\n"
-      "[REGISTER]\r\nCOMPONENT=TNorvikGrid\r\nCOMPONENT=TNorvikNavigator\r\nCOMPONENT=TNorvikChart\r\n"
-      "PACKAGE=dclNorvik0D7.bpl Norvik Components\r\nPACKAGE=dclNorvik1D7.bpl Norvik Data Components\r\n"
-      "HELP=Norvik.hlp\r\n";
-  HANDLE file = CreateFileA((medium + "\\Setup.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(file, ini.data(), DWORD(ini.size()), &written, nullptr);
-  CloseHandle(file);
-  return total;
-}
-
 
 // Files and folders below path, the folder itself not counted.
 size_t CountEntries(const std::string& path) {
@@ -314,82 +167,6 @@ class OurWorld {
   int recycled_ = 0;
 };
 
-// --- silent -------------------------------------------------------------------------------
-
-// Setup.exe on the medium, started without a window as a deployment tool starts it, into the
-// simulated Delphi 7 that it finds in this prefix's registry.
-class SilentSetup {
- public:
-  SilentSetup(const std::string& setupExe, const std::string& work, const std::string& medium)
-      : program_(medium + "\\Setup.exe"), answers_(work + "\\answers.ini"), log_(work + "\\silent.log"),
-        ide_(Delphi7(work + "\\silent-ide")) {
-    ready_ = CopyFileA(setupExe.c_str(), program_.c_str(), FALSE) != 0;
-    if (!ready_) std::printf("cannot copy %s to the medium\n", setupExe.c_str());
-    // A prefix that already holds a Delphi 7 is used as it is; one made here goes again.
-    madeIde_ = !registry_.OpenKey(RegRoot::LocalMachine, ide_.baseKey(), RegAccess::Read);
-    if (madeIde_) ide_.Build(registry_);
-  }
-  ~SilentSetup() {
-    if (madeIde_) {
-      registry_.DeleteTree(RegRoot::LocalMachine, ide_.baseKey());
-      registry_.DeleteTree(RegRoot::CurrentUser, ide_.baseKey());
-    }
-  }
-  bool ready() const { return ready_; }
-
-  // Every category below target, as the other sides copy them; the add-on left out.
-  bool Answer(const std::string& target) {
-    Answers answers;
-    answers.palette = "Norvik";
-    answers.addOn = false;
-    for (size_t i = 0; i < kAnswerCategories.size(); ++i) {
-      answers.categories[i].install = true;
-      answers.categories[i].folder = target + "\\" + kAnswerCategories[i];
-    }
-    std::string error;
-    if (!SaveAnswers(answers_, answers, &error)) std::printf("answers file: %s\n", error.c_str());
-    return error.empty();
-  }
-
-  // Seconds from CreateProcess to the end of the run; negative when it did not start.
-  double Install(DWORD* exitCode) {
-    return Run("/Silent /AcceptLicense \"/Answers=" + answers_ + "\" \"/Log=" + log_ + "\"", exitCode);
-  }
-  double Remove(DWORD* exitCode) { return Run("/Silent /Remove \"/Log=" + log_ + "\"", exitCode); }
-
- private:
-  double Run(const std::string& options, DWORD* exitCode) {
-    // Without a console or standard handles, as a deployment tool starts it: the log lines go
-    // to the log file only.
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    PROCESS_INFORMATION process = {};
-    std::string commandLine = "\"" + program_ + "\" " + options;
-    std::string folder = program_.substr(0, program_.rfind('\\'));
-    *exitCode = DWORD(-1);
-    DeleteFileA(log_.c_str());  // each run writes its log afresh, as on a machine deployed once
-    double start = Now();
-    if (!CreateProcessA(program_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
-                        folder.c_str(), &startup, &process))
-      return -1;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    double seconds = Now() - start;
-    GetExitCodeProcess(process.hProcess, exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return seconds;
-  }
-
-  std::string program_;
-  std::string answers_;
-  std::string log_;
-  Win32Registry registry_;
-  SimulatedIde ide_;
-  bool ready_ = false;
-  bool madeIde_ = false;
-};
-
 // --- raw ----------------------------------------------------------------------------------
 
 struct RawRun {
@@ -443,19 +220,6 @@ double RemoveRaw(RawRun& run) {
 
 // --- report -------------------------------------------------------------------------------
 
-struct Series {
-  const char* name;
-  std::vector<double> seconds;
-  double Median() const {
-    std::vector<double> s = seconds;
-    std::sort(s.begin(), s.end());
-    size_t n = s.size();
-    return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
-  }
-  double Min() const { return *std::min_element(seconds.begin(), seconds.end()); }
-  double Max() const { return *std::max_element(seconds.begin(), seconds.end()); }
-};
-
 void Print(const Series& s) {
   std::printf("  %-44s median %8.3f s   spread %8.3f - %8.3f s\n", s.name, s.Median(), s.Min(), s.Max());
 }
@@ -506,8 +270,13 @@ bool RunSize(const std::string& work, int scale, int rounds, const std::string& 
     CreateDirectoryA(rawTarget.c_str(), nullptr);
     CreateDirectoryA(silentTarget.c_str(), nullptr);
     if (!setupExe.empty()) {
-      silent = std::make_unique<SilentSetup>(setupExe, work, medium);
-      if (!silent->ready() || !silent->Answer(silentTarget)) return false;
+      const std::string program = medium + "\\Setup.exe";
+      if (!CopyFileA(setupExe.c_str(), program.c_str(), FALSE)) {
+        std::printf("cannot copy %s to the medium\n", setupExe.c_str());
+        return false;
+      }
+      silent = std::make_unique<SilentSetup>(program, work);
+      if (!silent->Answer(silentTarget)) return false;
     }
     const int sides = silent ? 4 : 3;
     auto installOurs_ = [&](int round) {

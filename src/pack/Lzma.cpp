@@ -58,6 +58,26 @@ struct EncoderDeleter {
 
 constexpr size_t kInputBufferSize = 1 << 16;
 
+// The coder's mode and hash width for a match finder; kLevels leaves the level's (-1).
+void SetMatchFinder(LzmaMatchFinder finder, CLzmaEncProps* props) {
+  switch (finder) {
+    case LzmaMatchFinder::kLevels:
+      return;
+    case LzmaMatchFinder::kHashChain4:
+      props->btMode = 0, props->numHashBytes = 4;
+      return;
+    case LzmaMatchFinder::kBinaryTree2:
+      props->btMode = 1, props->numHashBytes = 2;
+      return;
+    case LzmaMatchFinder::kBinaryTree3:
+      props->btMode = 1, props->numHashBytes = 3;
+      return;
+    case LzmaMatchFinder::kBinaryTree4:
+      props->btMode = 1, props->numHashBytes = 4;
+      return;
+  }
+}
+
 }  // namespace
 
 const char* LzmaResultText(LzmaResult result) {
@@ -83,6 +103,11 @@ LzmaResult LzmaCompress(ByteSource& in, ByteSink& out, const LzmaSettings& setti
   LzmaEncProps_Init(&props);
   props.level = settings.level;
   props.dictSize = settings.dictionarySize;
+  props.lc = settings.literalContextBits;
+  props.lp = settings.literalPositionBits;
+  props.pb = settings.positionBits;
+  props.fb = settings.fastBytes;
+  SetMatchFinder(settings.matchFinder, &props);
   props.writeEndMark = 1;
   SRes result = LzmaEnc_SetProps(encoder.get(), &props);
   if (result != SZ_OK) return ResultOf(result);

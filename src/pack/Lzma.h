@@ -12,9 +12,21 @@ enum class LzmaResult { kOk, kReadFailed, kWriteFailed, kDamaged, kOutOfMemory }
 // A short English reason for a message ("the compressed data is damaged").
 const char* LzmaResultText(LzmaResult result);
 
+enum class LzmaMatchFinder { kLevels, kHashChain4, kBinaryTree2, kBinaryTree3, kBinaryTree4 };
+
+// The coder's settings. The fields left at -1 (and kLevels) are those the level picks; the
+// rest the coder checks (lc 0-8, lp and pb 0-4, fast bytes 5-273).
+// The defaults gave the smallest file in a sane time on a library of 4,000 files and 150 MB:
+// 0.7% smaller than level 5 with 8 MB for a quarter more time; a larger dictionary gained
+// little more for twice the memory on either side.
 struct LzmaSettings {
-  int level = 5;                      // 0 (fastest) to 9
-  uint32_t dictionarySize = 1 << 23;  // also what the reader must allocate
+  int level = 9;                      // 0 (fastest) to 9
+  uint32_t dictionarySize = 1 << 24;  // also what the reader must allocate
+  int literalContextBits = -1;        // lc: high bits of the previous byte that predict a literal
+  int literalPositionBits = -1;       // lp
+  int positionBits = -1;              // pb: low bits of the position that predict a match
+  int fastBytes = -1;                 // a match this long is taken without looking further
+  LzmaMatchFinder matchFinder = LzmaMatchFinder::kLevels;
 };
 
 // Compresses everything in gives into out: the coder's 5 bytes of properties, then the stream

@@ -86,6 +86,79 @@ TEST(LzmaTest, WhatIsCompressedDecompressesToTheSameBytes) {
   }
 }
 
+// Each setting reaches the coder: the stream's properties say lc, lp, pb and the dictionary,
+// and whatever the match finder and fast bytes, the data comes back.
+TEST(LzmaTest, TheSettingsGivenAreTheStreamsAndItStillDecompresses) {
+  struct SettingsCase {
+    const char* name;
+    LzmaSettings settings;
+  };
+  auto with = [](auto change) {
+    LzmaSettings settings;
+    settings.dictionarySize = 1 << 20;
+    change(settings);
+    return settings;
+  };
+  const SettingsCase cases[] = {
+      {"the level's", with([](LzmaSettings&) {})},
+      {"lc 0 lp 2 pb 0", with([](LzmaSettings& s) { s.literalContextBits = 0, s.literalPositionBits = 2, s.positionBits = 0; })},
+      {"lc 4 pb 1", with([](LzmaSettings& s) { s.literalContextBits = 4, s.positionBits = 1; })},
+      {"dictionary 64 MB", with([](LzmaSettings& s) { s.dictionarySize = 64 << 20; })},
+      {"fast bytes 273", with([](LzmaSettings& s) { s.fastBytes = 273; })},
+      {"hash chain", with([](LzmaSettings& s) { s.matchFinder = LzmaMatchFinder::kHashChain4; })},
+      {"binary tree 2", with([](LzmaSettings& s) { s.matchFinder = LzmaMatchFinder::kBinaryTree2; })},
+      {"binary tree 3 at level 9", with([](LzmaSettings& s) { s.level = 9, s.matchFinder = LzmaMatchFinder::kBinaryTree3; })},
+  };
+  const std::string data = SourceLikeText(300000) + RandomBytes(50000, 17);
+  for (const SettingsCase& c : cases) {
+    MemorySource in(data);
+    StringSink out;
+    ASSERT_EQ(LzmaCompress(in, out, c.settings), LzmaResult::kOk) << c.name;
+    ASSERT_GE(out.text.size(), 5u) << c.name;
+    const LzmaSettings& s = c.settings;
+    const int lc = s.literalContextBits < 0 ? 3 : s.literalContextBits;
+    const int lp = s.literalPositionBits < 0 ? 0 : s.literalPositionBits;
+    const int pb = s.positionBits < 0 ? 2 : s.positionBits;
+    EXPECT_EQ(uint8_t(out.text[0]), (pb * 5 + lp) * 9 + lc) << c.name;
+    uint32_t dictionary = 0;
+    for (int i = 0; i < 4; ++i) dictionary |= uint32_t(uint8_t(out.text[1 + i])) << (8 * i);
+    EXPECT_EQ(dictionary, s.dictionarySize) << c.name;
+    std::string back;
+    EXPECT_EQ(Decompress(out.text, &back), LzmaResult::kOk) << c.name;
+    EXPECT_TRUE(back == data) << c.name;
+  }
+}
+
+// The match finder and the fast bytes change what is written (else they would not reach the
+// coder), each stream decompressing to the same data above.
+TEST(LzmaTest, TheMatchFinderAndFastBytesChangeTheStream) {
+  // Words of a small vocabulary in random order (short matches, which the finders find
+  // differently), then lines that repeat (long ones, which the fast bytes cut).
+  std::string data;
+  uint32_t x = 19;
+  while (data.size() < 200000) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    const uint32_t word = (x >> 8) % 64;
+    for (uint32_t letter = 0; letter < 3 + word % 7; ++letter) data += char('a' + (word * 7 + letter * 13) % 26);
+    data += (x & 15) == 0 ? char('0' + (x >> 4) % 10) : ' ';
+  }
+  data += SourceLikeText(100000);
+  auto compressWith = [&](void (*change)(LzmaSettings&)) {
+    LzmaSettings settings;
+    change(settings);
+    MemorySource in(data);
+    StringSink out;
+    EXPECT_EQ(LzmaCompress(in, out, settings), LzmaResult::kOk);
+    return out.text;
+  };
+  const std::string levels = compressWith([](LzmaSettings&) {});
+  EXPECT_TRUE(compressWith([](LzmaSettings& s) { s.matchFinder = LzmaMatchFinder::kHashChain4; }) != levels);
+  EXPECT_TRUE(compressWith([](LzmaSettings& s) { s.matchFinder = LzmaMatchFinder::kBinaryTree2; }) != levels);
+  EXPECT_TRUE(compressWith([](LzmaSettings& s) { s.fastBytes = 273; }) != levels);
+}
+
 TEST(LzmaTest, TextShrinksAndRandomBytesGrowOnlyALittle) {
   const std::string text = SourceLikeText(1 << 20);
   EXPECT_LT(Compress(text).size(), text.size() / 10);

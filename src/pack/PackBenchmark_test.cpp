@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FileSystem.h"
+#include "GeneratedContent.h"
 #include "PackedFile.h"
 #include "TestSupport.h"
 #include "TextFile.h"
@@ -19,42 +20,6 @@ namespace {
 constexpr int kFiles = 4000;
 constexpr uint64_t kTotalBytes = 150ull << 20;
 
-// Source-like text: repeated identifiers with varying numbers, as units and demos are.
-std::string TextFile(size_t size, uint32_t seed) {
-  static const char* const kWords[] = {"procedure", "TNvGrid", "begin", "end;", "Canvas", "FColumns", "Inc(",
-                                       "if", "then", "Result", ":=", "inherited", "Paint;", "// column"};
-  std::string text;
-  uint32_t x = seed | 1;
-  while (text.size() < size) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    text += kWords[x % 14];
-    text += (x >> 8) % 5 == 0 ? "\r\n  " : " ";
-    if ((x >> 12) % 7 == 0) text += std::to_string(x % 1000);
-  }
-  text.resize(size);
-  return text;
-}
-
-// Binary-like: runs of noise between repeated records, as compiled units are.
-std::string BinaryFile(size_t size, uint32_t seed) {
-  std::string bytes;
-  uint32_t x = seed | 1;
-  std::string record(64, '\0');
-  while (bytes.size() < size) {
-    x = x * 1664525 + 1013904223;
-    if ((x >> 28) < 6) {
-      for (int i = 0; i < 64; ++i) bytes += char((x = x * 1664525 + 1013904223) >> 24);
-    } else {
-      record[x % 64] = char(x >> 16);
-      bytes += record;
-    }
-  }
-  bytes.resize(size);
-  return bytes;
-}
-
 bool MakeMedium(const std::string& folder) {
   const uint64_t average = kTotalBytes / kFiles;
   for (int i = 0; i < kFiles; ++i) {
@@ -63,7 +28,7 @@ bool MakeMedium(const std::string& folder) {
     const size_t size = size_t(average / 2 + (uint64_t(i) * 2654435761u) % average);
     const bool text = i % 2 == 1;
     const std::string name = sub + "\\File" + std::to_string(i) + (text ? ".pas" : ".dcu");
-    if (!WriteTextFile(name, text ? TextFile(size, i) : BinaryFile(size, i))) return false;
+    if (!WriteTextFile(name, text ? SourceLikeText(size, i) : CompiledLikeBytes(size, i))) return false;
   }
   return true;
 }
