@@ -122,7 +122,7 @@ class OurWorld {
   double Install(const std::string& target, int* fileCount, std::string* finish) {
     ScriptedInteraction ui;
     MemorySetupView view;
-    TSetupForm form(registry_, ui, view, SetupEdition::Full, medium_ + "\\Setup.exe", {});
+    TSetupForm form({registry_, disk_, ui}, view, SetupEdition::Full, medium_ + "\\Setup.exe");
     if (!form.FormCreate()) return -1;
     for (const CategoryInfo& info : kCategories) view.SetPathText(info.category, target + "\\" + info.sourceFolder);
     view.SetPaletteText("Norvik");
@@ -140,15 +140,16 @@ class OurWorld {
   double Remove() {
     ScriptedInteraction ui;
     MemorySetupView view;
-    TSetupForm form(registry_, ui, view, SetupEdition::Full, medium_ + "\\Setup.exe", {});
+    TSetupForm form({registry_, disk_, ui}, view, SetupEdition::Full, medium_ + "\\Setup.exe");
     if (!form.FormCreate()) return -1;
     time_ = RegistryTime();
     double start = Now();
-    form.DeleteObsolete();
-    form.RemoveInstallation();
+    TRemoval removal = form.Removal();
+    removal.DeleteObsolete();
+    removal.RemoveInstallation();
     double seconds = Now() - start;
     registryTime = time_;
-    recycled_ += form.RecycledCount;
+    recycled_ += form.Run.RecycledCount;
     return seconds;
   }
 
@@ -163,6 +164,7 @@ class OurWorld {
   Win32Registry real_;
   RegistryTime time_;
   ForwardingRegistry registry_;
+  SystemDisk disk_;
   SimulatedIde ide_;
   int recycled_ = 0;
 };
