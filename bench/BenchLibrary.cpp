@@ -162,3 +162,20 @@ Library GenerateLibrary(const std::string& medium, int scale) {
   CloseHandle(file);
   return total;
 }
+
+size_t CountBelow(const std::string& path, bool countFolders) {
+  size_t count = 0;
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  do {
+    const std::string name = entry.cFileName;
+    if (name == "." || name == "..") continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      count += (countFolders ? 1 : 0) + CountBelow(path + "\\" + name, countFolders);
+    else
+      ++count;
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+  return count;
+}

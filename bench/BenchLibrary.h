@@ -22,3 +22,6 @@ Library GenerateLibrary(const std::string& medium, int scale);
 
 // The machine's load as Linux reports it, through Wine's view of the root file system.
 std::string LoadAverage();
+
+// What lies below path, the folder itself not counted: its files, and its folders too when asked.
+size_t CountBelow(const std::string& path, bool countFolders);

@@ -57,22 +57,6 @@
 
 namespace {
 
-// Files and folders below path, the folder itself not counted.
-size_t CountEntries(const std::string& path) {
-  size_t count = 0;
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return 0;
-  do {
-    std::string name = entry.cFileName;
-    if (name == "." || name == "..") continue;
-    ++count;
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) count += CountEntries(path + "\\" + name);
-  } while (FindNextFileA(find, &entry));
-  FindClose(find);
-  return count;
-}
-
 // The installation's FileCount as its log records it, -1 when there is none.
 int LoggedFileCount(Registry& registry) {
   auto key = registry.OpenKey(RegRoot::CurrentUser, "software\\Calderix\\Norvik\\Install\\Delphi7\\Log", RegAccess::Read);
@@ -301,8 +285,8 @@ bool RunSize(const std::string& work, int scale, int rounds, const std::string& 
           RegistryTime installRegistry = world.registryTime;
           double remove = world.Remove();
           RegistryTime removeRegistry = world.registryTime;
-          if (remove < 0 || CountEntries(ourTarget) != 0) {
-            std::printf("round %d: our removal FAILED (%zu entries left)\n", round, CountEntries(ourTarget));
+          if (remove < 0 || CountBelow(ourTarget, true) != 0) {
+            std::printf("round %d: our removal FAILED (%zu entries left)\n", round, CountBelow(ourTarget, true));
             sound = false;
           }
           removeOurs.seconds.push_back(remove);
@@ -314,7 +298,7 @@ bool RunSize(const std::string& work, int scale, int rounds, const std::string& 
           bool ok = false;
           double install = InstallRaw(run, medium, rawTarget, &ok);
           double remove = RemoveRaw(run);
-          if (!ok || run.files.size() != library.files || CountEntries(rawTarget) != 0) {
+          if (!ok || run.files.size() != library.files || CountBelow(rawTarget, true) != 0) {
             std::printf("round %d: raw FAILED\n", round);
             sound = false;
           }
@@ -327,10 +311,10 @@ bool RunSize(const std::string& work, int scale, int rounds, const std::string& 
           int logged = LoggedFileCount(real);
           double remove = silent->Remove(&removeCode);
           if (install < 0 || installCode != 0 || logged != int(library.files) || remove < 0 || removeCode != 0 ||
-              CountEntries(silentTarget) != 0) {
+              CountBelow(silentTarget, true) != 0) {
             std::printf("round %d: silent FAILED (install exit code %ld, %d files logged; remove exit code %ld, %zu "
                         "entries left)\n",
-                        round, long(installCode), logged, long(removeCode), CountEntries(silentTarget));
+                        round, long(installCode), logged, long(removeCode), CountBelow(silentTarget, true));
             sound = false;
           }
           installSilent.seconds.push_back(install);
@@ -344,7 +328,7 @@ bool RunSize(const std::string& work, int scale, int rounds, const std::string& 
           ReadLoggedTree(world.registry(), &logged.files, &logged.dirs);
           double remove = RemoveRaw(logged);
           world.Remove();  // the registry and the IDE as before, untimed
-          if (logged.files.size() != library.files || CountEntries(ourTarget) != 0) {
+          if (logged.files.size() != library.files || CountBelow(ourTarget, true) != 0) {
             std::printf("round %d: control FAILED\n", round);
             sound = false;
           }

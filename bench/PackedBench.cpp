@@ -35,21 +35,6 @@
 
 namespace {
 
-// Files below path (folders not counted).
-size_t CountFiles(const std::string& path) {
-  size_t count = 0;
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return 0;
-  do {
-    std::string name = entry.cFileName;
-    if (name == "." || name == "..") continue;
-    count += entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? CountFiles(path + "\\" + name) : 1;
-  } while (FindNextFileA(find, &entry));
-  FindClose(find);
-  return count;
-}
-
 int MakeLibrary(const std::string& folder) {
   const double start = Now();
   const Library library = GenerateLibrary(folder, 1);
@@ -93,7 +78,7 @@ int Silent(int rounds, const std::string& work, std::vector<Side>& sides) {
       CreateDirectoryA(target.c_str(), nullptr);  // empty, as a chosen folder may already be
       DWORD exitCode = 0;
       const double seconds = side.Install(target, &exitCode);
-      side.files = CountFiles(target);
+      side.files = CountBelow(target, false);
       if (seconds < 0 || exitCode != 0) {
         side.available = false;
         side.why = seconds < 0 ? "did not start" : "exit code " + std::to_string(exitCode);
