@@ -4,6 +4,7 @@
 
 #include "AnsiText.h"
 #include "Disk.h"
+#include "PathList.h"
 #include "UniqueHandle.h"
 
 #include <vector>
@@ -90,4 +91,10 @@ std::string ModulePath() {
     if (length < buffer.size()) return std::string(buffer.data(), length);
     buffer.resize(buffer.size() * 2);  // truncated: the path is longer than the buffer
   }
+}
+
+std::string UserTempFolder() {
+  char buffer[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathA(MAX_PATH + 1, buffer);
+  return length && length <= MAX_PATH ? AddBackslash(std::string(buffer, length)) : std::string();
 }

@@ -7,6 +7,8 @@
 
 // The full path of the running program.
 std::string ModulePath();
+// The user's temporary folder, with its trailing "\"; empty when the system gives none.
+std::string UserTempFolder();
 
 // The directory part of path up to and including its last "\" or ":"; empty when it has none.
 std::string ExtractFilePath(const std::string& path);

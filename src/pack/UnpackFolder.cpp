@@ -4,19 +4,13 @@
 
 #include <utility>
 
+#include "AnsiText.h"
 #include "PathList.h"
 #include "UniqueHandle.h"
 
 namespace {
 
 constexpr int kAttempts = 16;
-
-std::wstring Wide(const std::string& text) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-  std::wstring wide(size_t(length), L'\0');
-  if (length > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &wide[0], length);
-  return wide;
-}
 
 // Everything below folder (with its trailing "\"), then the folder. Read-only files are made
 // writable first; a folder that is a junction or link is removed itself, never entered.
@@ -87,12 +81,6 @@ DWORD UnpackFolder::Make(const std::string& parent, const NameSource& names) {
 
 void UnpackFolder::Remove() {
   if (path_.empty()) return;
-  RemoveTree(Wide(path_));
+  RemoveTree(AnsiToWide(path_));
   path_.clear();
-}
-
-std::string UserTempFolder() {
-  char buffer[MAX_PATH + 1] = {};
-  const DWORD length = GetTempPathA(MAX_PATH + 1, buffer);
-  return length && length <= MAX_PATH ? AddBackslash(std::string(buffer, length)) : std::string();
 }

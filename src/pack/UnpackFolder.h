@@ -34,5 +34,3 @@ class UnpackFolder {
   std::string path_;
 };
 
-// The user's temporary folder, with its trailing "\".
-std::string UserTempFolder();

@@ -23,12 +23,18 @@ bool SameBytes(const std::string& a, const std::string& b) {
          first == second;
 }
 
+// The folder that holds file, without its trailing "\", as the folder functions take it.
+std::string FolderOf(const std::string& file) {
+  std::string folder = ExtractFilePath(file);
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
+
 // A new folder of its own in the temporary folder; empty when none could be made.
 std::string NewTemporaryFolder() {
-  char temp[MAX_PATH + 1];
-  const DWORD length = GetTempPathA(sizeof temp, temp);
-  if (length == 0 || length > MAX_PATH) return std::string();
-  const std::string base = AddBackslash(std::string(temp, length)) + "Setup removal " +
+  const std::string temp = UserTempFolder();
+  if (temp.empty()) return std::string();
+  const std::string base = temp + "Setup removal " +
                            std::to_string(GetCurrentProcessId()) + "-";
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::string folder = base + std::to_string(GetTickCount() + attempt);
@@ -76,9 +82,7 @@ bool DeleteKeptCopy(const KeptCopy& kept, const std::string& ownProgram) {
   if (!DeleteFileA(kept.program.c_str())) return false;
   DeleteFileA(ProgramFileWithExtension(kept.program, ".ini").c_str());
   // Only empty folders go: anything else in them is not ours to take.
-  std::string folder = ExtractFilePath(kept.program);
-  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  RemoveDirectoryA(folder.c_str());
+  RemoveDirectoryA(FolderOf(kept.program).c_str());
   // Only those that held the program: a command line cannot name any other folder.
   for (const std::string& outer : kept.folders)
     if (IsBelowFolder(kept.program, outer)) RemoveDirectoryA(outer.c_str());
@@ -97,8 +101,6 @@ int FinishKeptCopyDeletion(const std::vector<std::string>& arguments) {
   // This copy cannot delete itself either: the system does at the next restart, where the user
   // may ask it to (an administrator); the temporary folder is cleaned up anyway otherwise.
   MoveFileExA(own.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-  std::string folder = ExtractFilePath(own);
-  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  MoveFileExA(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  MoveFileExA(FolderOf(own).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
   return deleted ? 0 : 1;
 }

@@ -93,8 +93,9 @@ bool NoOptionBesidesRemove(const CommandLineOptions& o) {
          o.answersFile.empty() && o.saveAnswersFile.empty() && o.logFile.empty() && o.packFile.empty();
 }
 
-// The options of a run, which packing does not make: the first one given, or nothing.
-const char* RunOptionBesidePack(const CommandLineOptions& o) {
+// The options of an installation or removal run, which neither a check nor packing makes: the
+// first one given, or nothing.
+const char* RunOption(const CommandLineOptions& o) {
   if (o.remove) return "/Remove";
   if (o.preview) return "/Preview";
   if (o.acceptLicense) return "/AcceptLicense";
@@ -168,11 +169,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
   if (options.preview && !options.saveAnswersFile.empty())
     return fail("Option /SaveAnswers cannot be used with /Preview: a preview writes nothing.");
   // A check runs nothing else: any other option would say that it did.
-  if (options.check && (options.silent || options.acceptLicense || options.remove || options.preview || options.addOn ||
-                        options.ignoreRunningIde || options.help || !options.answersFile.empty() ||
-                        !options.saveAnswersFile.empty() || !options.packFile.empty()))
+  if (options.check && (RunOption(options) || options.silent || options.help || !options.packFile.empty()))
     return fail("Option /Check runs alone: only /Log may go with it.");
-  if (const char* other = options.packFile.empty() ? nullptr : RunOptionBesidePack(options))
+  if (const char* other = options.packFile.empty() ? nullptr : RunOption(options))
     return fail(std::string("Option /Pack cannot be used with ") + other + ": packing installs and removes nothing.");
 
   result.ok = true;

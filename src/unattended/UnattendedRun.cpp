@@ -27,12 +27,6 @@ std::string Joined(const std::vector<std::string>& arguments) {
   return text;
 }
 
-std::string TemporaryFolder() {
-  char buffer[MAX_PATH + 1] = {};
-  DWORD length = GetTempPathA(MAX_PATH + 1, buffer);
-  return length && length <= MAX_PATH ? std::string(buffer, length) : std::string();
-}
-
 // The IDE as start-up found it, for the log.
 std::string IdeLine(const TComponentInstall& ide) {
   std::string name = ide.Release ? ide.ReleaseTitle : ide.IdeName + " " + std::to_string(ide.IdeVersion);
@@ -216,7 +210,7 @@ std::string DefaultLogPath(const MediumPlace& medium) {
   for (char& c : product)
     if (static_cast<unsigned char>(c) < 32 || std::string("\\/:*?\"<>|").find(c) != std::string::npos) c = '_';
   std::string name = product.empty() ? medium.name + ".log" : product + " Setup.log";
-  return TemporaryFolder() + name;
+  return UserTempFolder() + name;
 }
 
 bool RunReport::Open(const std::string& path, std::string* error) {
