@@ -2,6 +2,8 @@
 //   wine-run BUILD pack_tests.exe --gtest_also_run_disabled_tests --gtest_filter='PackBenchmark.*'
 // PACK_BENCH_MEDIUM names the medium's folder (made when missing), else a temporary one is used;
 // PACK_BENCH_LEVEL the compression level (0-9) instead of the default.
+// Sha256Benchmark.* times the payload's hash alone, with each engine, on 64 MB:
+//   wine-run BUILD pack_tests.exe --gtest_also_run_disabled_tests --gtest_filter='Sha256Benchmark.*'
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include "FileSystem.h"
 #include "GeneratedContent.h"
 #include "PackedFile.h"
+#include "Sha256.h"
 #include "TestSupport.h"
 #include "TextFile.h"
 
@@ -78,6 +81,29 @@ TEST(PackBenchmark, DISABLED_PacksAndUnpacksALargeMedium) {
   std::printf("pack: %.1f s, payload %.1f MB (%.0f%% of the medium)\n", packSeconds,
               reader.payloadLength() / 1048576.0, 100.0 * reader.payloadLength() / bytes);
   std::printf("open and check the hash: %.2f s; unpack: %.1f s\n", checkSeconds, unpackSeconds);
+}
+
+// The best of a few runs, read in pieces as large as the packed file's reader reads; printed
+// with the digest, which each engine must give alike.
+void PrintHashSpeed(const char* name, Sha256::Engine engine, const std::string& bytes) {
+  constexpr size_t kPiece = 1 << 20;
+  double best = 0;
+  Sha256Digest digest{};
+  for (int run = 0; run < 3; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    Sha256 hash(engine);
+    for (size_t at = 0; at < bytes.size(); at += kPiece) hash.Update(bytes.data() + at, std::min(kPiece, bytes.size() - at));
+    digest = hash.Finish();
+    best = std::max(best, bytes.size() / 1048576.0 / SecondsSince(start));
+  }
+  std::printf("%s: %.0f MB/s, %s\n", name, best, HexDigest(digest).c_str());
+}
+
+TEST(Sha256Benchmark, DISABLED_HashesSixtyFourMegabytesWithEachEngine) {
+  const std::string bytes = CompiledLikeBytes(64 << 20, 1);
+  PrintHashSpeed("portable", Sha256::Engine::kPortable, bytes);
+  PrintHashSpeed(Sha256::UsesShaInstructions() ? "SHA instructions" : "best (portable: no SHA instructions)",
+                 Sha256::Engine::kBest, bytes);
 }
 
 }  // namespace
