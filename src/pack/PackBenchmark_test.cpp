@@ -92,7 +92,9 @@ void PrintHashSpeed(const char* name, Sha256::Engine engine, const std::string& 
   for (int run = 0; run < 3; ++run) {
     const auto start = std::chrono::steady_clock::now();
     Sha256 hash(engine);
-    for (size_t at = 0; at < bytes.size(); at += kPiece) hash.Update(bytes.data() + at, std::min(kPiece, bytes.size() - at));
+    for (size_t at = 0; at < bytes.size(); at += kPiece) {
+      hash.Update(bytes.data() + at, std::min(kPiece, bytes.size() - at));
+    }
     digest = hash.Finish();
     best = std::max(best, bytes.size() / 1048576.0 / SecondsSince(start));
   }
