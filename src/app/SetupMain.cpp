@@ -88,12 +88,16 @@ static int RunProgram(HINSTANCE instance, int showCommand) {
   PackedStart packed = StartFromProgramFile(programPath, UserTempFolder(), unpackDisk);
   if (packed.kind == PackedStart::Kind::Damaged)
     return RefuseDamagedDownload(command, arguments, interaction, programPath, packed.message);
-  interaction.SetBeforeExit([&packed] { packed.folder.Remove(); });
-  const RunOrigin origin = packed.kind == PackedStart::Kind::Unpacked ? RunOrigin{programPath, packed.medium, programPath}
-                                                                       : RunOrigin::Beside(programPath);
+  interaction.SetBeforeExit([&packed] { packed.End(); });
+  const RunOrigin origin = packed.kind == PackedStart::Kind::Unpacked
+                               ? RunOrigin{programPath, packed.medium, programPath, packed.rest.get()}
+                               : RunOrigin::Beside(programPath);
 
   // A medium with errors is not packed: the check comes first.
   if (command.ok && !options.packFile.empty()) {
+    std::string message;
+    if (origin.arriving && !origin.arriving->Await(&message))
+      return RefuseDamagedDownload(command, arguments, interaction, programPath, message);
     SystemDisk checkDisk;
     return RunPackCommand(command, arguments, interaction, origin, [&checkDisk](const MediumPlace& medium) {
       return CheckBeforePacking(medium, kEdition, checkDisk);
@@ -167,7 +171,7 @@ static int RunProgram(HINSTANCE instance, int showCommand) {
     window.Show(showCommand);
     exitCode = RunMessageLoop(window.hwnd());
   }
-  if (!options.interactiveAsBefore() && !options.removalAsBefore()) {
+  if ((!options.interactiveAsBefore() && !options.removalAsBefore()) || form.outcome() == RunOutcome::MediumUnusable) {
     exitCode = static_cast<int>(ExitCodeOf(form.outcome(), form.Run));
     report.Finish(options.preview ? std::string() : window.FinishText(), static_cast<ExitCode>(exitCode));
   }

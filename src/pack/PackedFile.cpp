@@ -107,6 +107,21 @@ class BoundedSource : public ByteSource {
   bool failed_ = false;
 };
 
+// Another source's bytes until the flag that stop points to, when it points to one, is set.
+class StoppableSource : public ByteSource {
+ public:
+  StoppableSource(ByteSource& source, const std::atomic<bool>* stop) : source_(source), stop_(stop) {}
+  bool Read(void* buffer, size_t size, size_t* got) override {
+    *got = 0;
+    if (stop_ && *stop_) return false;
+    return source_.Read(buffer, size, got);
+  }
+
+ private:
+  ByteSource& source_;
+  const std::atomic<bool>* stop_;
+};
+
 // Writes through a buffer; error() keeps the first failure's code.
 class FileSink : public ByteSink {
  public:
@@ -454,6 +469,9 @@ std::string PackStatusText(const PackStatus& status) {
     case PackProblem::kNotFound:
       text = "The packed setup holds no such file";
       break;
+    case PackProblem::kStopped:
+      text = "The unpacking was stopped";
+      break;
   }
   if (!status.detail.empty()) text += ": " + status.detail;
   if (status.error != ERROR_SUCCESS) text += " (" + SystemErrorText(status.error) + ")";
@@ -644,27 +662,59 @@ PackStatus PackedFileReader::ReadTable() {
 
 PackStatus PackedFileReader::ExtractAll(Disk& disk, const std::string& folder) {
   if (!opened_) return Problem(PackProblem::kNotPacked);
-  const std::string root = AddBackslash(FullPathName(folder));
-  if (!disk.MakeFolders(root)) return Problem(PackProblem::kExtractFailed, folder, GetLastError());
-  FileRangeSource data(file_.get(), dataOffset_, trailer_.payloadOffset + trailer_.payloadLength - dataOffset_);
-  LzmaReader files(data);
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const PackedEntry& entry = entries_[i];
-    const std::string target = root + relativePaths_[i];
-    if (disk.IsLinkBelow(root, target)) return Problem(PackProblem::kLinkInTheWay, target);
+  return PayloadUnpacking(*this, disk, folder).Rest();
+}
+
+std::unique_ptr<PayloadUnpacking> PackedFileReader::Unpacking(Disk& disk, const std::string& folder) {
+  return std::make_unique<PayloadUnpacking>(*this, disk, folder);
+}
+
+PayloadUnpacking::PayloadUnpacking(PackedFileReader& reader, Disk& disk, const std::string& folder)
+    : reader_(reader), disk_(disk), folder_(folder) {}
+
+PayloadUnpacking::~PayloadUnpacking() = default;
+
+PackStatus PayloadUnpacking::Begin() {
+  if (files_) return PackStatus();
+  if (!reader_.opened_) return Problem(PackProblem::kNotPacked);
+  root_ = AddBackslash(FullPathName(folder_));
+  if (!disk_.MakeFolders(root_)) return Problem(PackProblem::kExtractFailed, folder_, GetLastError());
+  const uint64_t dataEnd = reader_.trailer_.payloadOffset + reader_.trailer_.payloadLength;
+  data_ = std::make_unique<FileRangeSource>(reader_.file_.get(), reader_.dataOffset_, dataEnd - reader_.dataOffset_);
+  files_ = std::make_unique<LzmaReader>(*data_);
+  return PackStatus();
+}
+
+PackStatus PayloadUnpacking::UpTo(size_t end) {
+  PackStatus status = Begin();
+  const std::vector<PackedEntry>& entries = reader_.entries_;
+  for (end = std::min(end, entries.size()); status.ok() && next_ < end; ++next_) {
+    if (stop_ && *stop_) return Problem(PackProblem::kStopped);
+    const PackedEntry& entry = entries[next_];
+    const std::string target = root_ + reader_.relativePaths_[next_];
+    if (disk_.IsLinkBelow(root_, target)) return Problem(PackProblem::kLinkInTheWay, target);
     const std::string parent = entry.IsFolder() ? target : ExtractFilePath(target);
-    if (!disk.MakeFolders(parent)) return Problem(PackProblem::kExtractFailed, parent, GetLastError());
+    if (!disk_.MakeFolders(parent)) return Problem(PackProblem::kExtractFailed, parent, GetLastError());
     if (entry.IsFolder()) continue;
-    BoundedSource content(files, entry.size);
-    const DWORD error = disk.CreateFileFrom(target, content, entry.attributes, entry.writeTime);
+    BoundedSource content(*files_, entry.size);
+    StoppableSource stoppable(content, stop_);
+    const DWORD error = disk_.CreateFileFrom(target, stoppable, entry.attributes, entry.writeTime);
+    if (stop_ && *stop_) return Problem(PackProblem::kStopped);
     if (content.failed())
-      return files.result() == LzmaResult::kReadFailed ? Problem(PackProblem::kReadFailed, std::string(), error)
-                                                       : Problem(PackProblem::kDataDamaged, target);
+      return files_->result() == LzmaResult::kReadFailed ? Problem(PackProblem::kReadFailed, std::string(), error)
+                                                         : Problem(PackProblem::kDataDamaged, target);
     if (error != ERROR_SUCCESS) return Problem(PackProblem::kExtractFailed, target, error);
   }
+  return status;
+}
+
+PackStatus PayloadUnpacking::Rest(const std::atomic<bool>* stop) {
+  stop_ = stop;
+  PackStatus status = UpTo(reader_.entries_.size());
+  if (!status.ok()) return status;
   char extra;
   size_t got = 0;
-  if (!files.Read(&extra, 1, &got) || got != 0) return Problem(PackProblem::kDataDamaged);
+  if (!files_->Read(&extra, 1, &got) || got != 0) return Problem(PackProblem::kDataDamaged);
   return PackStatus();
 }
 

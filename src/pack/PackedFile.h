@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@ enum class PackProblem {
   kExtractFailed,   // a file or folder could not be made (detail: the path, error: the code)
   kLinkInTheWay,    // a junction or symbolic link below the target folder (detail: the path)
   kNotFound,        // ExtractFile: the payload holds no such file
+  kStopped,         // the unpacking was asked to stop before it was done
 };
 
 struct PackStatus {
@@ -78,6 +81,8 @@ PackStatus WriteProgramWithoutPayload(const std::string& packedPath, Disk& disk,
 PackStatus PackMedium(const std::string& stubPath, const std::string& mediumFolder, const std::string& outPath,
                       const PackOptions& options = {});
 
+class PayloadUnpacking;
+
 // A packed file, opened and checked: the trailer (before any signature), then the payload's
 // SHA-256, then the file table and every path in it. The file stays open and cannot be written
 // while the reader lives.
@@ -94,8 +99,12 @@ class PackedFileReader {
   PackStatus ExtractAll(Disk& disk, const std::string& folder);
   // The bytes of one file, named as in entries().
   PackStatus ExtractFile(const std::string& path, std::string* content);
+  // The same as ExtractAll, in steps the caller takes (PayloadUnpacking); the reader must stay
+  // open while it lives.
+  std::unique_ptr<PayloadUnpacking> Unpacking(Disk& disk, const std::string& folder);
 
  private:
+  friend class PayloadUnpacking;
   PackStatus FindTrailer(uint64_t fileSize);
   // Whether the file's part up to end holds nothing behind the program's own headers and sections.
   bool EndsWithItsImage(uint64_t end);
@@ -112,4 +121,35 @@ class PackedFileReader {
   uint64_t dataOffset_ = 0;
   std::vector<PackedEntry> entries_;
   std::vector<std::string> relativePaths_;  // entries_' paths as written below a folder
+};
+
+// A packed file's entries written below a folder in the order they were packed, in steps: the
+// ones needed at once first, the rest later, on another thread if need be (one at a time). The
+// folder is made when missing; a file that is there is not replaced (ERROR_FILE_EXISTS);
+// nothing is written through a junction or symbolic link below the folder.
+class PayloadUnpacking {
+ public:
+  PayloadUnpacking(PackedFileReader& reader, Disk& disk, const std::string& folder);
+  ~PayloadUnpacking();
+  PayloadUnpacking(const PayloadUnpacking&) = delete;
+  PayloadUnpacking& operator=(const PayloadUnpacking&) = delete;
+
+  // The entries before end (an index into entries()) that earlier steps did not write.
+  PackStatus UpTo(size_t end);
+  // Every entry left, then the check that the data ends with the last file. stop is asked between
+  // files and while one is written: once it is set, the step ends with kStopped, the file it was
+  // writing deleted.
+  PackStatus Rest(const std::atomic<bool>* stop = nullptr);
+
+ private:
+  PackStatus Begin();
+
+  PackedFileReader& reader_;
+  Disk& disk_;
+  std::string folder_;
+  std::string root_;
+  const std::atomic<bool>* stop_ = nullptr;
+  std::unique_ptr<ByteSource> data_;
+  std::unique_ptr<LzmaReader> files_;
+  size_t next_ = 0;
 };

@@ -249,6 +249,7 @@ void TSetupForm::RemoveOnRequest() {
     outcome_ = RunOutcome::Declined;
     return;
   }
+  if (!AwaitMedium()) return;
   TRemoval removal = Removal();
   removal.DeleteObsolete();
   removal.RemoveInstallation();
@@ -296,19 +297,46 @@ void TSetupForm::AddChoices(Category category, const std::string& choices) {
   }
 }
 
+namespace {
+
+// ".", ".." and names like ".svn" leave a folder empty.
+bool NameCounts(const char* name) { return name[0] != '.'; }
+
+}  // namespace
+
 bool IsEmptyFolder(const std::string& path) {
   WIN32_FIND_DATAA entry;
   UniqueFind find(FindFirstFileA((AddBackslash(path) + "*.*").c_str(), &entry));
   if (!find) return true;
   // The first entry that counts is enough: a category folder may hold thousands.
   do {
-    if (entry.cFileName[0] != '.') return false;
+    if (NameCounts(entry.cFileName)) return false;
   } while (FindNextFileA(find.get(), &entry));
   return true;
 }
 
+bool IsEmptyFolder(const std::vector<std::string>& names) {
+  for (const std::string& name : names)
+    if (NameCounts(name.c_str())) return false;
+  return true;
+}
+
 void TSetupForm::DisableEmptyCategory(Category category) {
-  if (IsEmptyFolder(places_.setupDir + InfoOf(category).sourceFolder)) view_.SetCategoryEnabled(category, false);
+  const char* folder = InfoOf(category).sourceFolder;
+  // A medium still arriving says what its folders will hold.
+  const bool empty = mode_.arriving ? IsEmptyFolder(mode_.arriving->NamesIn(folder))
+                                    : IsEmptyFolder(places_.setupDir + folder);
+  if (empty) view_.SetCategoryEnabled(category, false);
+}
+
+bool TSetupForm::AwaitMedium() {
+  std::string message;
+  if (!mode_.arriving || mode_.arriving->Await(&message)) return true;
+  outcome_ = RunOutcome::MediumUnusable;
+  ui_.ShowMessage(ExtractFileName(ProgramFileWithExtension(programPath_, "")), message, MessageIcon::Error,
+                  MessageButtons::Ok);
+  ui_.RequestEnd();
+  return false;
 }
 
 void TSetupForm::BrowseBtnClick(int tag) {
@@ -392,6 +420,7 @@ bool TSetupForm::Install() {
   }
   if (!ChosenFoldersAreSingle()) return false;
   if (!MayGoOnWhileIdeRuns(true)) return false;
+  if (!AwaitMedium()) return false;
   installing_ = true;
   view_.SetInstallEnabled(false);
   TInstallation(settings_, view_, *Ide, Run, copier_, *config_, Removal(),

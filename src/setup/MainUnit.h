@@ -17,6 +17,7 @@
 #include "Edition.h"
 #include "FileCopy.h"
 #include "LibraryInstall.h"
+#include "MediumArrival.h"
 #include "Installation.h"
 #include "KeptCopy.h"
 #include "Registry.h"
@@ -40,6 +41,7 @@ enum class RunOutcome {
   NothingToRemove,     // an unattended removal found no installation
   Installed,
   Removed,
+  MediumUnusable,      // the rest of a packed download's medium could not be unpacked: nothing changed
 };
 
 // The palette field's text for the releases from 2009 on, whose packages place their own
@@ -64,6 +66,8 @@ struct RunMode {
   // Where the medium lies; empty: beside the program.
   MediumPlace medium;
   std::string packedFrom;  // the packed download this run was started from; empty otherwise
+  // The medium while it is still arriving (a packed download's); null: it lies whole on the disk.
+  MediumArrival* arriving = nullptr;
 };
 
 // The seams every run goes through: the registry, the disk and the person in front of the screen.
@@ -150,6 +154,9 @@ class TSetupForm {
   bool ChosenFoldersAreSingle();
   // "/Remove": asks, removes the installation and says how it went.
   void RemoveOnRequest();
+  // Waits for the rest of a medium that is still arriving; false, after saying why and ending
+  // the run, when it cannot arrive.
+  bool AwaitMedium();
 
   Registry& registry_;
   Disk& disk_;
@@ -175,3 +182,5 @@ std::string RemovalLeftovers(const std::string& component, const std::vector<Run
 
 // True when the folder does not exist or holds no entry whose name does not begin with ".".
 bool IsEmptyFolder(const std::string& path);
+// The same for the names a folder holds.
+bool IsEmptyFolder(const std::vector<std::string>& names);

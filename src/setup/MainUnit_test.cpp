@@ -489,3 +489,69 @@ TEST_F(LaterIdeStartUp, TheOlderIdesAreStillFoundByTitleOnly) {
   EXPECT_EQ(view->CurrentPage(), SetupPage::Finish);
   EXPECT_TRUE(FileExists(target + "\\Units\\PelmoraGrid.dcu"));
 }
+
+// A medium whose folders below its top are still on their way: what the table says they will
+// hold, and an arrival that the test lets happen or fail.
+class ArrivingMedium : public MediumArrival {
+ public:
+  std::function<bool(std::string*)> arrive;
+  int awaited = 0;
+  std::vector<std::string> NamesIn(const std::string& folder) override {
+    if (folder == "Source" || folder == "Units") return {"PelmoraGrid"};
+    if (folder == "Doc") return {".svn"};
+    return {};
+  }
+  bool Await(std::string* message) override {
+    ++awaited;
+    return arrive(message);
+  }
+};
+
+// Start-up takes the categories from what the medium will hold, not from its half-made folders,
+// and "Install" waits for the rest before it reads or changes anything; a rest that cannot
+// arrive ends the run with its message and nothing changed.
+TEST_F(StartUp, AMediumStillArrivingIsAwaitedBeforeInstallReadsIt) {
+  for (const char* folder : {"Package", "Units", "Include", "Source", "Demos", "Help", "Doc"})
+    RemoveTree(medium + "\\" + folder);
+  ArrivingMedium arriving;
+  RunMode mode;
+  mode.arriving = &arriving;
+
+  arriving.arrive = [this](std::string*) {
+    AddMediumFile("Source\\PelmoraGrid.pas");
+    AddMediumFile("Units\\PelmoraGrid.dcu");
+    return true;
+  };
+  auto form = MakeForm(mode);
+  ASSERT_TRUE(form->FormCreate());
+  for (const CategoryInfo& info : kCategories) {
+    SCOPED_TRACE(info.editName);
+    const bool holdsFiles = info.category == Category::Source || info.category == Category::Unit;
+    EXPECT_EQ(view->CategoryEnabled(info.category), holdsFiles);
+    view->SetPathText(info.category, target + "\\" + info.sourceFolder);
+  }
+  EXPECT_EQ(arriving.awaited, 0) << "start-up reads only what has arrived";
+  ASSERT_TRUE(form->Install());
+  EXPECT_EQ(arriving.awaited, 1);
+  EXPECT_TRUE(IsFile(target + "\\Source\\PelmoraGrid.pas"));
+  EXPECT_EQ(form->outcome(), RunOutcome::Installed);
+
+  // The second download's rest is damaged.
+  RemoveTree(target);
+  const std::vector<std::string> before = ValueLines(registry, RegRoot::CurrentUser, ide.baseKey() + "\\Library");
+  arriving.arrive = [](std::string* message) {
+    *message = "The download is damaged.";
+    return false;
+  };
+  view.reset();
+  auto damaged = MakeForm(mode);
+  ASSERT_TRUE(damaged->FormCreate());
+  ui.QueueAnswer(MessageAnswer::Ok);
+  EXPECT_FALSE(damaged->Install());
+  EXPECT_EQ(damaged->outcome(), RunOutcome::MediumUnusable);
+  ASSERT_FALSE(ui.messages().empty());
+  EXPECT_EQ(ui.messages().back().text, "The download is damaged.");
+  EXPECT_TRUE(ui.endRequested());
+  EXPECT_FALSE(IsDirectory(target));
+  EXPECT_EQ(ValueLines(registry, RegRoot::CurrentUser, ide.baseKey() + "\\Library"), before);
+}

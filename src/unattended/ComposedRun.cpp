@@ -17,6 +17,7 @@ ComposedRun::ComposedRun(const CommandLineOptions& options, const RunOrigin& ori
   mode.ignoreRunningIde = options.ignoreRunningIde;
   mode.medium = origin.medium;
   mode.packedFrom = origin.packedFrom;
+  mode.arriving = origin.arriving;
 }
 
 RunSeams ComposedRun::seams() {

@@ -26,7 +26,8 @@ struct RunOrigin {
   std::string programPath;
   MediumPlace medium;
   std::string packedFrom;  // the packed download; empty when the program lies on its medium
-  static RunOrigin Beside(const std::string& programPath) { return {programPath, MediumBeside(programPath), {}}; }
+  MediumArrival* arriving = nullptr;  // a packed download's medium while it is still being unpacked
+  static RunOrigin Beside(const std::string& programPath) { return {programPath, MediumBeside(programPath), {}, nullptr}; }
 };
 
 class ComposedRun {

@@ -1,5 +1,6 @@
 #include "PackedRun.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <optional>
 
@@ -30,15 +31,25 @@ std::vector<PackSource> WithoutProgramAndOutput(std::vector<PackSource> sources,
   return kept;
 }
 
-// The settings file goes first: a download that is renamed still knows its medium's name by it.
-void SettingsFileFirst(std::vector<PackSource>& sources, const std::string& settingsName) {
-  for (size_t i = 0; i < sources.size(); ++i) {
-    if (sources[i].entry.IsFolder() || !SameTextAscii(sources[i].entry.path, settingsName)) continue;
-    PackSource settings = std::move(sources[i]);
-    sources.erase(sources.begin() + std::ptrdiff_t(i));
-    sources.insert(sources.begin(), std::move(settings));
-    return;
-  }
+// The files at the top of the medium go first, the settings file before them: start-up reads
+// only these, and they are unpacked before it while the rest follows behind the page. A download
+// that is renamed still knows its medium's name by the settings file.
+void TopLevelFilesFirst(std::vector<PackSource>& sources, const std::string& settingsName) {
+  auto rank = [&settingsName](const PackSource& source) {
+    if (source.entry.IsFolder() || source.entry.path.find('\\') != std::string::npos) return 2;
+    return SameTextAscii(source.entry.path, settingsName) ? 0 : 1;
+  };
+  std::stable_sort(sources.begin(), sources.end(),
+                   [&rank](const PackSource& a, const PackSource& b) { return rank(a) < rank(b); });
+}
+
+// How many entries, from the first, are unpacked before start-up: up to the last file at the
+// top of the medium (with an older packer's order, what lies between too).
+size_t FirstStepEnd(const std::vector<PackedEntry>& entries) {
+  size_t end = 0;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].IsFolder() && entries[i].path.find('\\') == std::string::npos) end = i + 1;
+  return end;
 }
 
 // The name the medium's files are named after: that of the settings file packed first, else the
@@ -68,6 +79,8 @@ std::string DamageReason(const PackStatus& status) {
 }
 
 std::string DamagedMessage(const std::string& programPath, const PackStatus& status) {
+  if (status.problem == PackProblem::kExtractFailed || status.problem == PackProblem::kLinkInTheWay)
+    return "Setup cannot unpack its files: " + PackStatusText(status) + ".\r\n\r\nNothing was changed.";
   if (status.problem == PackProblem::kLaterVersion)
     return "The download \"" + programPath + "\" was made by a later version of Setup and cannot be used by this "
            "one.\r\n\r\nNothing was changed.";
@@ -102,7 +115,7 @@ ExitCode PackDownload(const std::string& programPath, const MediumPlace& medium,
   PackStatus status = ListMedium(medium.folder, &sources);
   if (!status.ok()) return fail(ExitCode::PackFailed, "Not packed: " + PackStatusText(status) + ".");
   sources = WithoutProgramAndOutput(std::move(sources), programPath, out);
-  SettingsFileFirst(sources, medium.name + ".ini");
+  TopLevelFilesFirst(sources, medium.name + ".ini");
   for (const PackSource& source : sources)
     if (!SafeRelativePath(source.entry.path))
       return fail(ExitCode::PackFailed,
@@ -128,8 +141,8 @@ ExitCode PackDownload(const std::string& programPath, const MediumPlace& medium,
 PackedStart StartFromProgramFile(const std::string& programPath, const std::string& tempParent, Disk& disk,
                                  const UnpackFolder::NameSource& names) {
   PackedStart start;
-  PackedFileReader reader;
-  const PackStatus opened = reader.Open(programPath);
+  auto reader = std::make_unique<PackedFileReader>();
+  const PackStatus opened = reader->Open(programPath);
   // A program that cannot read itself is left to run as it always did.
   if (opened.problem == PackProblem::kNotPacked || opened.problem == PackProblem::kCannotOpen) return start;
   start.kind = PackedStart::Kind::Damaged;
@@ -143,16 +156,16 @@ PackedStart StartFromProgramFile(const std::string& programPath, const std::stri
                     "\": " + SystemErrorText(made) + "\r\n\r\nNothing was changed.";
     return start;
   }
-  const PackStatus unpacked = reader.ExtractAll(disk, start.folder.path());
+  std::unique_ptr<PayloadUnpacking> unpacking = reader->Unpacking(disk, start.folder.path());
+  const PackStatus unpacked = unpacking->UpTo(FirstStepEnd(reader->entries()));
   if (!unpacked.ok()) {
     start.folder.Remove();
-    start.message = unpacked.problem == PackProblem::kExtractFailed || unpacked.problem == PackProblem::kLinkInTheWay
-                        ? "Setup cannot unpack its files: " + PackStatusText(unpacked) + ".\r\n\r\nNothing was changed."
-                        : DamagedMessage(programPath, unpacked);
+    start.message = DamagedMessage(programPath, unpacked);
     return start;
   }
   start.kind = PackedStart::Kind::Unpacked;
-  start.medium = {start.folder.path(), MediumNameOf(reader.entries(), programPath)};
+  start.medium = {start.folder.path(), MediumNameOf(reader->entries(), programPath)};
+  start.rest = std::make_unique<MediumUnpacking>(std::move(reader), std::move(unpacking), programPath, DamagedMessage);
   return start;
 }
 

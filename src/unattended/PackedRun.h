@@ -11,6 +11,7 @@
 #include "ComposedRun.h"
 #include "Disk.h"
 #include "ExitCode.h"
+#include "MediumUnpacking.h"
 #include "UnpackFolder.h"
 
 using LineFunction = std::function<void(const std::string&)>;
@@ -37,18 +38,27 @@ ExitCode PackDownload(const std::string& programPath, const MediumPlace& medium,
 struct PackedStart {
   enum class Kind {
     NotPacked,  // a plain program: its medium lies beside it
-    Unpacked,   // the medium is in folder
+    Unpacked,   // the medium is in folder, or on its way there (rest)
     Damaged,    // the download is damaged, cut short or cannot be unpacked: message says so
   };
   Kind kind = Kind::NotPacked;
   UnpackFolder folder;  // removed with everything in it when this goes
   MediumPlace medium;   // Unpacked: the medium in folder, named as the settings file it packed first
+  // Unpacked: the files below the medium's top, still being unpacked; stopped before the folder
+  // is removed.
+  std::unique_ptr<MediumUnpacking> rest;
   std::string message;  // Damaged: for the user, naming the download
+  // Stops the unpacking and removes the folder with everything in it, as the end of the run does.
+  void End() {
+    rest.reset();
+    folder.Remove();
+  }
 };
 
 // Looks at the end of the program's file: a plain program is told from its trailer and headers
 // alone. A packed one is checked whole (its SHA-256) before anything is made; then its medium is
-// unpacked through disk into a new folder below tempParent.
+// unpacked through disk into a new folder below tempParent: the files at its top before this
+// returns, the rest on a thread (rest) that disk must outlive.
 PackedStart StartFromProgramFile(const std::string& programPath, const std::string& tempParent, Disk& disk,
                                  const UnpackFolder::NameSource& names = UnpackFolder::RandomName);
 

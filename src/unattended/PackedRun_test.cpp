@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "CheckRun.h"
 #include "FileSystem.h"
@@ -69,7 +71,7 @@ class PackedRunTest : public ::testing::Test {
   std::string failure_;
 };
 
-TEST_F(PackedRunTest, PacksTheMediumWithTheProductsVersionAndItsSettingsFileFirst) {
+TEST_F(PackedRunTest, PacksTheMediumWithTheProductsVersionAndTheFilesAtItsTopFirst) {
   // Written into the medium's own folder: neither the packed file nor the program is packed again.
   const std::string out = medium_ + "\\Norvik Grid Setup.exe";
   ASSERT_EQ(Pack(out), ExitCode::Done) << failure_;
@@ -80,7 +82,7 @@ TEST_F(PackedRunTest, PacksTheMediumWithTheProductsVersionAndItsSettingsFileFirs
   ASSERT_TRUE(reader.Open(out).ok());
   std::vector<std::string> paths;
   for (const PackedEntry& entry : reader.entries()) paths.push_back(entry.path);
-  const std::vector<std::string> expected = {"Setup.ini", "Doc", "Setup.txt", "Units", "Units\\NvGrid.dcu"};
+  const std::vector<std::string> expected = {"Setup.ini", "Setup.txt", "Doc", "Units", "Units\\NvGrid.dcu"};
   EXPECT_EQ(paths, expected);
 
   EXPECT_EQ(VersionString(out, "FileDescription"), "Norvik Grid 5.2 Setup");
@@ -174,6 +176,8 @@ TEST_F(PackedRunTest, ARenamedDownloadUnpacksItsMediumIntoAFolderOfItsOwn) {
     EXPECT_EQ(start.medium.name, "Setup");
     EXPECT_EQ(ExtractFilePath(folder.substr(0, folder.size() - 1)), temp_ / "Temp\\");
     EXPECT_EQ(ReadAll(start.medium.FileWithExtension(".txt")), "About Norvik Grid\r\n");
+    std::string message;
+    ASSERT_TRUE(start.rest && start.rest->Await(&message)) << message;
     EXPECT_EQ(ReadAll(folder + "Units\\NvGrid.dcu"), std::string(70000, 'u'));
   }
   EXPECT_FALSE(IsDirectory(folder));
@@ -235,16 +239,113 @@ class FailingDisk : public SystemDisk {
   }
 
  private:
-  int left_;
+  std::atomic<int> left_;
 };
 
+// Whether a start fails at once or once the rest is awaited, the folder goes and the message
+// says why.
 TEST_F(PackedRunTest, AnUnpackingThatFailsPartWayLeavesNoFolder) {
   const std::string download = temp_ / "Setup.exe";
   ASSERT_EQ(Pack(download), ExitCode::Done) << failure_;
-  FailingDisk disk(3);
+  struct Case {
+    const char* name;
+    int failAt;
+    PackedStart::Kind kind;
+  } cases[] = {
+      {"a file at the medium's top", 2, PackedStart::Kind::Damaged},
+      {"a file below it, while the page would be shown", 3, PackedStart::Kind::Unpacked},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FailingDisk disk(c.failAt);
+    PackedStart start = StartFromProgramFile(download, temp_ / "Temp", disk);
+    ASSERT_EQ(start.kind, c.kind);
+    std::string message = start.message;
+    if (start.rest) {
+      EXPECT_FALSE(start.rest->Await(&message));
+    }
+    EXPECT_NE(message.find(SystemErrorText(ERROR_DISK_FULL)), std::string::npos) << message;
+    EXPECT_NE(message.find("Nothing was changed."), std::string::npos) << message;
+    start.End();
+    EXPECT_TRUE(TempFolders().empty());
+  }
+}
+
+// A disk that holds every file written into a folder of one name until it is let go, so that a
+// test sees what a start has unpacked when it returns.
+class HeldDisk : public SystemDisk {
+ public:
+  explicit HeldDisk(std::string heldFolder)
+      : heldFolder_(std::move(heldFolder)),
+        held_(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+        released_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+  DWORD CreateFileFrom(const std::string& path, ByteSource& content, DWORD attributes,
+                       const FILETIME& writeTime) override {
+    if (path.find("\\" + heldFolder_ + "\\") == std::string::npos)
+      return SystemDisk::CreateFileFrom(path, content, attributes, writeTime);
+    SetEvent(held_.get());
+    WaitForSingleObject(released_.get(), INFINITE);
+    return heldResult_ = SystemDisk::CreateFileFrom(path, content, attributes, writeTime);
+  }
+  // Until a file is held back.
+  void WaitUntilHeld() { WaitForSingleObject(held_.get(), INFINITE); }
+  void Release() { SetEvent(released_.get()); }
+  // What the last file held back came to once it was let go.
+  DWORD heldResult() const { return heldResult_; }
+
+ private:
+  std::string heldFolder_;
+  std::atomic<DWORD> heldResult_{ERROR_IO_PENDING};
+  UniqueKernelHandle held_;
+  UniqueKernelHandle released_;
+};
+
+// The files at the medium's top are there when the start returns; what lies below them follows
+// on a thread of its own, named from the payload's table before it arrives.
+TEST_F(PackedRunTest, TheFilesAtTheTopArriveFirstAndTheRestFollows) {
+  const std::string download = temp_ / "Norvik Setup.exe";
+  ASSERT_TRUE(WriteTextFile(medium_ + "\\Units\\.keep", ""));
+  ASSERT_EQ(Pack(download), ExitCode::Done) << failure_;
+  HeldDisk disk("Units");
   PackedStart start = StartFromProgramFile(download, temp_ / "Temp", disk);
-  EXPECT_EQ(start.kind, PackedStart::Kind::Damaged);
-  EXPECT_NE(start.message.find(SystemErrorText(ERROR_DISK_FULL)), std::string::npos) << start.message;
+  ASSERT_EQ(start.kind, PackedStart::Kind::Unpacked) << start.message;
+  ASSERT_TRUE(start.rest);
+  const std::string folder = start.medium.folder;
+  EXPECT_EQ(ReadAll(folder + "Setup.ini").substr(0, 21), "Component=Norvik Grid");
+  EXPECT_EQ(ReadAll(folder + "Setup.txt"), "About Norvik Grid\r\n");
+  EXPECT_FALSE(IsFile(folder + "Units\\NvGrid.dcu")) << "held back until the rest is awaited";
+
+  std::vector<std::string> units = start.rest->NamesIn("units\\");
+  std::sort(units.begin(), units.end());
+  EXPECT_EQ(units, (std::vector<std::string>{".keep", "NvGrid.dcu"}));
+  EXPECT_TRUE(start.rest->NamesIn("Doc").empty());
+  EXPECT_TRUE(start.rest->NamesIn("Missing").empty());
+
+  disk.Release();
+  std::string message;
+  ASSERT_TRUE(start.rest->Await(&message)) << message;
+  EXPECT_EQ(ReadAll(folder + "Units\\NvGrid.dcu"), std::string(70000, 'u'));
+  start.End();
+  EXPECT_TRUE(TempFolders().empty());
+}
+
+// A run that ends while the rest is still on its way stops it: the file being written is
+// deleted with the folder, and nothing is left.
+TEST_F(PackedRunTest, AnEndWhileTheRestIsOnItsWayLeavesNothing) {
+  const std::string download = temp_ / "Setup.exe";
+  ASSERT_EQ(Pack(download), ExitCode::Done) << failure_;
+  HeldDisk disk("Units");
+  PackedStart start = StartFromProgramFile(download, temp_ / "Temp", disk);
+  ASSERT_EQ(start.kind, PackedStart::Kind::Unpacked) << start.message;
+  // Let go after the stop is asked for: the file's bytes are then refused.
+  disk.WaitUntilHeld();
+  std::thread release([&disk] {
+    Sleep(100);
+    disk.Release();
+  });
+  start.End();
+  release.join();
+  EXPECT_EQ(disk.heldResult(), DWORD(ERROR_READ_FAULT)) << "its bytes were refused";
   EXPECT_TRUE(TempFolders().empty());
 }
 

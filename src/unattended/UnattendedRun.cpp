@@ -145,6 +145,7 @@ ExitCode ExitCodeOf(RunOutcome outcome, const RunState& run) {
     case RunOutcome::IdeRunning: return ExitCode::IdeRunning;
     case RunOutcome::NothingToRemove: return ExitCode::NothingToRemove;
     case RunOutcome::FolderRefused: return ExitCode::BadCommandLine;
+    case RunOutcome::MediumUnusable: return ExitCode::DownloadDamaged;
     case RunOutcome::Installed:
     case RunOutcome::Removed:
       if (run.Failed(FailureKind::Files)) return ExitCode::FilesIncomplete;

@@ -1,0 +1,45 @@
+#pragma once
+// The rest of a packed download's medium, unpacked on a thread of its own while start-up reads
+// what was unpacked first and the page is shown.
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MediumArrival.h"
+#include "PackedFile.h"
+#include "UniqueHandle.h"
+
+class MediumUnpacking : public MediumArrival {
+ public:
+  using FailureMessage = std::string (*)(const std::string& programPath, const PackStatus& status);
+
+  // Starts the thread that goes on with unpacking; reader and unpacking are its own from now on.
+  // failureMessage words what went wrong for the user, naming the download at programPath.
+  MediumUnpacking(std::unique_ptr<PackedFileReader> reader, std::unique_ptr<PayloadUnpacking> unpacking,
+                  std::string programPath, FailureMessage failureMessage);
+  // Stop.
+  ~MediumUnpacking() override;
+  MediumUnpacking(const MediumUnpacking&) = delete;
+  MediumUnpacking& operator=(const MediumUnpacking&) = delete;
+
+  // From the payload's file table: the names one level below the folder, compared without
+  // regard to the case of ASCII letters.
+  std::vector<std::string> NamesIn(const std::string& relativeFolder) override;
+  bool Await(std::string* message) override;
+  // Asks the thread to stop and waits for it: the file it was writing is deleted.
+  void Stop();
+
+ private:
+  void Join();
+  static DWORD WINAPI Unpack(void* self);
+
+  std::unique_ptr<PackedFileReader> reader_;
+  std::unique_ptr<PayloadUnpacking> unpacking_;
+  std::string programPath_;
+  FailureMessage failureMessage_;
+  std::atomic<bool> stop_{false};
+  PackStatus status_;  // the thread's, read once it has been joined
+  UniqueKernelHandle thread_;  // a system thread: the 32-bit runtime has no std::thread
+};
