@@ -169,6 +169,7 @@ static int RunProgram(HINSTANCE instance, int showCommand) {
   int exitCode = 0;
   if (showPage && !interaction.endRequested()) {
     window.Show(showCommand);
+    if (packed.rest) packed.rest->StartBehindThePage();
     exitCode = RunMessageLoop(window.hwnd());
   }
   if ((!options.interactiveAsBefore() && !options.removalAsBefore()) || form.outcome() == RunOutcome::MediumUnusable) {

@@ -7,10 +7,13 @@ MediumUnpacking::MediumUnpacking(std::unique_ptr<PackedFileReader> reader, std::
     : reader_(std::move(reader)),
       unpacking_(std::move(unpacking)),
       programPath_(std::move(programPath)),
-      failureMessage_(failureMessage) {
+      failureMessage_(failureMessage) {}
+
+MediumUnpacking::~MediumUnpacking() { Stop(); }
+
+void MediumUnpacking::StartBehindThePage() {
+  if (thread_ || done_) return;
   thread_.reset(CreateThread(nullptr, 0, Unpack, this, 0, nullptr));
-  // Without a thread of its own, the rest is unpacked now.
-  if (!thread_) Unpack(this);
 }
 
 DWORD WINAPI MediumUnpacking::Unpack(void* self) {
@@ -18,8 +21,6 @@ DWORD WINAPI MediumUnpacking::Unpack(void* self) {
   unpacking->status_ = unpacking->unpacking_->Rest(&unpacking->stop_);
   return 0;
 }
-
-MediumUnpacking::~MediumUnpacking() { Stop(); }
 
 std::vector<std::string> MediumUnpacking::NamesIn(const std::string& relativeFolder) {
   std::string prefix = relativeFolder;
@@ -35,7 +36,14 @@ std::vector<std::string> MediumUnpacking::NamesIn(const std::string& relativeFol
 }
 
 bool MediumUnpacking::Await(std::string* message) {
-  Join();
+  if (!done_) {
+    if (thread_)
+      WaitForSingleObject(thread_.get(), INFINITE);
+    else
+      Unpack(this);
+    thread_.reset();
+    done_ = true;
+  }
   if (status_.ok()) return true;
   *message = failureMessage_(programPath_, status_);
   return false;
@@ -43,10 +51,6 @@ bool MediumUnpacking::Await(std::string* message) {
 
 void MediumUnpacking::Stop() {
   stop_ = true;
-  Join();
-}
-
-void MediumUnpacking::Join() {
   if (!thread_) return;
   WaitForSingleObject(thread_.get(), INFINITE);
   thread_.reset();

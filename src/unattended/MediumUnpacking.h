@@ -15,8 +15,8 @@ class MediumUnpacking : public MediumArrival {
  public:
   using FailureMessage = std::string (*)(const std::string& programPath, const PackStatus& status);
 
-  // Starts the thread that goes on with unpacking; reader and unpacking are its own from now on.
-  // failureMessage words what went wrong for the user, naming the download at programPath.
+  // reader and unpacking are its own from now on. failureMessage words what went wrong for the
+  // user, naming the download at programPath.
   MediumUnpacking(std::unique_ptr<PackedFileReader> reader, std::unique_ptr<PayloadUnpacking> unpacking,
                   std::string programPath, FailureMessage failureMessage);
   // Stop.
@@ -24,6 +24,10 @@ class MediumUnpacking : public MediumArrival {
   MediumUnpacking(const MediumUnpacking&) = delete;
   MediumUnpacking& operator=(const MediumUnpacking&) = delete;
 
+  // Goes on with the unpacking on a thread of its own, once the page is on the screen: the
+  // thread would take its time from the page's first drawing. Without it, Await unpacks the
+  // rest itself.
+  void StartBehindThePage();
   // From the payload's file table: the names one level below the folder, compared without
   // regard to the case of ASCII letters.
   std::vector<std::string> NamesIn(const std::string& relativeFolder) override;
@@ -32,7 +36,6 @@ class MediumUnpacking : public MediumArrival {
   void Stop();
 
  private:
-  void Join();
   static DWORD WINAPI Unpack(void* self);
 
   std::unique_ptr<PackedFileReader> reader_;
@@ -40,6 +43,7 @@ class MediumUnpacking : public MediumArrival {
   std::string programPath_;
   FailureMessage failureMessage_;
   std::atomic<bool> stop_{false};
-  PackStatus status_;  // the thread's, read once it has been joined
+  bool done_ = false;
+  PackStatus status_;  // the unpacking's, read once it is done
   UniqueKernelHandle thread_;  // a system thread: the 32-bit runtime has no std::thread
 };

@@ -301,7 +301,8 @@ class HeldDisk : public SystemDisk {
 };
 
 // The files at the medium's top are there when the start returns; what lies below them follows
-// on a thread of its own, named from the payload's table before it arrives.
+// on a thread of its own once the page is shown, named from the payload's table before it
+// arrives. Without that thread, awaiting the rest unpacks it (the runs without a page).
 TEST_F(PackedRunTest, TheFilesAtTheTopArriveFirstAndTheRestFollows) {
   const std::string download = temp_ / "Norvik Setup.exe";
   ASSERT_TRUE(WriteTextFile(medium_ + "\\Units\\.keep", ""));
@@ -313,7 +314,9 @@ TEST_F(PackedRunTest, TheFilesAtTheTopArriveFirstAndTheRestFollows) {
   const std::string folder = start.medium.folder;
   EXPECT_EQ(ReadAll(folder + "Setup.ini").substr(0, 21), "Component=Norvik Grid");
   EXPECT_EQ(ReadAll(folder + "Setup.txt"), "About Norvik Grid\r\n");
-  EXPECT_FALSE(IsFile(folder + "Units\\NvGrid.dcu")) << "held back until the rest is awaited";
+  start.rest->StartBehindThePage();
+  disk.WaitUntilHeld();
+  EXPECT_FALSE(IsFile(folder + "Units\\NvGrid.dcu")) << "held back until the disk lets it go";
 
   std::vector<std::string> units = start.rest->NamesIn("units\\");
   std::sort(units.begin(), units.end());
@@ -337,6 +340,7 @@ TEST_F(PackedRunTest, AnEndWhileTheRestIsOnItsWayLeavesNothing) {
   HeldDisk disk("Units");
   PackedStart start = StartFromProgramFile(download, temp_ / "Temp", disk);
   ASSERT_EQ(start.kind, PackedStart::Kind::Unpacked) << start.message;
+  start.rest->StartBehindThePage();
   // Let go after the stop is asked for: the file's bytes are then refused.
   disk.WaitUntilHeld();
   std::thread release([&disk] {
