@@ -76,9 +76,8 @@ static int RunProgram(HINSTANCE instance, int showCommand) {
     SystemDisk disk;
     return RunMediumCheck(command, ModulePath(), kEdition, disk);
   }
-  int dpi = SetupWindow::ScreenDpi();
   Win32Registry registry;
-  Win32Interaction interaction(instance, dpi);
+  Win32Interaction interaction(instance);
 
   // Started from a packed download: its payload is checked, then unpacked into a folder of this
   // run's own, which is the medium; the program's path stays the download's. Not a place any
@@ -119,6 +118,7 @@ static int RunProgram(HINSTANCE instance, int showCommand) {
     return static_cast<int>(kAnswersErrorExitCode);
   }
 
+  const int dpi = interaction.Dpi();
   SetupWindow window(instance, kEdition, dpi);
   if (!window.Create()) return 1;
   interaction.SetOwner(window.hwnd());
