@@ -43,7 +43,7 @@ std::vector<std::string> Arguments() {
 // The stored picture resampled to the image panel at this dpi; a failure leaves the panel black.
 void FitSideImage(SetupWindow& window, HINSTANCE instance) {
   try {
-    RgbImage stored = LoadBitmapResource(instance, IDB_SIDEIMAGE);
+    RgbImage stored = LoadStoredBitmapResource(instance, IDB_SIDEIMAGE);
     SIZE size = window.SideImageSize();
     window.SetSideImage(ResampleLanczos3(stored, size.cx, size.cy));
   } catch (const std::bad_alloc&) {
