@@ -10,6 +10,14 @@
 #include "RegistryAccessor.h"
 #include "UniqueHandle.h"
 
+namespace {
+
+// The shell's link object, named here as the interfaces are named by __uuidof: the import
+// library's table of every GUID the headers know (40 KB) stays out of the program.
+constexpr CLSID kShellLink = {0x00021401, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+}  // namespace
+
 std::string GetProgramsFolder(Registry& registry) {
   RegistryAccessor accessor(registry, /*unicodeStrings=*/false, RegAccess::Read);
   accessor.SetRoot(RegRoot::CurrentUser);
@@ -38,14 +46,14 @@ void CreateShortcut(Registry& registry, TInstaller& installer, const std::string
     ScopedComInit com;  // first in, last out: the interfaces are released before it ends
     ComPtr<IShellLinkA> link;
     ComPtr<IPersistFile> persist;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+    if (SUCCEEDED(CoCreateInstance(kShellLink, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IShellLinkA),
                                    link.put_void()))) {
       link->SetPath(target.c_str());
       link->SetDescription(linkName.c_str());
       link->SetArguments("");
       link->SetWorkingDirectory(ExtractFilePath(target).c_str());
       link->SetShowCmd(SW_SHOWNORMAL);
-      if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, persist.put_void())))
+      if (SUCCEEDED(link->QueryInterface(__uuidof(IPersistFile), persist.put_void())))
         persist->Save(AnsiToWide(file).c_str(), TRUE);
     }
   }

@@ -43,7 +43,7 @@ std::vector<std::string> Arguments() {
 // The stored picture resampled to the image panel at this dpi; a failure leaves the panel black.
 void FitSideImage(SetupWindow& window, HINSTANCE instance) {
   try {
-    RgbImage stored = LoadBitmapResource(instance, IDB_SIDEIMAGE);
+    RgbImage stored = LoadStoredBitmapResource(instance, IDB_SIDEIMAGE);
     SIZE size = window.SideImageSize();
     window.SetSideImage(ResampleLanczos3(stored, size.cx, size.cy));
   } catch (const std::bad_alloc&) {
@@ -76,9 +76,8 @@ static int RunProgram(HINSTANCE instance, int showCommand) {
     SystemDisk disk;
     return RunMediumCheck(command, ModulePath(), kEdition, disk);
   }
-  int dpi = SetupWindow::ScreenDpi();
   Win32Registry registry;
-  Win32Interaction interaction(instance, dpi);
+  Win32Interaction interaction(instance);
 
   // Started from a packed download: its payload is checked, then unpacked into a folder of this
   // run's own, which is the medium; the program's path stays the download's. Not a place any
@@ -123,6 +122,7 @@ static int RunProgram(HINSTANCE instance, int showCommand) {
     return static_cast<int>(kAnswersErrorExitCode);
   }
 
+  const int dpi = interaction.Dpi();
   SetupWindow window(instance, kEdition, dpi);
   if (!window.Create()) return 1;
   interaction.SetOwner(window.hwnd());

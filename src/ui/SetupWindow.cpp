@@ -2,7 +2,9 @@
 
 #include <commctrl.h>
 
+#include "ByteStream.h"
 #include "Categories.h"
+#include "Lzma.h"
 #include "TopWindow.h"
 
 namespace {
@@ -483,26 +485,49 @@ UniqueGdiObject MakeBitmap(const RgbImage& picture) {
   return UniqueGdiObject(bitmap);
 }
 
-RgbImage LoadBitmapResource(HINSTANCE instance, int resourceId) {
-  UniqueGdiObject bitmap(LoadImageA(instance, MAKEINTRESOURCEA(resourceId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  if (!bitmap) return {};
-  BITMAP header = {};
-  if (!GetObjectA(bitmap.get(), sizeof(header), &header) || header.bmWidth <= 0 || header.bmHeight <= 0) return {};
-  int width = header.bmWidth, height = std::abs(header.bmHeight);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t(3);
-  std::vector<uint8_t> rows(stride * height);
-  HDC screen = GetDC(nullptr);
-  int got = GetDIBits(screen, static_cast<HBITMAP>(bitmap.get()), 0, height, rows.data(), &info, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  if (got != height) return {};
+namespace {
+
+// The pixels of a 24-bit bitmap file, from the top row down; empty for any other kind.
+RgbImage BitmapFilePixels(const std::string& file) {
+  BITMAPFILEHEADER head = {};
+  BITMAPINFOHEADER info = {};
+  if (file.size() < sizeof(head) + sizeof(info)) return {};
+  memcpy(&head, file.data(), sizeof(head));
+  memcpy(&info, file.data() + sizeof(head), sizeof(info));
+  constexpr LONG kLargest = 1 << 14;  // far beyond any side image; keeps the sums below in range
+  if (head.bfType != 0x4D42 || info.biSize < sizeof(info) || info.biPlanes != 1 || info.biBitCount != 24 ||
+      info.biCompression != BI_RGB || info.biWidth <= 0 || info.biWidth > kLargest || info.biHeight == 0 ||
+      std::abs(info.biHeight) > kLargest)
+    return {};
+  const int width = info.biWidth, height = std::abs(info.biHeight);
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t(3);
+  if (head.bfOffBits > file.size() || (file.size() - head.bfOffBits) / stride < static_cast<size_t>(height)) return {};
   RgbImage picture(width, height);
-  for (int y = 0; y < height; ++y) memcpy(picture.at(0, y), rows.data() + stride * y, static_cast<size_t>(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    // A positive height lists the rows from the bottom up.
+    const size_t row = static_cast<size_t>(info.biHeight > 0 ? height - 1 - y : y);
+    memcpy(picture.at(0, y), file.data() + head.bfOffBits + stride * row, static_cast<size_t>(width) * 3);
+  }
   return picture;
+}
+
+}  // namespace
+
+RgbImage DecodeStoredBitmap(const std::string& stored) {
+  constexpr size_t kPropertiesSize = 5;
+  constexpr size_t kLengthSize = 8;  // the coder's end mark says where the stream ends
+  if (stored.size() <= kPropertiesSize + kLengthSize) return {};
+  const std::string stream = stored.substr(0, kPropertiesSize) + stored.substr(kPropertiesSize + kLengthSize);
+  MemorySource compressed(stream);
+  StringSink file;
+  if (LzmaDecompress(compressed, file) != LzmaResult::kOk) return {};
+  return BitmapFilePixels(file.text);
+}
+
+RgbImage LoadStoredBitmapResource(HINSTANCE instance, int resourceId) {
+  HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(resourceId), RT_RCDATA);
+  HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (!bytes) return {};
+  return DecodeStoredBitmap(std::string(static_cast<const char*>(bytes), SizeofResource(instance, found)));
 }

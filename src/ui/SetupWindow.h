@@ -153,5 +153,9 @@ class SetupWindow : public SetupView {
 int RunMessageLoop(HWND window);
 // Creates a bitmap from a 24-bit picture; an empty handle when that fails.
 UniqueGdiObject MakeBitmap(const RgbImage& picture);
-// The 24-bit pixels of a bitmap resource; an empty picture when it cannot be read.
-RgbImage LoadBitmapResource(HINSTANCE instance, int resourceId);
+// The pixels of a picture stored compressed: a 24-bit bitmap file in the LZMA coder's "lzma"
+// file form (its 5 bytes of properties, 8 for a length, then the stream with its end mark), as
+// the build stores the side image. An empty picture when it cannot be read whole.
+RgbImage DecodeStoredBitmap(const std::string& stored);
+// The picture of such an RCDATA resource; an empty picture when it is missing or cannot be read.
+RgbImage LoadStoredBitmapResource(HINSTANCE instance, int resourceId);

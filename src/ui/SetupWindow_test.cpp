@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "Categories.h"
+#include "ByteStream.h"
+#include "Lzma.h"
 #include "MemorySetupView.h"
+#include "TextFile.h"
 
 namespace {
 
@@ -520,7 +523,88 @@ TEST(SideImageResource, BitmapsRoundTripThroughGdi) {
   EXPECT_EQ(header.bmBitsPixel, 24);
   EXPECT_FALSE(MakeBitmap(RgbImage()));
   // A resource that is not there reads as an empty picture, which the fit step tolerates.
-  EXPECT_TRUE(LoadBitmapResource(GetModuleHandleA(nullptr), 4242).empty());
+  EXPECT_TRUE(LoadStoredBitmapResource(GetModuleHandleA(nullptr), 4242).empty());
+}
+
+// The side image as the program stores it (the artwork compressed at build time) and as the
+// artwork is: the stored form must give exactly the artwork's pixels, as GDI reads them.
+std::string BuildMachinePath(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return "Z:" + path;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::string bytes;
+  EXPECT_TRUE(ReadWholeFile(path, &bytes, nullptr)) << path;
+  return bytes;
+}
+
+// A bitmap file's pixels as GDI reads them, 24 bits a pixel from the top row down.
+RgbImage PixelsAsGdiReadsThem(const std::string& file) {
+  UniqueGdiObject bitmap(LoadImageA(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  BITMAP header = {};
+  if (!bitmap || !GetObjectA(bitmap.get(), sizeof(header), &header)) return {};
+  const int width = header.bmWidth, height = std::abs(header.bmHeight);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t(3);
+  std::vector<uint8_t> rows(stride * height);
+  HDC screen = GetDC(nullptr);
+  const int got = GetDIBits(screen, static_cast<HBITMAP>(bitmap.get()), 0, height, rows.data(), &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  if (got != height) return {};
+  RgbImage picture(width, height);
+  for (int y = 0; y < height; ++y) memcpy(picture.at(0, y), rows.data() + stride * y, static_cast<size_t>(width) * 3);
+  return picture;
+}
+
+TEST(SideImageResource, StoredCompressedGivesTheArtworksPixels) {
+  const RgbImage expected = PixelsAsGdiReadsThem(BuildMachinePath(SIDE_IMAGE_BMP));
+  ASSERT_EQ(expected.width, 92);
+  ASSERT_EQ(expected.height, 362);
+  const std::string stored = FileBytes(BuildMachinePath(SIDE_IMAGE_STORED));
+  EXPECT_LT(stored.size(), FileBytes(BuildMachinePath(SIDE_IMAGE_BMP)).size() / 10);
+
+  const RgbImage decoded = DecodeStoredBitmap(stored);
+  EXPECT_EQ(decoded.width, expected.width);
+  EXPECT_EQ(decoded.height, expected.height);
+  EXPECT_TRUE(decoded.pixels == expected.pixels);
+}
+
+// Stored as the build stores it: the coder's properties, 8 bytes for a length it leaves unsaid,
+// then the stream.
+std::string Stored(const std::string& content) {
+  std::string data = content;
+  MemorySource in(data);
+  StringSink out;
+  EXPECT_EQ(LzmaCompress(in, out), LzmaResult::kOk);
+  return out.text.substr(0, 5) + std::string(8, '\xff') + out.text.substr(5);
+}
+
+TEST(SideImageResource, StoredPictureThatCannotBeReadIsEmpty) {
+  const std::string stored = FileBytes(BuildMachinePath(SIDE_IMAGE_STORED));
+  const std::string artwork = FileBytes(BuildMachinePath(SIDE_IMAGE_BMP));
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"nothing", std::string()},
+      {"its header alone", stored.substr(0, 13)},
+      {"cut short", stored.substr(0, stored.size() / 2)},
+      {"no bitmap", Stored("not a bitmap")},
+      {"a bitmap whose pixels end early", Stored(artwork.substr(0, artwork.size() - 100))},
+      {"a bitmap without its pixels", Stored(artwork.substr(0, 54))},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(DecodeStoredBitmap(c.bytes).empty()) << c.what;
+  // The whole artwork stored this way reads back: the cases above fail for what they change.
+  EXPECT_FALSE(DecodeStoredBitmap(Stored(artwork)).empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "FileSystem.h"
 #include "LicenseUnit.h"
 #include "PathList.h"
+#include "SetupWindow.h"
 
 namespace {
 
@@ -255,8 +256,13 @@ void Win32Interaction::StartProgram(const std::string& program, const std::strin
                 SW_SHOWNORMAL);
 }
 
+int Win32Interaction::Dpi() {
+  if (dpi_ == 0) dpi_ = SetupWindow::ScreenDpi();
+  return dpi_;
+}
+
 bool Win32Interaction::ShowLicense(const std::string& content) {
-  return ShowLicenseWindow(instance_, VisibleOwner(), content, dpi_);
+  return ShowLicenseWindow(instance_, VisibleOwner(), content, Dpi());
 }
 
 void Win32Interaction::RequestEnd() {

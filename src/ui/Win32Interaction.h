@@ -15,7 +15,12 @@ std::string FullProgramPath(const std::string& program);
 
 class Win32Interaction : public UserInteraction {
  public:
-  Win32Interaction(HINSTANCE instance, int dpi) : instance_(instance), dpi_(dpi) {}
+  // dpi 0: the screen's, asked for when a window first needs it. Asking connects the program
+  // to the display, which a run without a window never pays for.
+  explicit Win32Interaction(HINSTANCE instance, int dpi = 0) : instance_(instance), dpi_(dpi) {}
+
+  // The dpi the windows are laid out for.
+  int Dpi();
 
   // The window that owns message boxes and dialogs while it is visible.
   void SetOwner(HWND owner) { owner_ = owner; }

@@ -25,14 +25,18 @@ cp "$drive_c/Norvik Setup.exe" "$out/download.exe"
 rm -rf "$medium" "$drive_c/Norvik Setup.exe"
 
 # The download, started from the customer's downloads folder without a window, installs; then
-# the customer deletes it.
+# the customer deletes it. Without a window it needs neither the display's driver nor the common
+# controls (the libraries it loads in NAME.trace): loading them costs a quarter of its time.
 install_from_download() { # NAME
   mkdir -p "$drive_c/Downloads"
   cp "$out/download.exe" "$drive_c/Downloads/Norvik Setup.exe"
-  (cd "$drive_c/Downloads" && exec wine "Norvik Setup.exe" /Silent /AcceptLicense >"$out/$1.out" \
-    2>>"$out/run.log" </dev/null)
+  (cd "$drive_c/Downloads" && WINEDEBUG=+loaddll exec wine "Norvik Setup.exe" /Silent /AcceptLicense \
+    >"$out/$1.out" 2>"$out/$1.trace" </dev/null)
   expect_eq "$1: exit code" "$?" 0
   expect_contains "$out/$1.out" 'Finish: All files copied successfully' "$1's log"
+  expect_contains "$out/$1.trace" 'Loaded L"' "$1's loaded libraries"
+  expect_lacks "$out/$1.trace" 'winex11.drv' "$1's loaded libraries"
+  expect_lacks "$out/$1.trace" 'comctl32.dll' "$1's loaded libraries"
   rm -rf "$drive_c/Downloads"
 }
 # The kept folder goes a moment after the removal, once the copy it handed over to has seen the
