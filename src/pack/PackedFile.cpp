@@ -687,8 +687,9 @@ PackStatus PayloadUnpacking::Begin() {
 
 PackStatus PayloadUnpacking::UpTo(size_t end) {
   PackStatus status = Begin();
+  if (!status.ok()) return status;
   const std::vector<PackedEntry>& entries = reader_.entries_;
-  for (end = std::min(end, entries.size()); status.ok() && next_ < end; ++next_) {
+  for (end = std::min(end, entries.size()); next_ < end; ++next_) {
     if (stop_ && *stop_) return Problem(PackProblem::kStopped);
     const PackedEntry& entry = entries[next_];
     const std::string target = root_ + reader_.relativePaths_[next_];
@@ -705,7 +706,7 @@ PackStatus PayloadUnpacking::UpTo(size_t end) {
                                                          : Problem(PackProblem::kDataDamaged, target);
     if (error != ERROR_SUCCESS) return Problem(PackProblem::kExtractFailed, target, error);
   }
-  return status;
+  return PackStatus();
 }
 
 PackStatus PayloadUnpacking::Rest(const std::atomic<bool>* stop) {

@@ -37,11 +37,8 @@ std::vector<std::string> MediumUnpacking::NamesIn(const std::string& relativeFol
 
 bool MediumUnpacking::Await(std::string* message) {
   if (!done_) {
-    if (thread_)
-      WaitForSingleObject(thread_.get(), INFINITE);
-    else
-      Unpack(this);
-    thread_.reset();
+    if (!thread_) Unpack(this);
+    JoinThread();
     done_ = true;
   }
   if (status_.ok()) return true;
@@ -51,6 +48,10 @@ bool MediumUnpacking::Await(std::string* message) {
 
 void MediumUnpacking::Stop() {
   stop_ = true;
+  JoinThread();
+}
+
+void MediumUnpacking::JoinThread() {
   if (!thread_) return;
   WaitForSingleObject(thread_.get(), INFINITE);
   thread_.reset();

@@ -37,6 +37,7 @@ class MediumUnpacking : public MediumArrival {
 
  private:
   static DWORD WINAPI Unpack(void* self);
+  void JoinThread();
 
   std::unique_ptr<PackedFileReader> reader_;
   std::unique_ptr<PayloadUnpacking> unpacking_;
