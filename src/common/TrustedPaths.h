@@ -2,6 +2,8 @@
 // Checks on paths and names that the program reads back from places it does not control (its
 // own install log, a settings file's [DELETE] section) before it deletes anything they name.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,22 @@ struct ProtectedFolders {
 bool IsProtectedPath(const std::string& path, const ProtectedFolders& floor, bool isFolder = false);
 // The protected folders of this system, with the IDE's folders given.
 ProtectedFolders SystemProtectedFolders(std::vector<std::string> ideFolders);
+
+// The protected folders, found when they are first asked for: finding the system's loads the
+// shell's libraries, which an installation with nothing to remove never needs.
+class ProtectedFloor {
+ public:
+  explicit ProtectedFloor(ProtectedFolders folders) : folders_(std::move(folders)) {}
+  explicit ProtectedFloor(std::function<ProtectedFolders()> find) : find_(std::move(find)) {}
+  const ProtectedFolders& folders() {
+    if (!folders_) folders_ = find_();
+    return *folders_;
+  }
+
+ private:
+  std::function<ProtectedFolders()> find_;
+  std::optional<ProtectedFolders> folders_;
+};
 
 // Whether two paths name the same file: their full forms (GetFullPathNameA, which also makes a
 // doubled "\" one) are equal ignoring the case of a to z. False when either has no full form.

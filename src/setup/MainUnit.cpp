@@ -122,7 +122,6 @@ bool TSetupForm::FormCreate() {
 
   places_.dplDir = Ide->PackageDplFolder();
   places_.dcpDir = Ide->PackageDcpFolder();
-  places_.floor = SystemProtectedFolders(IdeFolders());
 
   view_.AddPaletteChoice("");
   for (const std::string& page : Palette(*Ide).PageChoices()) view_.AddPaletteChoice(page);
@@ -382,7 +381,9 @@ bool TSetupForm::AcceptLicense() {
 TRemoval TSetupForm::Removal() {
   return TRemoval(settings_, view_, *Ide, Run, *config_,
                   {places_.setupDir, places_.loggedSetupDir, places_.dplDir, places_.dcpDir, places_.productTitle,
-                   places_.choicesSection, places_.floor},
+                   places_.choicesSection,
+                   // Where no removal deletes, whatever its log says: the system's folders, with the IDE's own.
+                   ProtectedFloor([this] { return SystemProtectedFolders(IdeFolders()); })},
                   FinishLineSink());
 }
 

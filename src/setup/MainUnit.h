@@ -85,8 +85,6 @@ struct SetupPlaces {
   std::string productTitle;    // "<Component> for <Language>": the Add/Remove Programs entry
   std::string dplDir;          // the IDE's package output folders
   std::string dcpDir;
-  // Where no removal deletes, whatever its log says: the system's folders, with the IDE's own.
-  ProtectedFolders floor;
   std::string choicesSection;  // "Delphi7": the page's saved choices
   std::string productKey;      // the setup's own key below HKEY_CURRENT_USER
   std::string installLogKey;   // the install log's key below HKEY_CURRENT_USER

@@ -229,7 +229,7 @@ const char kNotPlain[] = "not a plain full path";
 std::string TRemoval::FileRefusal(const std::string& file, const std::vector<std::string>& folders) {
   if (file.back() == '\\' || !IsOwnFullPath(file)) return kNotPlain;
   if (!IsRemovableBelow(file, folders)) return "not below a folder this installation recorded";
-  if (IsProtectedPath(file, places_.floor)) return kProtected;
+  if (IsProtectedPath(file, places_.floor.folders())) return kProtected;
   if (run_.disk->IsLinkBelow(RecordedFolderOf(file, folders), FullPathName(file))) return kThroughLink;
   return "";
 }
@@ -237,7 +237,7 @@ std::string TRemoval::FileRefusal(const std::string& file, const std::vector<std
 std::string TRemoval::FolderRefusal(const std::string& dir, const std::vector<std::string>& folders) {
   // A relative one would be taken in the current directory.
   if (!IsOwnFullPath(dir)) return kNotPlain;
-  if (IsProtectedPath(dir, places_.floor, true)) return kProtected;
+  if (IsProtectedPath(dir, places_.floor.folders(), true)) return kProtected;
   std::string full = FullPathName(dir);
   while (full.size() > PathRootLength(full) && full.back() == '\\') full.pop_back();
   const std::string recorded = RecordedFolderOf(full, folders);

@@ -21,7 +21,7 @@ struct RemovalPlaces {
   std::string dcpDir;
   std::string productTitle;    // the Add/Remove Programs entry
   std::string choicesSection;  // the page's saved choices
-  ProtectedFolders floor;      // never deleted in, whatever the log says
+  ProtectedFloor floor;        // never deleted in, whatever the log says
 };
 
 // Where a palette reorder keeps its backup, as a path below HKEY_CURRENT_USER (where the

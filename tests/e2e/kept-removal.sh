@@ -26,7 +26,9 @@ rm -rf "$medium" "$drive_c/Norvik Setup.exe"
 
 # The download, started from the customer's downloads folder without a window, installs; then
 # the customer deletes it. Without a window it needs neither the display's driver nor the common
-# controls (the libraries it loads in NAME.trace): loading them costs a quarter of its time.
+# controls (the libraries it loads in NAME.trace): loading them costs a quarter of its time. With
+# nothing installed before, it has nothing to remove, and so no need of the shell's libraries,
+# which only tell where the system's folders are.
 install_from_download() { # NAME
   mkdir -p "$drive_c/Downloads"
   cp "$out/download.exe" "$drive_c/Downloads/Norvik Setup.exe"
@@ -37,6 +39,7 @@ install_from_download() { # NAME
   expect_contains "$out/$1.trace" 'Loaded L"' "$1's loaded libraries"
   expect_lacks "$out/$1.trace" 'winex11.drv' "$1's loaded libraries"
   expect_lacks "$out/$1.trace" 'comctl32.dll' "$1's loaded libraries"
+  expect_lacks "$out/$1.trace" 'shell32.dll' "$1's loaded libraries"
   rm -rf "$drive_c/Downloads"
 }
 # The kept folder goes a moment after the removal, once the copy it handed over to has seen the

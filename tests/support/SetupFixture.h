@@ -40,7 +40,7 @@ struct Delphi7RunParts {
   }
   RemovalPlaces Places(ProtectedFolders floor = {}) const {
     return {medium + "\\", "", ide.PackageDplFolder(), ide.PackageDcpFolder(), "Norvik for Delphi 7", "Delphi7",
-            std::move(floor)};
+            ProtectedFloor(std::move(floor))};
   }
   TRemoval Removal(ProtectedFolders floor = {}) { return TRemoval(settings, view, ide, run, config, Places(std::move(floor)), Say()); }
   // The finish page's paragraphs, as the run says them.
