@@ -693,9 +693,8 @@ PackStatus PayloadUnpacking::UpTo(size_t end) {
     if (stop_ && *stop_) return Problem(PackProblem::kStopped);
     const PackedEntry& entry = entries[next_];
     const std::string target = root_ + reader_.relativePaths_[next_];
-    if (disk_.IsLinkBelow(root_, target)) return Problem(PackProblem::kLinkInTheWay, target);
-    const std::string parent = entry.IsFolder() ? target : ExtractFilePath(target);
-    if (!disk_.MakeFolders(parent)) return Problem(PackProblem::kExtractFailed, parent, GetLastError());
+    status = MakeFolder(entry.IsFolder() ? target : ExtractFilePath(target));
+    if (!status.ok()) return status;
     if (entry.IsFolder()) continue;
     BoundedSource content(*files_, entry.size);
     StoppableSource stoppable(content, stop_);
@@ -706,6 +705,18 @@ PackStatus PayloadUnpacking::UpTo(size_t end) {
                                                          : Problem(PackProblem::kDataDamaged, target);
     if (error != ERROR_SUCCESS) return Problem(PackProblem::kExtractFailed, target, error);
   }
+  return PackStatus();
+}
+
+// A folder below the root, made when missing and checked once: one that is a link, or is reached
+// through one, is refused. A file is written as a new file, never through a link at its own
+// name, so its folder's check is the file's too.
+PackStatus PayloadUnpacking::MakeFolder(const std::string& folder) {
+  const std::string path = AddBackslash(folder);
+  if (madeFolders_.count(path)) return PackStatus();
+  if (disk_.IsLinkBelow(root_, path)) return Problem(PackProblem::kLinkInTheWay, path);
+  if (!disk_.MakeFolders(path)) return Problem(PackProblem::kExtractFailed, path, GetLastError());
+  madeFolders_.insert(path);
   return PackStatus();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,7 @@ class PayloadUnpacking {
 
  private:
   PackStatus Begin();
+  PackStatus MakeFolder(const std::string& folder);
 
   PackedFileReader& reader_;
   Disk& disk_;
@@ -152,4 +154,5 @@ class PayloadUnpacking {
   std::unique_ptr<ByteSource> data_;
   std::unique_ptr<LzmaReader> files_;
   size_t next_ = 0;
+  std::set<std::string> madeFolders_;  // checked and there: their files need no second look
 };
