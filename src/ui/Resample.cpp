@@ -70,35 +70,44 @@ RgbImage ResampleLanczos3(const RgbImage& source, int width, int height) {
   if (source.empty() || width <= 0 || height <= 0) return {};
   if (source.pixels.size() != static_cast<size_t>(source.width) * source.height * 3) return {};
 
-  // Horizontal pass into a wide-range intermediate, then the vertical pass.
-  std::vector<Contribution> across = LanczosContributions(source.width, width);
-  std::vector<double> middle(static_cast<size_t>(width) * source.height * 3);
+  // Horizontal pass into a wide-range intermediate, then the vertical pass, which adds whole
+  // rows of it: each target row is a weighted sum of a few of its rows. Single precision is
+  // ample for 8-bit channels and halves the memory the passes walk through.
+  const std::vector<Contribution> across = LanczosContributions(source.width, width);
+  const size_t rowValues = static_cast<size_t>(width) * 3;
+  std::vector<float> middle(rowValues * source.height);
   for (int y = 0; y < source.height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Contribution& c = across[x];
-      double sum[3] = {0, 0, 0};
-      for (size_t k = 0; k < c.weights.size(); ++k) {
-        const uint8_t* p = source.at(c.first + static_cast<int>(k), y);
-        for (int ch = 0; ch < 3; ++ch) sum[ch] += c.weights[k] * p[ch];
+    const uint8_t* row = source.at(0, y);
+    float* out = &middle[rowValues * y];
+    for (const Contribution& c : across) {
+      const uint8_t* p = row + static_cast<size_t>(c.first) * 3;
+      float blue = 0, green = 0, red = 0;
+      for (double weight : c.weights) {
+        const float w = static_cast<float>(weight);
+        blue += w * p[0];
+        green += w * p[1];
+        red += w * p[2];
+        p += 3;
       }
-      double* out = &middle[(static_cast<size_t>(y) * width + x) * 3];
-      for (int ch = 0; ch < 3; ++ch) out[ch] = sum[ch];
+      *out++ = blue;
+      *out++ = green;
+      *out++ = red;
     }
   }
 
-  std::vector<Contribution> down = LanczosContributions(source.height, height);
+  const std::vector<Contribution> down = LanczosContributions(source.height, height);
   RgbImage result(width, height);
+  std::vector<float> sum(rowValues);
   for (int y = 0; y < height; ++y) {
     const Contribution& c = down[y];
-    for (int x = 0; x < width; ++x) {
-      double sum[3] = {0, 0, 0};
-      for (size_t k = 0; k < c.weights.size(); ++k) {
-        const double* p = &middle[(static_cast<size_t>(c.first + k) * width + x) * 3];
-        for (int ch = 0; ch < 3; ++ch) sum[ch] += c.weights[k] * p[ch];
-      }
-      uint8_t* out = result.at(x, y);
-      for (int ch = 0; ch < 3; ++ch) out[ch] = ToByte(sum[ch]);
+    std::fill(sum.begin(), sum.end(), 0.0f);
+    for (size_t k = 0; k < c.weights.size(); ++k) {
+      const float w = static_cast<float>(c.weights[k]);
+      const float* in = &middle[rowValues * (c.first + k)];
+      for (size_t i = 0; i < rowValues; ++i) sum[i] += w * in[i];
     }
+    uint8_t* out = result.at(0, y);
+    for (size_t i = 0; i < rowValues; ++i) out[i] = ToByte(sum[i]);
   }
   return result;
 }

@@ -2,6 +2,7 @@
 // A Lanczos-3 resampler for 24-bit pictures: two separable passes, each output pixel a
 // normalised weighted sum of the source pixels under the (widened, when shrinking) kernel.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
