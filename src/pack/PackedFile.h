@@ -91,6 +91,8 @@ class PackedFileReader {
  public:
   PackStatus Open(const std::string& path);
   const std::vector<PackedEntry>& entries() const { return entries_; }
+  // entries()' paths as they are written below a folder.
+  const std::vector<std::string>& relativePaths() const { return relativePaths_; }
   uint64_t payloadOffset() const { return trailer_.payloadOffset; }
   uint64_t payloadLength() const { return trailer_.payloadLength; }
 

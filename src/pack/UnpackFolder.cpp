@@ -2,6 +2,7 @@
 
 #include <ntsecapi.h>
 
+#include <set>
 #include <utility>
 
 #include "AnsiText.h"
@@ -36,6 +37,39 @@ void RemoveTree(const std::wstring& folder) {
   RemoveDirectoryW(folder.c_str());
 }
 
+// The entries named beforehand, those in a folder before the folder. Only what lies in folders
+// that are there as plain folders (no link) and are named too is taken: anything else stays for
+// RemoveTree, which removes a link without entering it.
+void RemoveNamed(const std::wstring& root, const std::vector<UnpackFolder::Entry>& entries) {
+  std::set<std::wstring> plainFolders;
+  for (const UnpackFolder::Entry& entry : entries) {
+    if (!entry.folder) continue;
+    const std::wstring path = AnsiToWide(entry.path);
+    const DWORD attributes = GetFileAttributesW((root + path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      plainFolders.insert(path);
+  }
+  auto inPlainFolders = [&plainFolders](const std::wstring& path) {
+    for (size_t slash = path.find(L'\\'); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1))
+      if (!plainFolders.count(path.substr(0, slash))) return false;
+    return true;
+  };
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    const std::wstring path = AnsiToWide(entry->path);
+    if (!inPlainFolders(path)) continue;
+    const std::wstring full = root + path;
+    if (entry->folder) {
+      if (plainFolders.count(path)) RemoveDirectoryW(full.c_str());
+    } else if (!DeleteFileW(full.c_str()) && GetLastError() == ERROR_ACCESS_DENIED) {
+      const DWORD attributes = GetFileAttributesW(full.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+          !(attributes & FILE_ATTRIBUTE_DIRECTORY) && SetFileAttributesW(full.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
+        DeleteFileW(full.c_str());
+    }
+  }
+}
+
 }  // namespace
 
 std::string UnpackFolder::RandomName() {
@@ -50,12 +84,14 @@ std::string UnpackFolder::RandomName() {
   return name;
 }
 
-UnpackFolder::UnpackFolder(UnpackFolder&& other) noexcept : path_(std::exchange(other.path_, std::string())) {}
+UnpackFolder::UnpackFolder(UnpackFolder&& other) noexcept
+    : path_(std::exchange(other.path_, std::string())), held_(std::move(other.held_)) {}
 
 UnpackFolder& UnpackFolder::operator=(UnpackFolder&& other) noexcept {
   if (this != &other) {
     Remove();
     path_ = std::exchange(other.path_, std::string());
+    held_ = std::move(other.held_);
   }
   return *this;
 }
@@ -81,6 +117,10 @@ DWORD UnpackFolder::Make(const std::string& parent, const NameSource& names) {
 
 void UnpackFolder::Remove() {
   if (path_.empty()) return;
-  RemoveTree(AnsiToWide(path_));
+  const std::wstring root = AnsiToWide(path_);
+  RemoveNamed(root, held_);
+  // Whatever else is left, a run's own files or a link put there, goes the long way.
+  if (!RemoveDirectoryW(root.c_str())) RemoveTree(root);
   path_.clear();
+  held_.clear();
 }

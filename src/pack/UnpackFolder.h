@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class UnpackFolder {
  public:
@@ -27,10 +28,21 @@ class UnpackFolder {
   DWORD Make(const std::string& parent, const NameSource& names = RandomName);
   // The folder with its trailing "\"; empty until made.
   const std::string& path() const { return path_; }
+
+  // An entry the run puts in the folder, named below it ("Units", "Units\Grid.dcu").
+  struct Entry {
+    std::string path;
+    bool folder = false;
+  };
+  // What the folder will hold, each folder before what it holds: Remove takes these by name,
+  // without listing a folder (under Wine, listing and closing a folder costs as much as
+  // deleting everything in it).
+  void Holds(std::vector<Entry> entries) { held_ = std::move(entries); }
   // Removes the folder with everything in it now; a link inside is removed, not followed.
   void Remove();
 
  private:
   std::string path_;
+  std::vector<Entry> held_;
 };
 

@@ -156,6 +156,10 @@ PackedStart StartFromProgramFile(const std::string& programPath, const std::stri
                     "\": " + SystemErrorText(made) + "\r\n\r\nNothing was changed.";
     return start;
   }
+  std::vector<UnpackFolder::Entry> held;
+  for (size_t i = 0; i < reader->entries().size(); ++i)
+    held.push_back({reader->relativePaths()[i], reader->entries()[i].IsFolder()});
+  start.folder.Holds(std::move(held));
   std::unique_ptr<PayloadUnpacking> unpacking = reader->Unpacking(disk, start.folder.path());
   const PackStatus unpacked = unpacking->UpTo(FirstStepEnd(reader->entries()));
   if (!unpacked.ok()) {

@@ -387,4 +387,42 @@ TEST(UnpackFolder, IsANewFolderOfItsOwnAndGoesWithEverythingInIt) {
   EXPECT_TRUE(refused.path().empty());
 }
 
+// Told what it holds, the folder takes those entries by name, read-only ones too, and what the
+// run left there unnamed goes as well. A folder among them that is a link is not entered: what
+// it reaches stays. (Under Wine the link itself, a Unix one, cannot be removed and stays too.)
+TEST(UnpackFolder, GoesByTheNamesItHoldsWithoutEnteringALink) {
+  TempDir temp;
+  const std::string elsewhere = temp / "elsewhere";
+  ASSERT_TRUE(WriteTextFile(elsewhere + "\\Grid.dcu", "someone else's"));
+  for (bool withLink : {false, true}) {
+    SCOPED_TRACE(withLink ? "with a link" : "without a link");
+    UnpackFolder folder;
+    ASSERT_EQ(folder.Make(temp.path(), [] { return std::string("ours"); }), DWORD(ERROR_SUCCESS));
+    const std::string made = folder.path();
+    folder.Holds({{"Help", true}, {"Help\\Deep", true}, {"Help\\Deep\\a.txt", false}, {"ro.txt", false},
+                  {"Units", true}, {"Units\\Grid.dcu", false}, {"Missing.txt", false}});
+    ASSERT_TRUE(WriteTextFile(made + "Help\\Deep\\a.txt", "a"));
+    ASSERT_TRUE(WriteTextFile(made + "Help\\left by the run.tmp", "unnamed"));
+    ASSERT_TRUE(WriteTextFile(made + "ro.txt", "read-only"));
+    ASSERT_TRUE(SetFileAttributesA((made + "ro.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+    std::unique_ptr<FolderLink> link;
+    if (withLink) {
+      link = std::make_unique<FolderLink>(made + "Units", elsewhere);
+      if (!link->made()) GTEST_SKIP() << "no folder link can be made here";
+    } else {
+      ASSERT_TRUE(WriteTextFile(made + "Units\\Grid.dcu", "ours"));
+    }
+    folder.Remove();
+    EXPECT_TRUE(folder.path().empty());
+    if (withLink && IsDirectory(made)) {
+      const std::string ours = temp / "ours";
+      EXPECT_EQ(TreeLines(ours, false), (std::vector<std::string>{ours + "\\Units\\", ours + "\\Units\\Grid.dcu"}));
+      link.reset();
+      ASSERT_TRUE(RemoveDirectoryA(made.c_str()));
+    }
+    EXPECT_FALSE(IsDirectory(made));
+    EXPECT_EQ(ReadAll(elsewhere + "\\Grid.dcu"), "someone else's");
+  }
+}
+
 }  // namespace
