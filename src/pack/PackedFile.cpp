@@ -709,13 +709,19 @@ PackStatus PayloadUnpacking::UpTo(size_t end) {
 }
 
 // A folder below the root, made when missing and checked once: one that is a link, or is reached
-// through one, is refused. A file is written as a new file, never through a link at its own
-// name, so its folder's check is the file's too.
+// through one, is refused. A folder made here, in a folder made or checked before, is new and no
+// link; only one that was there is checked. A file is written as a new file, never through a
+// link at its own name, so its folder's check is the file's too.
 PackStatus PayloadUnpacking::MakeFolder(const std::string& folder) {
   const std::string path = AddBackslash(folder);
-  if (madeFolders_.count(path)) return PackStatus();
-  if (disk_.IsLinkBelow(root_, path)) return Problem(PackProblem::kLinkInTheWay, path);
-  if (!disk_.MakeFolders(path)) return Problem(PackProblem::kExtractFailed, path, GetLastError());
+  if (path == root_ || madeFolders_.count(path)) return PackStatus();
+  const std::string name = path.substr(0, path.size() - 1);
+  const std::string parent = ExtractFilePath(name);
+  const bool made = (parent == root_ || madeFolders_.count(parent)) && disk_.MakeFolder(name);
+  if (!made) {
+    if (disk_.IsLinkBelow(root_, path)) return Problem(PackProblem::kLinkInTheWay, path);
+    if (!disk_.MakeFolders(path)) return Problem(PackProblem::kExtractFailed, path, GetLastError());
+  }
   madeFolders_.insert(path);
   return PackStatus();
 }
