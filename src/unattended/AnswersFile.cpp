@@ -45,9 +45,13 @@ bool HasTrimmedPart(const std::string& path) {
   return !path.empty() && (path.back() == '.' || path.back() == ' ');
 }
 
+}  // namespace
+
 // Whether the part of the local path that exists is written with a short (8.3) name anywhere:
-// the system then reads it as another folder's long name.
-bool UsesShortName(const std::string& path) {
+// the system then reads it as another folder's long name. That part's long name is asked for
+// once: an answers file's folders mostly lie below one that exists, and each asking reads every
+// folder on its way.
+bool ShortNameCheck::UsesShortName(const std::string& path) {
   auto withoutBackslash = [](std::string text) {
     if (text.size() > 3 && text.back() == '\\') text.pop_back();
     return text;
@@ -56,14 +60,21 @@ bool UsesShortName(const std::string& path) {
   while (existing.size() > 3 && GetFileAttributesA(existing.c_str()) == INVALID_FILE_ATTRIBUTES)
     existing = withoutBackslash(ExtractFilePath(existing));
   if (existing.size() <= 3) return false;
+  auto known = resolved_.find(existing);
+  if (known != resolved_.end()) return known->second;
   char buffer[MAX_PATH * 2];
   DWORD length = GetLongPathNameA(existing.c_str(), buffer, sizeof buffer);
-  return length > 0 && length < sizeof buffer && !SameTextAscii(std::string(buffer, length), existing);
+  const bool shortName = length > 0 && length < sizeof buffer && !SameTextAscii(std::string(buffer, length), existing);
+  resolved_[existing] = shortName;
+  return shortName;
 }
 
-}  // namespace
-
 std::string FolderProblem(const std::string& folder) {
+  ShortNameCheck shortNames;
+  return FolderProblem(folder, shortNames);
+}
+
+std::string FolderProblem(const std::string& folder, ShortNameCheck& shortNames) {
   // A leading macro of the IDE ("$(DELPHI)\Components") is resolved by the run; what follows it
   // is checked as the rest of a path.
   std::string rest = folder;
@@ -93,7 +104,7 @@ std::string FolderProblem(const std::string& folder) {
   if (rest.find("\\\\", 2) != std::string::npos) return "holds an empty folder name (\"\\\\\")";
   // Taken only as the system would take it; below a macro the IDE's own folder is not known yet.
   bool ownForm = rest.size() <= 3 || (IsOwnFullPath(rest) && !HasTrimmedPart(rest.substr(3)));
-  if (!ownForm || (rest == folder && UsesShortName(rest)))
+  if (!ownForm || (rest == folder && shortNames.UsesShortName(rest)))
     return "is not written in its own full form (no \".\" or \"..\" parts, trailing dots or blanks, device names or "
            "short 8.3 names)";
   return "";
@@ -113,6 +124,7 @@ bool ParseAnswers(const std::string& text, const std::string& source, Answers* a
   std::string sectionName;
   // Keys already given, as "SECTION/KEY", so a repeated section cannot set a key twice.
   std::vector<std::string> given;
+  ShortNameCheck shortNames;
   for (size_t i = 0; i < lines.size(); ++i) {
     auto fail = [&](const std::string& what) {
       *error = "Answers file \"" + source + "\", line " + std::to_string(i + 1) + ": " + what;
@@ -157,7 +169,7 @@ bool ParseAnswers(const std::string& text, const std::string& source, Answers* a
       if (!parsed.categories[category].install)
         return fail("Install in [" + sectionName + "] must be yes or no, not \"" + value + "\"");
     } else if (section == Category && SameTextAscii(key, "Folder")) {
-      std::string problem = FolderProblem(value);
+      std::string problem = FolderProblem(value, shortNames);
       if (!problem.empty()) return fail("Folder in [" + sectionName + "] \"" + value + "\" " + problem);
       parsed.categories[category].folder = value;
     } else {

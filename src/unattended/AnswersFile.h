@@ -23,6 +23,7 @@
 // ExitCode::BadCommandLine.
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -57,5 +58,17 @@ std::string FormatAnswers(const Answers& answers);
 // so a failed write leaves an existing file as it was.
 bool SaveAnswers(const std::string& path, const Answers& answers, std::string* error);
 
+// Whether the part of a local path that exists is written with a short (8.3) name anywhere; the
+// long name of each such part is asked for once per check.
+class ShortNameCheck {
+ public:
+  bool UsesShortName(const std::string& path);
+
+ private:
+  std::map<std::string, bool> resolved_;
+};
+
 // Empty when folder is usable as a category folder, else why not.
 std::string FolderProblem(const std::string& folder);
+// The same, the short names checked through shortNames.
+std::string FolderProblem(const std::string& folder, ShortNameCheck& shortNames);

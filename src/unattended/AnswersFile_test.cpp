@@ -169,6 +169,12 @@ TEST(AnswersFile, AShortNameOfAnExistingFolderIsRefused) {
   EXPECT_EQ(FolderProblem(longFolder + "\\Lib"), "");
   // A folder still to be made has no short name, whatever it looks like.
   EXPECT_EQ(FolderProblem(dir / "NEWFOL~1\\Lib"), "");
+  // One file names the folder both ways: each is judged by its own spelling.
+  Answers answers;
+  std::string error;
+  EXPECT_FALSE(ParseAnswers("[Package]\nFolder=" + longFolder + "\\Lib\n[Units]\nFolder=" + shortFolder + "\\Lib\n",
+                            "answers.ini", &answers, &error));
+  EXPECT_NE(error.find("Folder in [Units]"), std::string::npos) << error;
 }
 
 TEST(AnswersFile, WrittenFileReadsBackTheSameChoices) {
