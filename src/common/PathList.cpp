@@ -57,3 +57,8 @@ std::string AddBackslash(const std::string& text) {
   if (text.empty() || text.back() == '\\') return text;
   return text + "\\";
 }
+
+std::string WithoutTrailingBackslashes(std::string text) {
+  while (!text.empty() && text.back() == '\\') text.pop_back();
+  return text;
+}

@@ -23,3 +23,5 @@ std::wstring JoinWidePathList(const std::vector<std::wstring>& items);
 
 // text with "\" appended unless it is empty or already ends in one.
 std::string AddBackslash(const std::string& text);
+// text without the "\" it ends in, every one of them.
+std::string WithoutTrailingBackslashes(std::string text);

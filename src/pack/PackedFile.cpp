@@ -715,7 +715,7 @@ PackStatus PayloadUnpacking::UpTo(size_t end) {
 PackStatus PayloadUnpacking::MakeFolder(const std::string& folder) {
   const std::string path = AddBackslash(folder);
   if (path == root_ || madeFolders_.count(path)) return PackStatus();
-  const std::string name = path.substr(0, path.size() - 1);
+  const std::string name = WithoutTrailingBackslashes(path);
   const std::string parent = ExtractFilePath(name);
   const bool made = (parent == root_ || madeFolders_.count(parent)) && disk_.MakeFolder(name);
   if (!made) {

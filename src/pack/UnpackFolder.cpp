@@ -13,6 +13,12 @@ namespace {
 
 constexpr int kAttempts = 16;
 
+// A file with these attributes deleted, a read-only one made writable first.
+void DeleteFileWithAttributes(const std::wstring& path, DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  DeleteFileW(path.c_str());
+}
+
 // Everything below folder (with its trailing "\"), then the folder. Read-only files are made
 // writable first; a folder that is a junction or link is removed itself, never entered.
 void RemoveTree(const std::wstring& folder) {
@@ -24,26 +30,29 @@ void RemoveTree(const std::wstring& folder) {
       if (name == L"." || name == L"..") continue;
       const std::wstring path = folder + name;
       const DWORD attributes = found.dwFileAttributes;
+      if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        DeleteFileWithAttributes(path, attributes);
+        continue;
+      }
       if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        RemoveTree(path + L"\\");
-      else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+      if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
         RemoveDirectoryW(path.c_str());
       else
-        DeleteFileW(path.c_str());
+        RemoveTree(path + L"\\");
     } while (FindNextFileW(find.get(), &found));
   }
   find.reset();
   RemoveDirectoryW(folder.c_str());
 }
 
-// The entries named beforehand, those in a folder before the folder. Only what lies in folders
-// that are there as plain folders (no link) and are named too is taken: anything else stays for
+// The entries named beforehand, those in a folder before the folder, files with the attributes
+// they were made with. Only what lies in folders that are there as plain folders (no link) and
+// are named too is taken: anything else (a file whose attributes changed among it) stays for
 // RemoveTree, which removes a link without entering it.
 void RemoveNamed(const std::wstring& root, const std::vector<UnpackFolder::Entry>& entries) {
   std::set<std::wstring> plainFolders;
   for (const UnpackFolder::Entry& entry : entries) {
-    if (!entry.folder) continue;
+    if (!entry.IsFolder()) continue;
     const std::wstring path = AnsiToWide(entry.path);
     const DWORD attributes = GetFileAttributesW((root + path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -59,14 +68,10 @@ void RemoveNamed(const std::wstring& root, const std::vector<UnpackFolder::Entry
     const std::wstring path = AnsiToWide(entry->path);
     if (!inPlainFolders(path)) continue;
     const std::wstring full = root + path;
-    if (entry->folder) {
-      if (plainFolders.count(path)) RemoveDirectoryW(full.c_str());
-    } else if (!DeleteFileW(full.c_str()) && GetLastError() == ERROR_ACCESS_DENIED) {
-      const DWORD attributes = GetFileAttributesW(full.c_str());
-      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-          !(attributes & FILE_ATTRIBUTE_DIRECTORY) && SetFileAttributesW(full.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
-        DeleteFileW(full.c_str());
-    }
+    if (!entry->IsFolder())
+      DeleteFileWithAttributes(full, entry->attributes);
+    else if (plainFolders.count(path))
+      RemoveDirectoryW(full.c_str());
   }
 }
 

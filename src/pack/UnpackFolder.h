@@ -29,10 +29,12 @@ class UnpackFolder {
   // The folder with its trailing "\"; empty until made.
   const std::string& path() const { return path_; }
 
-  // An entry the run puts in the folder, named below it ("Units", "Units\Grid.dcu").
+  // An entry the run puts in the folder, named below it ("Units", "Units\Grid.dcu"), with the
+  // attributes it is made with.
   struct Entry {
     std::string path;
-    bool folder = false;
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    bool IsFolder() const { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
   };
   // What the folder will hold, each folder before what it holds: Remove takes these by name,
   // without listing a folder (under Wine, listing and closing a folder costs as much as

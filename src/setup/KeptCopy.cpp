@@ -24,11 +24,7 @@ bool SameBytes(const std::string& a, const std::string& b) {
 }
 
 // The folder that holds file, without its trailing "\", as the folder functions take it.
-std::string FolderOf(const std::string& file) {
-  std::string folder = ExtractFilePath(file);
-  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  return folder;
-}
+std::string FolderOf(const std::string& file) { return WithoutTrailingBackslashes(ExtractFilePath(file)); }
 
 // A new folder of its own in the temporary folder; empty when none could be made.
 std::string NewTemporaryFolder() {

@@ -158,7 +158,7 @@ PackedStart StartFromProgramFile(const std::string& programPath, const std::stri
   }
   std::vector<UnpackFolder::Entry> held;
   for (size_t i = 0; i < reader->entries().size(); ++i)
-    held.push_back({reader->relativePaths()[i], reader->entries()[i].IsFolder()});
+    held.push_back({reader->relativePaths()[i], reader->entries()[i].attributes});
   start.folder.Holds(std::move(held));
   std::unique_ptr<PayloadUnpacking> unpacking = reader->Unpacking(disk, start.folder.path());
   const PackStatus unpacked = unpacking->UpTo(FirstStepEnd(reader->entries()));

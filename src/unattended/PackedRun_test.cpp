@@ -399,8 +399,10 @@ TEST(UnpackFolder, GoesByTheNamesItHoldsWithoutEnteringALink) {
     UnpackFolder folder;
     ASSERT_EQ(folder.Make(temp.path(), [] { return std::string("ours"); }), DWORD(ERROR_SUCCESS));
     const std::string made = folder.path();
-    folder.Holds({{"Help", true}, {"Help\\Deep", true}, {"Help\\Deep\\a.txt", false}, {"ro.txt", false},
-                  {"Units", true}, {"Units\\Grid.dcu", false}, {"Missing.txt", false}});
+    const DWORD plainFolder = FILE_ATTRIBUTE_DIRECTORY, plainFile = FILE_ATTRIBUTE_ARCHIVE;
+    folder.Holds({{"Help", plainFolder}, {"Help\\Deep", plainFolder}, {"Help\\Deep\\a.txt", plainFile},
+                  {"ro.txt", FILE_ATTRIBUTE_READONLY}, {"Units", plainFolder}, {"Units\\Grid.dcu", plainFile},
+                  {"Missing.txt", plainFile}});
     ASSERT_TRUE(WriteTextFile(made + "Help\\Deep\\a.txt", "a"));
     ASSERT_TRUE(WriteTextFile(made + "Help\\left by the run.tmp", "unnamed"));
     ASSERT_TRUE(WriteTextFile(made + "ro.txt", "read-only"));
